@@ -1,0 +1,50 @@
+# Two everyday targets: `make play` runs the game, `make test` runs the whole test suite.
+# Both install missing packages first and build what changed.
+
+BUILD      ?= build
+SAN_BUILD  ?= build-san
+BUILD_TYPE ?= RelWithDebInfo
+JOBS       ?= $(shell nproc)
+
+.PHONY: all deps configure build play test san-test fuzz bench clean format
+
+all: build
+
+deps:
+	@bash tools/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=g++
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	./$(BUILD)/bingo $(ARGS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The same suite under address and undefined-behaviour sanitizers (clang), with the fuzz targets.
+$(SAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	  -DBINGO_SANITIZE=ON -DBINGO_FUZZ=ON
+
+san-test: deps $(SAN_BUILD)/build.ninja
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+# Short fuzzing runs of every target (needs the sanitizer build).
+fuzz: san-test
+	bash tools/run-fuzzers.sh $(SAN_BUILD) $(FUZZ_SECONDS)
+
+bench: build
+	./$(BUILD)/bench/bingo_bench $(ARGS)
+
+format:
+	find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD)

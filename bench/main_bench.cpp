@@ -1,0 +1,2 @@
+#include <benchmark/benchmark.h>
+// Benchmarks live beside this file, one file per area; benchmark_main provides main().

@@ -1,0 +1,103 @@
+#include "engine/Application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+std::string g_product = BINGO_PRODUCT_NAME;
+std::string g_dataPath;
+std::string g_configPath;
+std::string g_assetPath;
+int g_targetFrameRate = -1;
+bool g_quit = false;
+
+std::string HomeBased(const char* xdgVar, const char* fallback) {
+    if (const char* x = std::getenv(xdgVar); x && *x) return std::string(x) + "/" + g_product;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/" + fallback + "/" + g_product;
+}
+
+const std::string& Ensure(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+}  // namespace
+
+std::string Application::productName() { return g_product; }
+void Application::productName(const std::string& name) { g_product = name; }
+std::string Application::version() { return BINGO_VERSION; }
+
+std::string Application::persistentDataPath() {
+    if (g_dataPath.empty()) g_dataPath = HomeBased("XDG_DATA_HOME", ".local/share");
+    return Ensure(g_dataPath);
+}
+void Application::persistentDataPath(const std::string& dir) { g_dataPath = dir; }
+
+std::string Application::configPath() {
+    if (g_configPath.empty()) g_configPath = HomeBased("XDG_CONFIG_HOME", ".config");
+    return g_configPath;
+}
+void Application::configPath(const std::string& dir) { g_configPath = dir; }
+
+std::string Application::assetPath() {
+    if (!g_assetPath.empty()) return g_assetPath;
+    if (const char* env = std::getenv("BINGO_ASSETS"); env && *env) return g_assetPath = env;
+    std::error_code ec;
+    if (std::filesystem::is_directory(BINGO_ASSET_DIR, ec)) return g_assetPath = BINGO_ASSET_DIR;
+    // Installed layout: <prefix>/bin/bingo and <prefix>/share/bingo/assets.
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto installed = exe.parent_path().parent_path() / "share" / "bingo" / "assets";
+        if (std::filesystem::is_directory(installed, ec)) return g_assetPath = installed.string();
+    }
+    return g_assetPath = BINGO_ASSET_DIR;
+}
+void Application::assetPath(const std::string& dir) { g_assetPath = dir; }
+
+int Application::targetFrameRate() { return g_targetFrameRate; }
+void Application::targetFrameRate(int fps) { g_targetFrameRate = fps; }
+
+bool Application::OpenURL(const std::string& url) {
+    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
+    if (!(starts("http://") || starts("https://") || starts("mailto:"))) return false;
+    return SpawnDetached("xdg-open", {url});
+}
+
+void Application::Quit() { g_quit = true; }
+bool Application::isQuitting() { return g_quit; }
+void Application::ResetQuit() { g_quit = false; }
+
+bool SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // Double fork: the short-lived child starts the program and exits at once, so the program is
+    // adopted by init and no zombie is left behind, and we never wait on the program itself.
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        pid_t pid = 0;
+        int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+        _exit(rc == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace engine

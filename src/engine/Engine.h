@@ -1,0 +1,18 @@
+#pragma once
+// Everything of the engine core in one include.
+#include "engine/Application.h"
+#include "engine/Component.h"
+#include "engine/DateTime.h"
+#include "engine/Debug.h"
+#include "engine/EnumTraits.h"
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Guid.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "engine/RectTransform.h"
+#include "engine/Routine.h"
+#include "engine/Runtime.h"
+#include "engine/Time.h"
+#include "engine/Types.h"

@@ -1,0 +1,45 @@
+#pragma once
+#include <array>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace engine {
+
+// Member names of an enum, for text encodings. Specialise with BINGO_ENUM_NAMES.
+template <class E>
+struct EnumNames;  // static constexpr std::array<std::pair<std::string_view, E>, N> members
+
+template <class E>
+concept NamedEnum = requires { EnumNames<E>::members; };
+
+template <NamedEnum E>
+std::string EnumToString(E value) {
+    for (auto& [name, v] : EnumNames<E>::members)
+        if (v == value) return std::string(name);
+    return std::to_string(static_cast<long long>(value));  // a value without a member prints as its number
+}
+
+// A member name, or a decimal number (of any value of the underlying type).
+template <NamedEnum E>
+std::optional<E> EnumParse(std::string_view text) {
+    for (auto& [name, v] : EnumNames<E>::members)
+        if (name == text) return v;
+    long long n = 0;
+    auto* first = text.data();
+    auto* last = text.data() + text.size();
+    if (!text.empty() && *first == '+') ++first;
+    auto [p, ec] = std::from_chars(first, last, n);
+    if (ec == std::errc() && p == last && first != last) return static_cast<E>(n);
+    return std::nullopt;
+}
+
+}  // namespace engine
+
+#define BINGO_ENUM_NAMES(E, ...)                                                                \
+    template <>                                                                                 \
+    struct engine::EnumNames<E> {                                                               \
+        static constexpr auto members = std::to_array<std::pair<std::string_view, E>>({__VA_ARGS__}); \
+    }

@@ -1,0 +1,74 @@
+#include "engine/Runtime.h"
+
+#include <map>
+
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+namespace {
+std::map<Runtime::Phase, std::vector<std::function<void()>>>& Hooks() {
+    static std::map<Runtime::Phase, std::vector<std::function<void()>>> hooks;
+    return hooks;
+}
+double g_fixedAccumulator = 0;
+}  // namespace
+
+void Runtime::AddHook(Phase phase, std::function<void()> fn) { Hooks()[phase].push_back(std::move(fn)); }
+void Runtime::ClearHooks() { Hooks().clear(); }
+
+void Runtime::RunHooks(Phase p) {
+    auto it = Hooks().find(p);
+    if (it == Hooks().end()) return;
+    auto list = it->second;
+    for (auto& f : list) f();
+}
+
+void Runtime::ResetTime() {
+    Time::delta_ = 0;
+    Time::time_ = 0;
+    Time::unscaledTime_ = 0;
+    Time::frameCount_ = 0;
+    Time::timeScale_ = 1;
+    g_fixedAccumulator = 0;
+}
+
+void Runtime::Frame(double dt) {
+    if (dt < 0) dt = 0;
+    if (dt > kMaxDelta) dt = kMaxDelta;
+    Scene& scene = Scene::Active();
+
+    Time::frameCount_ += 1;
+    Time::delta_ = dt;
+    Time::unscaledTime_ += dt;
+    double scaled = dt * Time::timeScale_;
+
+    RunHooks(Phase::Input);
+    scene.RunStarts();
+
+    // Fixed steps cover the game time up to the end of this frame.
+    g_fixedAccumulator += scaled;
+    int steps = 0;
+    double frameStart = Time::time_;
+    while (g_fixedAccumulator + 1e-9 >= Time::fixedDelta_ && steps < kMaxFixedSteps) {
+        g_fixedAccumulator -= Time::fixedDelta_;
+        ++steps;
+        Time::inFixed_ = true;
+        scene.RunFixedUpdates();
+        Time::inFixed_ = false;
+    }
+    if (steps == kMaxFixedSteps) g_fixedAccumulator = 0;
+    Time::time_ = frameStart + scaled;
+
+    RunHooks(Phase::PreUpdate);
+    scene.RunUpdates();
+    Routines::Step();
+    RunHooks(Phase::Tweens);
+    scene.RunLateUpdates();
+    scene.FlushDestroyed();
+    RunHooks(Phase::PostLate);
+}
+
+}  // namespace engine

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "engine/Engine.h"
+TEST(Smoke, Builds) { SUCCEED(); }
