@@ -1,9 +1,71 @@
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "app/CommandLine.h"
+#include "app/StartScene.h"
 #include "engine/Engine.h"
 #include "engine/headless/HeadlessDriver.h"
 
-int main() {
-    std::printf("bingo %s\n", engine::Application::version().c_str());
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+// The loop without a window. With a stop condition it runs on simulated time as fast as it can;
+// otherwise it keeps real time until interrupted.
+int RunHeadless(const CommandLine& cl, bool paced) {
+    engine::headless::HeadlessDriver driver(1.0 / 60.0);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    while (!g_stop && !engine::Application::isQuitting()) {
+        if (cl.frames && driver.frames() >= *cl.frames) break;
+        if (cl.seconds && driver.simulatedSeconds() + 1e-9 >= *cl.seconds) break;
+        driver.Step();
+        if (paced) {
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+    }
+    engine::Scene::Active().Clear();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine cl;
+    std::string error;
+    if (!cl.Parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
+        std::fprintf(stderr, "bingo: %s\n%s", error.c_str(), CommandLine::Usage());
+        return 2;
+    }
+    if (cl.help) {
+        std::printf("%s", CommandLine::Usage());
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("%s %s\n", engine::Application::productName().c_str(), engine::Application::version().c_str());
+        return 0;
+    }
+    if (!cl.rest.empty()) {
+        std::fprintf(stderr, "bingo: unknown command '%s'\n%s", cl.rest[0].c_str(), CommandLine::Usage());
+        return 2;
+    }
+    if (cl.seed) engine::Random::InitState(*cl.seed);
+    if (cl.now) engine::Clock::SetManual(*engine::DateTime::Parse(*cl.now));
+    if (cl.dataDir) engine::Application::persistentDataPath(*cl.dataDir);
+
+    bool bounded = cl.frames || cl.seconds;
+    if (!cl.headless)
+        std::printf("The game window is not there yet: running the game loop without a window.\n"
+                    "Press Ctrl+C to stop.\n");
+    engine::Application::targetFrameRate(60);
+    BuildStartScene();
+    return RunHeadless(cl, !bounded);
 }

@@ -1,0 +1,91 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "engine/DateTime.h"
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    auto* first = text.data();
+    auto* last = text.data() + text.size();
+    auto [p, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && p == last && first != last;
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && out >= 0;
+}
+
+}  // namespace
+
+const char* CommandLine::Usage() {
+    return "usage: bingo [options]\n"
+           "  --headless            run without a window\n"
+           "  --seed N              seed the random generator, so a run repeats exactly\n"
+           "  --now \"yyyy-MM-dd HH:mm:ss\"  start the clock at this local time\n"
+           "  --data-dir DIR        keep the player's data in DIR\n"
+           "  --seconds S           stop after S seconds of game time\n"
+           "  --frames N            stop after N frames\n"
+           "  --version             print the version\n"
+           "  --help                print this text\n";
+}
+
+bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") {
+            headless = true;
+        } else if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--version") {
+            version = true;
+        } else if (a == "--seed") {
+            auto* v = value("a whole number");
+            int n = 0;
+            if (!v) return false;
+            if (!ParseNumber(*v, n)) return error = "--seed needs a whole number, not '" + *v + "'", false;
+            seed = n;
+        } else if (a == "--now") {
+            auto* v = value("a time \"yyyy-MM-dd HH:mm:ss\"");
+            if (!v) return false;
+            if (!engine::DateTime::Parse(*v))
+                return error = "--now needs a time \"yyyy-MM-dd HH:mm:ss\", not '" + *v + "'", false;
+            now = *v;
+        } else if (a == "--data-dir") {
+            auto* v = value("a folder");
+            if (!v) return false;
+            if (v->empty()) return error = "--data-dir needs a folder", false;
+            dataDir = *v;
+        } else if (a == "--seconds") {
+            auto* v = value("a number of seconds");
+            double s = 0;
+            if (!v) return false;
+            if (!ParseSeconds(*v, s)) return error = "--seconds needs a number of seconds, not '" + *v + "'", false;
+            seconds = s;
+        } else if (a == "--frames") {
+            auto* v = value("a number of frames");
+            long n = 0;
+            if (!v) return false;
+            if (!ParseNumber(*v, n) || n < 0) return error = "--frames needs a number of frames, not '" + *v + "'", false;
+            frames = n;
+        } else if (a.rfind("--", 0) == 0) {
+            error = "unknown option " + a;
+            return false;
+        } else {
+            rest.push_back(a);
+        }
+    }
+    return true;
+}

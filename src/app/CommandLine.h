@@ -1,0 +1,21 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asked for.
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    std::optional<int> seed;
+    std::optional<std::string> now;  // "yyyy-MM-dd HH:mm:ss"
+    std::optional<std::string> dataDir;
+    std::optional<double> seconds;  // stop after this much game time
+    std::optional<long> frames;     // stop after this many frames
+    std::vector<std::string> rest;  // a subcommand and its words
+
+    // Fills the fields; false with a message in error on a bad option.
+    bool Parse(const std::vector<std::string>& args, std::string& error);
+    static const char* Usage();
+};

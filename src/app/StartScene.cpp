@@ -1,0 +1,10 @@
+#include "app/StartScene.h"
+
+#include "core/EvtCenter.h"
+#include "engine/GameObject.h"
+
+void BuildStartScene() {
+    auto* events = engine::GameObject::Create("EvtCenter");
+    events->AddComponent<EvtCenter>();
+    EvtCenter::Instance();  // records the center so the first emits reach their listeners
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Builds the objects the start scene holds from the outset.
+void BuildStartScene();
