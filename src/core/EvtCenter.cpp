@@ -9,49 +9,69 @@ uint64_t g_nextListenerId = 0;
 }
 
 ListenerId GameEvent::AddListener(EvtListener fn, const engine::Object* owner) {
-    auto e = std::make_shared<Entry>();
+    auto e = std::make_unique<Entry>();
     e->id = ++g_nextListenerId;
     e->fn = std::move(fn);
     e->bound = owner != nullptr;
     e->owner = owner ? owner->life() : nullptr;
     e->ownerKey = owner;
-    listeners_.push_back(e);
-    return ListenerId{e->id};
+    listeners_.push_back(std::move(e));
+    return ListenerId{g_nextListenerId};
 }
 
 void GameEvent::RemoveListener(ListenerId id) {
-    for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
-        if ((*it)->id == id.id) {
-            (*it)->removed = true;
-            listeners_.erase(it);
-            return;
+    for (auto& e : listeners_)
+        if (e->id == id.id && !e->removed) {
+            e->removed = true;
+            dirty_ = true;
+            break;
         }
+    Compact();
 }
 
 void GameEvent::RemoveListeners(const engine::Object* owner) {
-    std::erase_if(listeners_, [&](const std::shared_ptr<Entry>& e) {
-        if (e->ownerKey != owner) return false;
-        e->removed = true;
-        return true;
-    });
+    for (auto& e : listeners_)
+        if (e->ownerKey == owner && !e->removed) {
+            e->removed = true;
+            dirty_ = true;
+        }
+    Compact();
+}
+
+size_t GameEvent::Count() const {
+    size_t n = 0;
+    for (auto& e : listeners_) n += !e->removed;
+    return n;
+}
+
+void GameEvent::Compact() const {
+    if (depth_ > 0 || !dirty_) return;
+    std::erase_if(listeners_, [](const std::unique_ptr<Entry>& e) { return e->removed; });
+    dirty_ = false;
 }
 
 void GameEvent::Invoke(const Payload& payload) const {
-    if (listeners_.empty()) return;
-    // Listeners may join, leave or emit again while we call them; walk a snapshot.
-    auto snapshot = listeners_;
-    bool dead = false;
-    for (auto& e : snapshot) {
-        if (e->removed) continue;
-        if (e->bound && !engine::IsAlive(e->owner)) {
-            dead = true;
+    // Listeners joined during this dispatch are first called by the next one.
+    const size_t count = listeners_.size();
+    ++depth_;
+    struct Leave {
+        const GameEvent& ev;
+        ~Leave() {
+            --ev.depth_;
+            ev.Compact();
+        }
+    } leave{*this};
+    for (size_t i = 0; i < count; ++i) {
+        Entry& e = *listeners_[i];
+        if (e.removed) continue;
+        if (e.bound && !engine::IsAlive(e.owner)) {
+            // The owner is gone: drop the listener for good.
+            e.removed = true;
+            dirty_ = true;
             continue;
         }
-        if (e->fn) e->fn(payload);
+        if (e.fn) e.fn(payload);
     }
-    if (dead)
-        std::erase_if(listeners_,
-                      [](const std::shared_ptr<Entry>& e) { return e->bound && !engine::IsAlive(e->owner); });
 }
 
 EvtCenter* EvtCenter::Instance() {

@@ -61,7 +61,7 @@ public:
     void RemoveListener(ListenerId id);
     void RemoveListeners(const engine::Object* owner);
     void Invoke(const Payload& payload) const;
-    size_t Count() const { return listeners_.size(); }
+    size_t Count() const;
 
 private:
     struct Entry {
@@ -72,7 +72,12 @@ private:
         bool bound;
         bool removed = false;
     };
-    mutable std::vector<std::shared_ptr<Entry>> listeners_;
+    void Compact() const;
+    // Entries are heap-held so a listener that joins more listeners (growing the list) never moves
+    // the one being called; removals during a dispatch wait until the outermost dispatch ends.
+    mutable std::vector<std::unique_ptr<Entry>> listeners_;
+    mutable int depth_ = 0;
+    mutable bool dirty_ = false;
 };
 
 // The event hub of the whole game: a component of the start scene.
