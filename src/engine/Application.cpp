@@ -19,6 +19,7 @@ std::string g_product = BINGO_PRODUCT_NAME;
 std::string g_dataPath;
 std::string g_configPath;
 std::string g_assetPath;
+std::string g_urlOpener = "xdg-open";
 int g_targetFrameRate = -1;
 bool g_quit = false;
 
@@ -73,8 +74,11 @@ void Application::targetFrameRate(int fps) { g_targetFrameRate = fps; }
 bool Application::OpenURL(const std::string& url) {
     auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
     if (!(starts("http://") || starts("https://") || starts("mailto:"))) return false;
-    return SpawnDetached("xdg-open", {url});
+    return SpawnDetached(g_urlOpener, {url});
 }
+
+std::string Application::urlOpener() { return g_urlOpener; }
+void Application::urlOpener(const std::string& program) { g_urlOpener = program; }
 
 void Application::Quit() { g_quit = true; }
 bool Application::isQuitting() { return g_quit; }

@@ -28,6 +28,9 @@ public:
     // Opens a link in the browser: xdg-open started with an argument vector, never through a shell.
     // Only http, https and mailto links are passed on.
     static bool OpenURL(const std::string& url);
+    // The program OpenURL starts (xdg-open); tests point it at a harmless one.
+    static std::string urlOpener();
+    static void urlOpener(const std::string& program);
 
     static void Quit();
     static bool isQuitting();

@@ -41,6 +41,7 @@ private:
     friend class Scene;
     GameObject* gameObject_ = nullptr;
     bool destroyPending_ = false;
+    bool destroying_ = false;  // its OnDisable/OnDestroy are running
 };
 
 // A component with the frame lifecycle: Awake when its object first becomes active in the scene,
@@ -54,7 +55,7 @@ public:
         enabled_ = o.enabled_;
         return *this;
     }
-    ~Behaviour() override = default;
+    ~Behaviour() override;
 
     bool enabled() const { return enabled_; }
     void enabled(bool on);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "engine/DateTime.h"
 
 #include <chrono>
@@ -48,6 +49,10 @@ int DateTime::DaysInMonth(int y, int m) {
 }
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+    // A month outside 1..12 carries into the year (month 13 of 2024 is January 2025).
+    int carry = (month > 0 ? (month - 1) / 12 : -((12 - month) / 12));
+    year += carry;
+    month -= carry * 12;
     ms_ = DaysFromCivil(year, month, day) * kMsPerDay + hour * 3600000LL + minute * 60000LL + second * 1000LL +
           millisecond;
 }
@@ -155,6 +160,11 @@ std::optional<DateTime> DateTime::ParseExact(std::string_view text, std::string_
                 if (t < '0' || t > '9') return std::nullopt;
                 v = v * 10 + (t - '0');
             }
+            if (c == 'f') {
+                // Fractions of a second: "f" is tenths, "ff" hundredths, "fff" milliseconds.
+                for (size_t k = n; k < 3; ++k) v *= 10;
+                for (size_t k = 3; k < n; ++k) v /= 10;
+            }
             *field = v;
             ti += n;
         } else {
@@ -192,7 +202,8 @@ bool Clock::IsManual() { return g_manual; }
 void Clock::Advance(double seconds) {
     if (!g_manual) return;
     g_pendingMs += seconds * 1000.0;
-    auto whole = static_cast<int64_t>(g_pendingMs);
+    // A hair of tolerance so that 60 steps of 1/60 s make exactly one second.
+    auto whole = static_cast<int64_t>(std::floor(g_pendingMs + 1e-6));
     g_pendingMs -= static_cast<double>(whole);
     g_now = g_now.AddMilliseconds(whole);
 }

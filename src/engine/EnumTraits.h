@@ -1,9 +1,11 @@
 #pragma once
 #include <array>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -27,13 +29,21 @@ template <NamedEnum E>
 std::optional<E> EnumParse(std::string_view text) {
     for (auto& [name, v] : EnumNames<E>::members)
         if (name == text) return v;
+    // A number in the range of the enum's underlying type, with an optional sign.
+    using U = std::underlying_type_t<E>;
     long long n = 0;
     auto* first = text.data();
     auto* last = text.data() + text.size();
-    if (!text.empty() && *first == '+') ++first;
+    if (!text.empty() && *first == '+') {
+        ++first;
+        if (first != last && *first == '-') return std::nullopt;
+    }
     auto [p, ec] = std::from_chars(first, last, n);
-    if (ec == std::errc() && p == last && first != last) return static_cast<E>(n);
-    return std::nullopt;
+    if (ec != std::errc() || p != last || first == last) return std::nullopt;
+    if (n < static_cast<long long>(std::numeric_limits<U>::min()) ||
+        (n > 0 && static_cast<unsigned long long>(n) > static_cast<unsigned long long>(std::numeric_limits<U>::max())))
+        return std::nullopt;
+    return static_cast<E>(n);
 }
 
 }  // namespace engine

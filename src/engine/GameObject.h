@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Component.h"
@@ -144,6 +145,7 @@ private:
     std::string name_;
     bool active_ = true;
     bool destroyPending_ = false;
+    bool destroying_ = false;  // its subtree's OnDisable/OnDestroy are running
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
@@ -155,6 +157,7 @@ private:
 class Scene {
 public:
     static Scene& Active();
+    ~Scene();
 
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     // Destroys every object at once (tests and shutdown), with the usual OnDisable/OnDestroy calls.
@@ -248,14 +251,22 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr
 // The same, returning the copy's component that corresponds to the given one.
 template <class T>
 T* Instantiate(const T& component, GameObject* parent = nullptr) {
+    // Matched as the n-th component of the same class, since classes that cannot be copied are
+    // left out of the copy.
     const GameObject* src = component.gameObject();
-    size_t index = 0;
+    const std::type_info& type = typeid(component);
+    size_t nth = 0;
     for (auto& c : src->components()) {
         if (c.get() == &component) break;
-        ++index;
+        const Component& other = *c;
+        if (typeid(other) == type) ++nth;
     }
     GameObject* copy = Instantiate(*src, parent);
-    return index < copy->components().size() ? dynamic_cast<T*>(copy->components()[index].get()) : nullptr;
+    for (auto& c : copy->components()) {
+        const Component& other = *c;
+        if (typeid(other) == type && nth-- == 0) return dynamic_cast<T*>(c.get());
+    }
+    return nullptr;
 }
 // A deep copy kept outside the scene (templates).
 std::unique_ptr<GameObject> CloneDetached(const GameObject& original);

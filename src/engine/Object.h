@@ -50,7 +50,11 @@ public:
 
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
-    friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+    // Any pointer to T, const or not, compares without going through operator T* (which is ambiguous).
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, const T*>>>
+    friend bool operator==(const Ref& a, U* b) {
+        return a.get() == b;
+    }
 
 private:
     T* ptr_ = nullptr;

@@ -48,6 +48,7 @@ float Random::value() { return static_cast<float>(NextUInt() & 0x7FFFFFu) / 8388
 
 float Random::Range(float min, float max) {
     float t = value();
+    if (min == max) return min;
     // Interpolate without forming (max - min), which overflows for the widest ranges.
     return min * (1.0f - t) + max * t;
 }

@@ -75,6 +75,7 @@ void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
     auto* c = h.promise().chain;
     c->leaf = h;
     c->wait = WaitKind::Seconds;
+    c->awaitedIn = Time::frameCount();
     c->resumeAt = Time::timeAsDouble() + seconds;
 }
 
@@ -82,6 +83,7 @@ void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const noexcept {
     auto* c = h.promise().chain;
     c->leaf = h;
     c->wait = WaitKind::RealSeconds;
+    c->awaitedIn = Time::frameCount();
     c->resumeAt = Time::unscaledTime() + seconds;
 }
 
@@ -89,6 +91,7 @@ void NextFrame::await_suspend(Routine::Handle h) const noexcept {
     auto* c = h.promise().chain;
     c->leaf = h;
     c->wait = WaitKind::Frame;
+    c->awaitedIn = Time::frameCount();
     c->frame = Time::frameCount();
 }
 
@@ -96,6 +99,7 @@ void WaitUntil::await_suspend(Routine::Handle h) const {
     auto* c = h.promise().chain;
     c->leaf = h;
     c->wait = WaitKind::Until;
+    c->awaitedIn = Time::frameCount();
     c->until = predicate;
 }
 
@@ -137,7 +141,17 @@ void Routines::Step() {
             DestroyChain(*c);
             continue;
         }
-        if (!Due(*c)) continue;
+        if (c->awaitedIn == Time::frameCount()) continue;
+        bool due = false;
+        try {
+            due = Due(*c);
+        } catch (...) {  // a failing wait condition ends its routine like any other error
+            Report(std::current_exception());
+            c->cancelled = true;
+            DestroyChain(*c);
+            continue;
+        }
+        if (!due) continue;
         auto leaf = c->leaf ? c->leaf : c->root;
         c->until = nullptr;
         Run(c, leaf);

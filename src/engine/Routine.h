@@ -85,6 +85,7 @@ struct RoutineChain {
     WaitKind wait = WaitKind::None;
     double resumeAt = 0;
     int frame = 0;
+    int awaitedIn = -1;  // the frame of the last await: a wait never ends in the frame it began
     std::function<bool()> until;
     LifeToken owner;  // null: not bound to an object
     bool bound = false;

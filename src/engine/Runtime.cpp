@@ -44,6 +44,8 @@ void Runtime::Frame(double dt) {
     Time::delta_ = dt;
     Time::unscaledTime_ += dt;
     double scaled = dt * Time::timeScale_;
+    // Every part of the frame sees the time at the frame's end.
+    Time::time_ += scaled;
 
     RunHooks(Phase::Input);
     scene.RunStarts();
@@ -51,7 +53,6 @@ void Runtime::Frame(double dt) {
     // Fixed steps cover the game time up to the end of this frame.
     g_fixedAccumulator += scaled;
     int steps = 0;
-    double frameStart = Time::time_;
     while (g_fixedAccumulator + 1e-9 >= Time::fixedDelta_ && steps < kMaxFixedSteps) {
         g_fixedAccumulator -= Time::fixedDelta_;
         ++steps;
@@ -60,7 +61,6 @@ void Runtime::Frame(double dt) {
         Time::inFixed_ = false;
     }
     if (steps == kMaxFixedSteps) g_fixedAccumulator = 0;
-    Time::time_ = frameStart + scaled;
 
     RunHooks(Phase::PreUpdate);
     scene.RunUpdates();

@@ -10,12 +10,15 @@ namespace engine {
 namespace {
 
 // A failure inside a frame callback is reported and the frame goes on, as the engine always does.
+// The callback may have destroyed its own component, so only a live one is asked for its name.
 template <class F>
 void Guarded(const char* what, Component& c, F&& f) {
+    LifeToken life = c.life();
     try {
         f();
     } catch (const std::exception& e) {
-        Debug::LogException(std::string(what) + " of " + c.name() + ": " + e.what());
+        Debug::LogException(std::string(what) + " of " + (IsAlive(life) ? c.name() : std::string("(destroyed)")) +
+                            ": " + e.what());
     }
 }
 
@@ -61,6 +64,12 @@ void Behaviour::InternalDisable() {
     if (!enableCalled_) return;
     enableCalled_ = false;
     Guarded("OnDisable", *this, [&] { OnDisable(); });
+}
+
+Behaviour::~Behaviour() {
+    // Freed without a destroy call (an object moved out of the scene and dropped with its holder):
+    // the scene must not keep calling it.
+    if (sceneIndex_ != static_cast<size_t>(-1)) Scene::Active().Unregister(*this);
 }
 
 void Behaviour::InternalDestroy() {
@@ -121,9 +130,13 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool on) {
     if (active_ == on) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();
-    if (!on && inScene() && parentActive) Scene::Active().Deactivate(*this);
+    // The flag changes first: callbacks see the new state, and may destroy this object.
     active_ = on;
-    if (on && inScene() && parentActive) Scene::Active().Activate(*this);
+    if (!inScene() || !parentActive) return;
+    if (on)
+        Scene::Active().Activate(*this);
+    else
+        Scene::Active().Deactivate(*this);
 }
 
 GameObject* GameObject::Find(std::string_view path) const {
@@ -279,6 +292,14 @@ Scene& Scene::Active() {
     return scene;
 }
 
+Scene::~Scene() {
+    // At exit: the objects go without callbacks, and their behaviours must find no list to leave.
+    behaviours_.clear();
+    destroyObjects_.clear();
+    destroyComponents_.clear();
+    roots_.clear();
+}
+
 void Scene::Register(Behaviour& b) {
     b.sceneIndex_ = behaviours_.size();
     behaviours_.push_back(&b);
@@ -297,38 +318,53 @@ size_t Scene::behaviourCount() const {
 }
 
 void Scene::AwakeComponent(Component& c) {
+    // Awake may destroy the component or switch its object off; OnEnable only follows for a live,
+    // still active one.
+    LifeToken life = c.life();
     c.InternalAwake();
-    if (c.alive()) c.InternalEnable();
+    if (IsAlive(life) && !c.destroying_ && c.gameObject_ && c.gameObject_->activeInHierarchy()) c.InternalEnable();
 }
 
 void Scene::Activate(GameObject& go) {
     // Awake and OnEnable for every active object of the subtree, parent before children. Components
-    // added during these calls are handled by AddComponent itself.
-    if (!go.active_) return;
+    // added during these calls are handled by AddComponent itself. Any callback may destroy the object
+    // or switch it off, which ends the walk.
+    if (!go.active_ || go.destroying_) return;
+    LifeToken life = go.life();
     for (size_t i = 0; i < go.components_.size(); ++i) {
         Component& c = *go.components_[i];
-        if (c.destroyPending_) continue;
+        if (c.destroyPending_ || c.destroying_) continue;
         AwakeComponent(c);
-        if (!go.active_) return;  // a callback switched the object off again
+        if (!IsAlive(life) || !go.active_) return;
     }
-    for (size_t i = 0; i < go.children_.size(); ++i) Activate(*go.children_[i]);
+    for (size_t i = 0; i < go.children_.size(); ++i) {
+        Activate(*go.children_[i]);
+        if (!IsAlive(life) || !go.activeInHierarchy()) return;
+    }
 }
 
 void Scene::Deactivate(GameObject& go) {
-    if (!go.active_) return;
-    for (size_t i = 0; i < go.children_.size(); ++i) Deactivate(*go.children_[i]);
+    // go itself may already be flagged off (SetActive); its inactive children were never on.
+    LifeToken life = go.life();
+    for (size_t i = 0; i < go.children_.size(); ++i) {
+        GameObject& child = *go.children_[i];
+        if (child.active_) Deactivate(child);
+        if (!IsAlive(life)) return;
+    }
     for (size_t i = 0; i < go.components_.size(); ++i) {
         Component& c = *go.components_[i];
+        LifeToken cl = c.life();
         c.InternalDisable();
-        if (c.IsBehaviour()) static_cast<Behaviour&>(c).StopAllCoroutines();
+        if (IsAlive(cl) && c.IsBehaviour()) static_cast<Behaviour&>(c).StopAllCoroutines();
+        if (!IsAlive(life)) return;
     }
 }
 
 template <class F>
 void Scene::ForEachBehaviour(F&& f) {
-    // Behaviours awoken during the walk wait for the next frame.
+    // Behaviours awoken during the walk wait for the next frame; a Clear during the walk shrinks it.
     size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
         if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
         f(*b);
@@ -367,17 +403,32 @@ void Scene::QueueDestroy(Component& c) {
 }
 
 void Scene::DestroyTree(GameObject& go) {
-    // OnDisable for everything still enabled, then OnDestroy, children before parents.
-    for (size_t i = 0; i < go.children_.size(); ++i) DestroyTree(*go.children_[i]);
-    for (auto& c : go.components_) {
+    // OnDisable for everything still enabled, then OnDestroy, children before parents. The callbacks
+    // may destroy (at once) parts of the tree, or add to it, so the walk goes over references and
+    // anything already being destroyed is left to the walk that owns it.
+    go.destroying_ = true;
+    auto destroyChildren = [&] {
+        std::vector<Ref<GameObject>> kids;
+        for (auto& ch : go.children_) kids.emplace_back(ch.get());
+        for (auto& k : kids)
+            if (GameObject* g = k.get(); g && !g->destroying_) DestroyTree(*g);
+    };
+    destroyChildren();
+    std::vector<Ref<Component>> comps;
+    for (auto& c : go.components_) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c || c->destroying_) continue;
+        c->destroying_ = true;
         c->InternalDestroy();
         c->Kill();
     }
+    destroyChildren();  // created by an OnDestroy
     go.Kill();
 }
 
 void Scene::DestroyNow(GameObject& go) {
-    if (!go.alive()) return;
+    if (!go.alive() || go.destroying_) return;
     go.destroyPending_ = true;
     if (go.inScene()) DestroyTree(go);
     else go.Kill();
@@ -396,9 +447,12 @@ void Scene::DestroyNow(GameObject& go) {
 }
 
 void Scene::DestroyNow(Component& c) {
-    if (!c.alive()) return;
+    if (!c.alive() || c.destroying_) return;
+    c.destroying_ = true;
     GameObject* go = c.gameObject_;
+    LifeToken life = c.life();
     if (go && go->inScene()) c.InternalDestroy();
+    if (!IsAlive(life)) return;  // its object went with it
     c.Kill();
     if (!go) return;
     auto& list = go->components_;
@@ -460,9 +514,10 @@ std::unique_ptr<GameObject> CopyTree(const GameObject& src) {
     copy->transform().CopyFrom(src.transform());
     copy->SetActive(src.activeSelf());
     for (auto& c : src.components()) {
-        const TypeInfo* t = TypeRegistry::Find(typeid(*c));
+        const Component& comp = *c;
+        const TypeInfo* t = TypeRegistry::Find(typeid(comp));
         if (!t || !t->createComponent) {
-            Debug::LogError(std::string("Instantiate: component class not registered: ") + typeid(*c).name());
+            Debug::LogError(std::string("Instantiate: component class not registered: ") + typeid(comp).name());
             continue;
         }
         auto nc = t->createComponent();

@@ -1,10 +1,22 @@
 #include "engine/Types.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <deque>
 
 namespace engine {
+
+std::string detail::Demangle(const char* mangled) {
+    int status = 0;
+    char* out = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && out ? out : mangled;
+    std::free(out);
+    return name;
+}
+
 
 namespace {
 

@@ -13,20 +13,31 @@ namespace engine {
 class Component;
 class GameObject;
 
-// The class name of T as written in the source, with its namespace ("engine::Image", "HomePanel").
+namespace detail {
+// The compiler's own spelling of T, which may leave out namespaces the function shares with T.
 template <class T>
-constexpr std::string_view TypeFullName() {
+constexpr std::string_view PrettyTypeName() {
     std::string_view p = __PRETTY_FUNCTION__;
     auto start = p.find("T = ") + 4;
     auto end = p.find_first_of(";]", start);
     return p.substr(start, end - start);
 }
+std::string Demangle(const char* mangled);
+}  // namespace detail
 
-// The class name without its namespace.
+// The class name of T with its whole namespace ("engine::Image", "HomePanel").
+template <class T>
+std::string_view TypeFullName() {
+    static const std::string name = detail::Demangle(typeid(T).name());
+    return name;
+}
+
+// The class name without its namespace (template arguments kept as written).
 template <class T>
 constexpr std::string_view TypeShortName() {
-    auto full = TypeFullName<T>();
-    auto colon = full.rfind("::");
+    auto full = detail::PrettyTypeName<T>();
+    auto head = full.substr(0, full.find('<'));
+    auto colon = head.rfind("::");
     return colon == std::string_view::npos ? full : full.substr(colon + 2);
 }
 

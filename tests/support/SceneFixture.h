@@ -15,6 +15,8 @@ protected:
         engine::Routines::Clear();
         engine::Runtime::ResetTime();
         engine::Debug::SetEcho(false);
+        console.clear();
+        driver = engine::headless::HeadlessDriver();
         token_ = engine::Debug::messageReceived() += [this](const std::string& m, const std::string&,
                                                              engine::LogType t) { console.push_back({t, m}); };
     }

@@ -1,5 +1,7 @@
 #include "engine/headless/HeadlessDriver.h"
 
+#include <cmath>
+
 #include "engine/Application.h"
 #include "engine/DateTime.h"
 #include "engine/Runtime.h"
@@ -19,14 +21,20 @@ void HeadlessDriver::RunFrames(int frames) {
     for (int i = 0; i < frames; ++i) Step();
 }
 
+namespace {
+// Whole frames that cover the span, counted rather than summed so that long runs do not drift.
+long FramesFor(double seconds, double frameTime) {
+    if (seconds <= 0 || frameTime <= 0) return 0;
+    return static_cast<long>(std::ceil(seconds / frameTime - 1e-6));
+}
+}  // namespace
+
 void HeadlessDriver::RunFor(double seconds) {
-    double end = simulated_ + seconds - 1e-9;
-    while (simulated_ < end) Step();
+    for (long n = FramesFor(seconds, frameTime_); n > 0; --n) Step();
 }
 
 bool HeadlessDriver::RunUntil(const std::function<bool()>& done, double maxSeconds) {
-    double end = simulated_ + maxSeconds;
-    while (simulated_ < end) {
+    for (long n = FramesFor(maxSeconds, frameTime_); n > 0; --n) {
         Step();
         if (done()) return true;
     }
@@ -34,8 +42,8 @@ bool HeadlessDriver::RunUntil(const std::function<bool()>& done, double maxSecon
 }
 
 void HeadlessDriver::RunUntilQuit(double maxSeconds) {
-    double end = simulated_ + maxSeconds;
-    while (!Application::isQuitting() && (maxSeconds <= 0 || simulated_ < end)) Step();
+    long n = FramesFor(maxSeconds, frameTime_);
+    while (!Application::isQuitting() && (maxSeconds <= 0 || n-- > 0)) Step();
 }
 
 }  // namespace engine::headless

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "engine/Engine.h"
-TEST(Smoke, Builds) { SUCCEED(); }
