@@ -22,6 +22,16 @@ public:
         bool operator==(const Token&) const = default;
     };
 
+    Event() = default;
+    // Copies take the handlers but keep their own lifetime flag.
+    Event(const Event& o) : entries_(o.entries_), nextId_(o.nextId_) {}
+    Event& operator=(const Event& o) {
+        entries_ = o.entries_;
+        nextId_ = o.nextId_;
+        return *this;
+    }
+    ~Event() { *alive_ = false; }
+
     Token operator+=(Handler handler) { return Add(std::move(handler), nullptr); }
     void operator-=(Token token) { Remove(token); }
 
@@ -48,12 +58,13 @@ public:
     void Invoke(Args... args) const {
         if (entries_.empty()) return;
         auto snapshot = entries_;
+        auto alive = alive_;  // a handler may destroy the event itself (a panel closing from its click)
         for (auto& e : snapshot) {
             if (e->removed) continue;
             if (e->bound && !IsAlive(e->owner)) continue;
             if (e->handler) e->handler(args...);
         }
-        Prune();
+        if (*alive) Prune();
     }
 
     size_t Count() const { return entries_.size(); }
@@ -78,6 +89,7 @@ private:
 
     mutable std::vector<std::shared_ptr<Entry>> entries_;
     uint64_t nextId_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace engine
