@@ -162,7 +162,7 @@ TEST_F(SceneTest, SiblingOrder) {
     auto* p = GameObject::Create("P");
     GameObject* kids[4];
     for (int i = 0; i < 4; ++i) kids[i] = GameObject::Create(std::string(1, static_cast<char>('a' + i)), p);
-    auto [a, b, c, d] = kids;
+    GameObject *a = kids[0], *b = kids[1], *c = kids[2], *d = kids[3];
     struct Step {
         std::function<void()> act;
         Names expected;
