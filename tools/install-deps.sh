@@ -4,7 +4,9 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang lld libclang-rt-14-dev pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev
+  libsqlite3-dev
 )
 
 missing=()

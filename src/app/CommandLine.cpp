@@ -32,7 +32,10 @@ const char* CommandLine::Usage() {
            "  --seconds S           stop after S seconds of game time\n"
            "  --frames N            stop after N frames\n"
            "  --version             print the version\n"
-           "  --help                print this text\n";
+           "  --help                print this text\n"
+           "  --                    the words after it are not options\n"
+           "commands:\n"
+           "  prefs list|get|set|clear  read and edit the player's preference store (bingo prefs for more)\n";
 }
 
 bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -80,6 +83,9 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             if (!v) return false;
             if (!ParseNumber(*v, n) || n < 0) return error = "--frames needs a number of frames, not '" + *v + "'", false;
             frames = n;
+        } else if (a == "--") {
+            rest.insert(rest.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
         } else if (a.rfind("--", 0) == 0) {
             error = "unknown option " + a;
             return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/PrefsCommand.h"
 #include "app/StartScene.h"
 #include "engine/Engine.h"
 #include "engine/headless/HeadlessDriver.h"
@@ -53,13 +54,17 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n", engine::Application::productName().c_str(), engine::Application::version().c_str());
         return 0;
     }
+    if (cl.dataDir) engine::Application::persistentDataPath(*cl.dataDir);
+    if (!cl.rest.empty() && cl.rest[0] == "prefs")
+        return RunPrefsCommand(std::vector<std::string>(cl.rest.begin() + 1, cl.rest.end()), stdout, stderr);
     if (!cl.rest.empty()) {
         std::fprintf(stderr, "bingo: unknown command '%s'\n%s", cl.rest[0].c_str(), CommandLine::Usage());
         return 2;
     }
     if (cl.seed) engine::Random::InitState(*cl.seed);
     if (cl.now) engine::Clock::SetManual(*engine::DateTime::Parse(*cl.now));
-    if (cl.dataDir) engine::Application::persistentDataPath(*cl.dataDir);
+    // Opened before anything reads the player's state; without it the run keeps nothing.
+    engine::PlayerPrefs::Open(engine::Application::persistentDataPath());
 
     bool bounded = cl.frames || cl.seconds;
     if (!cl.headless)
@@ -67,5 +72,7 @@ int main(int argc, char** argv) {
                     "Press Ctrl+C to stop.\n");
     engine::Application::targetFrameRate(60);
     BuildStartScene();
-    return RunHeadless(cl, !bounded);
+    int rc = RunHeadless(cl, !bounded);
+    engine::PlayerPrefs::Close();
+    return rc;
 }

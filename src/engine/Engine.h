@@ -10,6 +10,7 @@
 #include "engine/Guid.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
 #include "engine/Routine.h"

@@ -1,0 +1,128 @@
+#include "app/PrefsCommand.h"
+
+#include <charconv>
+
+#include "engine/Application.h"
+#include "engine/PlayerPrefs.h"
+
+using engine::PlayerPrefs;
+using engine::PrefEntry;
+using engine::PrefType;
+
+namespace {
+
+template <class T>
+bool ParseWhole(const std::string& text, T& out) {
+    const char* last = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), last, out);
+    return ec == std::errc() && p == last && !text.empty();
+}
+
+// Floats in the shortest form that reads back as the same float: 1.5, 0.05.
+std::string FormatValue(const PrefEntry& e) {
+    if (auto* i = std::get_if<int>(&e.value)) return std::to_string(*i);
+    if (auto* f = std::get_if<float>(&e.value)) {
+        char buf[64];
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, *f);
+        return std::string(buf, ec == std::errc() ? p : buf);
+    }
+    return std::get<std::string>(e.value);
+}
+
+// One entry per line whatever the text holds: backslash, tab and line breaks are escaped.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+void Print(std::FILE* out, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+
+int Usage(std::FILE* err) {
+    std::fputs(PrefsUsage(), err);
+    return 2;
+}
+
+bool OpenStore() {
+    return PlayerPrefs::Open(engine::Application::persistentDataPath());
+}
+
+}  // namespace
+
+const char* PrefsUsage() {
+    return "usage: bingo prefs [--data-dir DIR] list|get KEY|set KEY int|float|string VALUE|clear\n"
+           "  list                  print every entry as key<TAB>type<TAB>value, sorted by key\n"
+           "  get KEY               print the value of KEY (exit 1 when there is none)\n"
+           "  set KEY TYPE VALUE    store VALUE under KEY as an int, a float or a string\n"
+           "  clear                 delete every entry\n";
+}
+
+int RunPrefsCommand(const std::vector<std::string>& words, std::FILE* out, std::FILE* err) {
+    if (words.empty()) return Usage(err);
+    const std::string& verb = words[0];
+    const size_t args = words.size() - 1;
+
+    if (verb == "list" && args == 0) {
+        if (!OpenStore()) return 1;
+        for (auto& e : PlayerPrefs::Entries())
+            Print(out, Escaped(e.key) + "\t" + engine::PrefTypeName(e.type()) + "\t" +
+                           Escaped(FormatValue(e)) + "\n");
+        return 0;
+    }
+    if (verb == "get" && args == 1) {
+        if (!OpenStore()) return 1;
+        auto e = PlayerPrefs::Find(words[1]);
+        if (!e) return 1;
+        Print(out, FormatValue(*e) + "\n");
+        return 0;
+    }
+    if (verb == "set" && args == 3) {
+        const std::string &key = words[1], &type = words[2], &text = words[3];
+        int i = 0;
+        float f = 0;
+        if (type == "int") {
+            if (!ParseWhole(text, i)) {
+                std::fprintf(err, "bingo prefs: '%s' is not a whole number in the int range\n", text.c_str());
+                return 2;
+            }
+        } else if (type == "float") {
+            if (!ParseWhole(text, f)) {
+                std::fprintf(err, "bingo prefs: '%s' is not a number in the float range\n", text.c_str());
+                return 2;
+            }
+        } else if (type != "string") {
+            std::fprintf(err, "bingo prefs: the type is int, float or string, not '%s'\n", type.c_str());
+            return Usage(err);
+        }
+        if (!OpenStore()) return 1;
+        bool ok = type == "int"     ? PlayerPrefs::SetInt(key, i)
+                  : type == "float" ? PlayerPrefs::SetFloat(key, f)
+                                    : PlayerPrefs::SetString(key, text);
+        return ok ? 0 : 1;
+    }
+    if (verb == "clear" && args == 0) {
+        if (!OpenStore()) return 1;
+        return PlayerPrefs::DeleteAll() ? 0 : 1;
+    }
+    return Usage(err);
+}

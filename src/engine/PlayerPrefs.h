@@ -1,0 +1,60 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+// The three kinds of value a preference holds; the numbers are also what the database stores.
+enum class PrefType { Int = 0, Float = 1, String = 2 };
+
+// "int", "float" or "string".
+const char* PrefTypeName(PrefType type);
+
+struct PrefEntry {
+    std::string key;
+    std::variant<int, float, std::string> value;  // index matches PrefType
+    PrefType type() const { return static_cast<PrefType>(value.index()); }
+};
+
+// The player's preference store: ints, floats and strings by key. A key holds one value of one
+// type; setting it with another type replaces it. Reading an absent key gives the caller's default;
+// reading a key of another type gives 0, 0.0f or the empty text.
+//
+// Backed by an SQLite database in a folder (Open). Reads come from a copy in memory loaded at open;
+// every change is written to the database at once and is durable when the call returns. The copy in
+// memory always matches the database: a change the database refused is not applied, logged as an
+// error and reported by the false return. A damaged database is moved aside and replaced by a fresh
+// one, with an error on the console naming the kept file.
+//
+// Before Open (and after Close or an Open that failed) the store lives in memory only, so tests that
+// never open it never touch a player's data. Call it from the main thread only.
+class PlayerPrefs {
+public:
+    static constexpr const char* kFileName = "prefs.sqlite3";
+
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+
+    static bool SetInt(const std::string& key, int value);
+    static bool SetFloat(const std::string& key, float value);
+    static bool SetString(const std::string& key, const std::string& value);
+
+    static bool HasKey(const std::string& key);
+    static bool DeleteKey(const std::string& key);
+    static bool DeleteAll();
+
+    // Opens (creating when missing) the store in dir, closing any open one. False when no database
+    // could be used there: the reason is logged and the store runs in memory only.
+    static bool Open(const std::string& dir);
+    static void Close();
+    static bool IsOpen();
+    static std::string FilePath();  // the database file, empty when not open
+
+    static std::optional<PrefEntry> Find(const std::string& key);
+    static std::vector<PrefEntry> Entries();  // sorted by key (byte order)
+};
+
+}  // namespace engine

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Debug.h"
+#include "engine/PlayerPrefs.h"
+
+using engine::PlayerPrefs;
+using engine::PrefType;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A fresh folder for the store and a captured console for every test.
+class PlayerPrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "bingo_prefs_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        file = dir / PlayerPrefs::kFileName;
+        engine::Debug::SetEcho(false);
+        token_ = engine::Debug::messageReceived() +=
+            [this](const std::string& m, const std::string&, engine::LogType t) {
+                if (t == engine::LogType::Error) errors.push_back(m);
+            };
+    }
+    void TearDown() override {
+        PlayerPrefs::Close();
+        engine::Debug::messageReceived() -= token_;
+        engine::Debug::SetEcho(true);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    void Reopen() {
+        PlayerPrefs::Close();
+        ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    }
+
+    std::vector<fs::path> Kept() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().find(".broken-") != std::string::npos) out.push_back(e.path());
+        return out;
+    }
+
+    // The kept database files themselves, without their journals.
+    std::vector<fs::path> KeptMain() const {
+        std::vector<fs::path> out;
+        for (auto& p : Kept())
+            if (p.string().ends_with("-wal") == p.string().ends_with("-shm")) out.push_back(p);
+        return out;
+    }
+
+    fs::path dir, file;
+    std::vector<std::string> errors;
+
+private:
+    engine::Event<const std::string&, const std::string&, engine::LogType>::Token token_;
+};
+
+TEST_F(PlayerPrefsTest, ValuesComeBackExactlyAfterReopen) {
+    const std::vector<int> ints = {0, 1, -1, INT_MAX, INT_MIN};
+    const std::vector<float> floats = {0.0f,
+                                       -0.0f,
+                                       0.1f,
+                                       1.0f / 3.0f,
+                                       FLT_MAX,
+                                       FLT_MIN,
+                                       FLT_TRUE_MIN,
+                                       -std::numeric_limits<float>::infinity(),
+                                       std::numeric_limits<float>::quiet_NaN()};
+    const std::vector<std::string> texts = {"",
+                                            "plain",
+                                            "it's \"quoted\"",
+                                            "'; DROP TABLE prefs; --",
+                                            "Grüße, 日本語, 🎱",
+                                            "tab\there\nnew line",
+                                            std::string("nul\0inside", 10),
+                                            "%s %n ?1 :name @x $y"};
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    for (size_t i = 0; i < ints.size(); ++i)
+        ASSERT_TRUE(PlayerPrefs::SetInt("i" + std::to_string(i), ints[i]));
+    for (size_t i = 0; i < floats.size(); ++i)
+        ASSERT_TRUE(PlayerPrefs::SetFloat("f" + std::to_string(i), floats[i]));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_TRUE(PlayerPrefs::SetString("s" + std::to_string(i), texts[i]));
+        ASSERT_TRUE(PlayerPrefs::SetString(texts[i], "key " + std::to_string(i)));  // the text as a key
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "as set" : "after reopen");
+        for (size_t i = 0; i < ints.size(); ++i)
+            EXPECT_EQ(PlayerPrefs::GetInt("i" + std::to_string(i), 7), ints[i]);
+        for (size_t i = 0; i < floats.size(); ++i) {
+            float got = PlayerPrefs::GetFloat("f" + std::to_string(i), 7.0f);
+            if (std::isnan(floats[i]))
+                EXPECT_TRUE(std::isnan(got));
+            else
+                EXPECT_TRUE(SameBits(got, floats[i])) << i << ": " << got << " for " << floats[i];
+        }
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(PlayerPrefs::GetString("s" + std::to_string(i), "x"), texts[i]);
+            EXPECT_EQ(PlayerPrefs::GetString(texts[i], "x"), "key " + std::to_string(i));
+        }
+        EXPECT_EQ(PlayerPrefs::Entries().size(), ints.size() + floats.size() + 2 * texts.size());
+        Reopen();
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PlayerPrefsTest, AKeyHoldsOneTypeAndOtherReadsGiveZeroOrEmpty) {
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    ASSERT_TRUE(PlayerPrefs::SetInt("n", 5));
+    ASSERT_TRUE(PlayerPrefs::SetFloat("x", 2.5f));
+    ASSERT_TRUE(PlayerPrefs::SetString("s", "text"));
+    ASSERT_TRUE(PlayerPrefs::SetInt("changed", 9));
+    ASSERT_TRUE(PlayerPrefs::SetString("changed", "now text"));  // another type replaces the value
+    struct Case {
+        const char* key;
+        int i;
+        float f;
+        const char* s;
+        bool has;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (auto c : std::vector<Case>{
+                 {"n", 5, 0.0f, "", true},
+                 {"x", 0, 2.5f, "", true},
+                 {"s", 0, 0.0f, "text", true},
+                 {"changed", 0, 0.0f, "now text", true},
+                 {"absent", -3, -3.5f, "fallback", false},  // the caller's defaults
+             }) {
+            SCOPED_TRACE(c.key);
+            EXPECT_EQ(PlayerPrefs::GetInt(c.key, -3), c.i);
+            EXPECT_EQ(PlayerPrefs::GetFloat(c.key, -3.5f), c.f);
+            EXPECT_EQ(PlayerPrefs::GetString(c.key, "fallback"), c.s);
+            EXPECT_EQ(PlayerPrefs::HasKey(c.key), c.has);
+        }
+        EXPECT_EQ(PlayerPrefs::Find("changed")->type(), PrefType::String);
+        Reopen();
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("absent"), 0);
+    EXPECT_EQ(PlayerPrefs::GetString("absent"), "");
+}
+
+TEST_F(PlayerPrefsTest, DeletesLastAcrossReopen) {
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    for (const char* k : {"a", "b", "c"}) ASSERT_TRUE(PlayerPrefs::SetInt(k, 1));
+    ASSERT_TRUE(PlayerPrefs::DeleteKey("b"));
+    ASSERT_TRUE(PlayerPrefs::DeleteKey("never there"));
+    Reopen();
+    EXPECT_TRUE(PlayerPrefs::HasKey("a"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+    EXPECT_EQ(PlayerPrefs::GetInt("b", 4), 4);
+    ASSERT_TRUE(PlayerPrefs::DeleteAll());
+    EXPECT_TRUE(PlayerPrefs::Entries().empty());
+    Reopen();
+    EXPECT_TRUE(PlayerPrefs::Entries().empty());
+    ASSERT_TRUE(PlayerPrefs::SetInt("b", 2));  // the store is still usable
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("b"), 2);
+}
+
+TEST_F(PlayerPrefsTest, WithoutOpenNothingReachesTheDisk) {
+    PlayerPrefs::Close();
+    EXPECT_FALSE(PlayerPrefs::IsOpen());
+    ASSERT_TRUE(PlayerPrefs::SetInt("k", 3));
+    EXPECT_EQ(PlayerPrefs::GetInt("k"), 3);
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    EXPECT_FALSE(PlayerPrefs::HasKey("k"));
+    EXPECT_EQ(PlayerPrefs::FilePath(), file.string());
+}
+
+TEST_F(PlayerPrefsTest, EntriesAreSortedByKey) {
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    for (const char* k : {"b", "a2", "B", "a10", "a"}) ASSERT_TRUE(PlayerPrefs::SetInt(k, 0));
+    std::vector<std::string> keys;
+    for (auto& e : PlayerPrefs::Entries()) keys.push_back(e.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"B", "a", "a10", "a2", "b"}));
+}
+
+// A sound store of many pages, written by the store itself and closed.
+std::string SoundStoreBytes(const fs::path& dir) {
+    EXPECT_TRUE(PlayerPrefs::Open(dir.string()));
+    for (int i = 0; i < 300; ++i) PlayerPrefs::SetString("key" + std::to_string(i), std::string(200, 'v'));
+    PlayerPrefs::Close();
+    EXPECT_FALSE(fs::exists(dir / (std::string(PlayerPrefs::kFileName) + "-wal")));
+    return ReadFile(dir / PlayerPrefs::kFileName);
+}
+
+TEST_F(PlayerPrefsTest, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
+    std::string sound = SoundStoreBytes(dir);
+    ASSERT_GT(sound.size(), 5u * 4096u);
+    std::string badPages = sound;
+    std::fill(badPages.begin() + 4096, badPages.begin() + 4 * 4096, '\x5a');
+    std::string foreign = sound;  // a table called prefs, but not laid out as ours
+    auto at = foreign.find("type INTEGER NOT NULL");
+    ASSERT_NE(at, std::string::npos);
+    foreign.replace(at, 4, "kind");
+    std::string garbage;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 10000; ++i) garbage += static_cast<char>(rng());
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string wal;  // a journal beside it, "" for none
+    };
+    for (auto& c : std::vector<Case>{
+             {"garbage", garbage, "not a journal either"},
+             {"text file", "gold=100\n", ""},
+             {"damaged pages", badPages, ""},
+             {"foreign table", foreign, ""},
+             {"truncated", sound.substr(0, 3 * 4096 + 100), ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        errors.clear();
+        WriteFile(file, c.bytes);
+        if (!c.wal.empty()) WriteFile(dir / "prefs.sqlite3-wal", c.wal);
+
+        ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+        auto kept = Kept();
+        ASSERT_EQ(KeptMain().size(), 1u);
+        fs::path main = KeptMain()[0];
+        for (auto& p : kept)  // the journals go with it
+            EXPECT_TRUE(p == main || p.string() == main.string() + "-wal" ||
+                        p.string() == main.string() + "-shm");
+        EXPECT_EQ(ReadFile(main), c.bytes);
+        if (!c.wal.empty()) {
+            EXPECT_EQ(ReadFile(main.string() + "-wal"), c.wal);
+        }
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("kept it as " + main.string()), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find('\n'), std::string::npos);
+
+        EXPECT_TRUE(PlayerPrefs::Entries().empty());
+        ASSERT_TRUE(PlayerPrefs::SetInt("gold", 100));
+        Reopen();
+        EXPECT_EQ(PlayerPrefs::GetInt("gold"), 100);
+        EXPECT_EQ(Kept().size(), kept.size());
+        PlayerPrefs::Close();
+    }
+}
+
+TEST_F(PlayerPrefsTest, SoundOrEmptyFilesAreNotMovedAside) {
+    std::string sound = SoundStoreBytes(dir);
+    for (auto& bytes : {sound, std::string()}) {
+        WriteFile(file, bytes);
+        ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+        EXPECT_EQ(PlayerPrefs::Entries().size(), bytes.empty() ? 0u : 300u);
+        PlayerPrefs::Close();
+    }
+    EXPECT_TRUE(Kept().empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PlayerPrefsTest, AFolderThatCannotBeMadeLeavesTheStoreInMemory) {
+    WriteFile(dir / "plain file", "x");
+    EXPECT_FALSE(PlayerPrefs::Open((dir / "plain file" / "sub").string()));
+    EXPECT_FALSE(PlayerPrefs::IsOpen());
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(PlayerPrefs::SetInt("k", 1));
+    EXPECT_EQ(PlayerPrefs::GetInt("k"), 1);
+}
+
+// The value the writer below gives key_<i>, in one of the three types.
+void SetIndexed(int i) {
+    std::string key = "key_" + std::to_string(i);
+    bool ok = i % 3 == 0   ? PlayerPrefs::SetInt(key, i)
+              : i % 3 == 1 ? PlayerPrefs::SetFloat(key, static_cast<float>(i) + 0.5f)
+                           : PlayerPrefs::SetString(key, "v" + std::to_string(i));
+    if (!ok) _exit(4);
+}
+
+void ExpectIndexed(const engine::PrefEntry& e, int i) {
+    using Value = decltype(e.value);
+    Value want = i % 3 == 0   ? Value(i)
+                 : i % 3 == 1 ? Value(static_cast<float>(i) + 0.5f)
+                              : Value("v" + std::to_string(i));
+    EXPECT_EQ(e.value, want) << e.key;
+}
+
+// A writer process is killed at random moments, also while it opens the store, 60 times. Every set it
+// reported as returned must be there afterwards, with its type, and nothing else may appear.
+TEST_F(PlayerPrefsTest, EverySetThatReturnedSurvivesAKill) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
+    int returned = 0;  // key_0 .. key_<returned - 1> were reported
+    int killedWhileWriting = 0;
+    for (int round = 0; round < 60; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const int first = returned;
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            if (!PlayerPrefs::Open(dir.string())) _exit(3);
+            for (int i = first;; ++i) {
+                SetIndexed(i);
+                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(5);
+            }
+        }
+        close(fds[1]);
+        int got = 0, last = -1;
+        // Every other round the writer is first seen writing, so it is surely killed between sets.
+        if (round % 2 == 1 && read(fds[0], &got, sizeof got) == sizeof got) {
+            ASSERT_EQ(got, first);
+            last = got;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer exited with " << WEXITSTATUS(status);
+        while (read(fds[0], &got, sizeof got) == sizeof got) {
+            ASSERT_EQ(got, last < 0 ? first : last + 1);
+            last = got;
+        }
+        close(fds[0]);
+        if (last >= 0) {
+            returned = last + 1;
+            ++killedWhileWriting;
+        }
+
+        ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+        for (int i = 0; i < returned; ++i) {
+            auto e = PlayerPrefs::Find("key_" + std::to_string(i));
+            ASSERT_TRUE(e) << "key_" << i << " lost in round " << round;
+            ExpectIndexed(*e, i);
+        }
+        // At most the one set that returned after the last report may be there besides.
+        auto all = PlayerPrefs::Entries();
+        ASSERT_LE(all.size(), static_cast<size_t>(returned) + 1);
+        if (all.size() > static_cast<size_t>(returned)) {
+            auto extra = PlayerPrefs::Find("key_" + std::to_string(returned));
+            ASSERT_TRUE(extra);
+            ExpectIndexed(*extra, returned);
+        }
+        PlayerPrefs::Close();
+    }
+    EXPECT_GE(killedWhileWriting, 30);
+    EXPECT_TRUE(Kept().empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
