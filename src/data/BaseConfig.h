@@ -80,7 +80,8 @@ public:
     // Fills the record from its layout at data[index] and moves index past it. Bytes that run out
     // before the layout ends raise DataError.
     virtual void Serialize(std::span<const uint8_t> data, int& index) = 0;
-    // "id:" + id, then "\n " + name + ":" + text for every later field (see ConfigFieldText).
+    // "id:" + id, then "\n " + name + ":" + text for every later field (see ConfigFieldText); a secret
+    // field's value is hidden.
     virtual std::string ToString() const = 0;
 
     // The fields in layout order, id first.
@@ -174,7 +175,9 @@ public:
             first = false;
             out += f.name;
             out += ':';
+            const size_t start = out.size();
             std::visit([&](auto member) { config_detail::AppendText(out, self.*member); }, f.member);
+            if (out.size() > start && IsSecret(f.name)) out.replace(start, std::string::npos, "(hidden)");
         }
         return out;
     }
@@ -194,6 +197,16 @@ public:
                 self.*member = std::move(*v);
             },
             f.member);
+    }
+
+    // A class lists fields whose values never appear in a dump (dumps reach the console) in a static
+    // `secretFields`; a set value shows as "(hidden)".
+    static bool IsSecret(std::string_view field) {
+        if constexpr (requires { T::secretFields; }) {
+            for (std::string_view s : T::secretFields)
+                if (s == field) return true;
+        }
+        return false;
     }
 
     void Write(Stream& stream) const override {

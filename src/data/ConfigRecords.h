@@ -94,6 +94,7 @@ public:
 class EmailConfig final : public ConfigRecord<EmailConfig> {
 public:
     static inline const ConfigInfo configInfo{"Configs/EmailConfig"};
+    static constexpr std::string_view secretFields[] = {"user_pwd"};
     BINGO_CONFIG_FIELDS(EmailConfig, BINGO_EMAILCONFIG_FIELDS)
 };
 

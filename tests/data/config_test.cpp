@@ -106,6 +106,14 @@ TEST_F(ConfigTest, DumpsEveryFieldKind) {
     c.name("");
     EXPECT_THAT(c.ToString(), ::testing::HasSubstr("\n name:\n type:0\n describe:\n path:string[2]\n"));
 
+    // A dump reaches the console (the duplicate report): the mail password never shows.
+    EmailConfig mail;
+    mail.user_name("a");
+    mail.receive_email_adress("b");
+    EXPECT_EQ(mail.ToString(), "id:0\n user_name:a\n user_pwd:\n receive_email_adress:b");
+    mail.user_pwd("hunter2");
+    EXPECT_EQ(mail.ToString(), "id:0\n user_name:a\n user_pwd:(hidden)\n receive_email_adress:b");
+
     TurntableConfig t;
     t.cout(1e7f);
     t.localScale({1.2f, 1.2f, 1.0f});
