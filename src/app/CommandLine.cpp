@@ -31,6 +31,7 @@ const char* CommandLine::Usage() {
            "  --data-dir DIR        keep the player's data in DIR\n"
            "  --seconds S           stop after S seconds of game time\n"
            "  --frames N            stop after N frames\n"
+           "  --log-analytics       print every analytics event on the console\n"
            "  --version             print the version\n"
            "  --help                print this text\n"
            "  --                    the words after it are not options\n"
@@ -54,6 +55,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             help = true;
         } else if (a == "--version") {
             version = true;
+        } else if (a == "--log-analytics") {
+            logAnalytics = true;
         } else if (a == "--seed") {
             auto* v = value("a whole number");
             int n = 0;

@@ -8,6 +8,7 @@ struct CommandLine {
     bool headless = false;
     bool help = false;
     bool version = false;
+    bool logAnalytics = false;  // print every analytics event on the console
     std::optional<int> seed;
     std::optional<std::string> now;  // "yyyy-MM-dd HH:mm:ss"
     std::optional<std::string> dataDir;

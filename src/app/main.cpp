@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/PrefsCommand.h"
 #include "app/StartScene.h"
+#include "core/Utils.h"
 #include "engine/Engine.h"
 #include "engine/headless/HeadlessDriver.h"
 
@@ -65,6 +66,17 @@ int main(int argc, char** argv) {
     if (cl.now) engine::Clock::SetManual(*engine::DateTime::Parse(*cl.now));
     // Opened before anything reads the player's state; without it the run keeps nothing.
     engine::PlayerPrefs::Open(engine::Application::persistentDataPath());
+
+    if (cl.logAnalytics)
+        Utils::SetAnalyticsSink([](const std::string& key, const Utils::AnalyticsMap& values) {
+            std::string line = "analytics " + key + " {";
+            bool first = true;
+            for (auto& [k, v] : values) {
+                line += (first ? "" : ", ") + k + ": " + v;
+                first = false;
+            }
+            engine::Debug::Log(line + "}");
+        });
 
     bool bounded = cl.frames || cl.seconds;
     if (!cl.headless)

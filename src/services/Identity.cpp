@@ -1,7 +1,10 @@
 #include <cstring>
 
 #include "core/Utils.h"
+#include "engine/Application.h"
+#include "engine/DateTime.h"
 #include "engine/Guid.h"
+#include "engine/PlayerPrefs.h"
 
 int64_t Utils::GenerateId() {
     auto bytes = engine::Guid::NewGuid().ToByteArray();
@@ -9,5 +12,35 @@ int64_t Utils::GenerateId() {
     for (int i = 7; i >= 0; --i) v = (v << 8) | bytes[static_cast<size_t>(i)];
     int64_t out;
     std::memcpy(&out, &v, sizeof out);
+    return out;
+}
+
+std::string Utils::CreatUserId() { return engine::Guid::NewGuid().ToString("D"); }
+
+void Utils::CreatUid() {
+    using engine::PlayerPrefs;
+    if (!PlayerPrefs::GetString("UserGuid", "").empty()) return;
+    PlayerPrefs::SetString("UserGuid", CreatUserId());
+    PlayerPrefs::SetString("FistLoginTime", engine::Clock::Now().ToString("yyyy-MM-dd HH:mm:ss"));
+    PlayerPrefs::SetString("FistLoginAppVersion", engine::Application::version());
+}
+
+std::string Utils::Base64Code(const std::string& str) {
+    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((str.size() + 2) / 3 * 4);
+    size_t i = 0;
+    auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(str[k])); };
+    for (; i + 2 < str.size(); i += 3) {
+        uint32_t n = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(n >> s) & 63];
+    }
+    if (size_t rest = str.size() - i; rest > 0) {
+        uint32_t n = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+        out += '=';
+    }
     return out;
 }

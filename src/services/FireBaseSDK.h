@@ -1,0 +1,9 @@
+#pragma once
+#include "engine/Component.h"
+
+// The push-messaging hook of the start scene. Messaging is not used on this platform, so it starts
+// nothing.
+class FireBaseSDK : public engine::Behaviour {
+public:
+    void InitMessaging() {}
+};

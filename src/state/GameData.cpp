@@ -1,0 +1,147 @@
+#include "state/GameData.h"
+
+#include <algorithm>
+
+#include "core/EvtCenter.h"
+#include "core/Utils.h"
+#include "data/ConfigMgr.h"
+#include "data/ConfigRecords.h"
+#include "engine/DateTime.h"
+#include "engine/Random.h"
+
+namespace {
+constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
+}
+
+GameData& GameData::Instance() {
+    static GameData instance;
+    return instance;
+}
+
+// ---- currencies ----
+
+int GameData::Gold() { return GetData<int>("gold", 0); }
+
+void GameData::Gold(int value) {
+    int old = Gold();
+    int now = std::max(value, 0);
+    SetData<int>("gold", now);
+    EvtCenter::Emit(Evt::currency_change);
+    Utils::AppFlyerEvent("get_gold", "");
+    if (now > old) EvtCenter::Emit(Evt::currency_record, {Value(2), Value(now - old)});
+}
+
+float GameData::DL() { return GetData<float>("dl", 0.0f); }
+
+void GameData::DL(float value) {
+    float old = DL();
+    float now = value <= 0 ? 0.0f : value;
+    SetData<float>("dl", now);
+    EvtCenter::Emit(Evt::currency_change, {Value(old)});
+    Utils::AppFlyerEvent("get_doller", "");
+    if (now > old) EvtCenter::Emit(Evt::currency_record, {Value(1), Value(now - old)});
+}
+
+int GameData::Hp() { return GetData<int>("Hp", StartHp); }
+
+void GameData::Hp(int value) {
+    if (value <= 0) {
+        Utils::AppFlyerEvent("RUN_OUT", "");
+        value = 0;
+    }
+    SetData<int>("Hp", std::min(value, StartHp));
+    EvtCenter::Emit(Evt::hp_change, Args{});
+}
+
+int GameData::ScratchCard() { return GetData<int>("ScratchCard", 0); }
+void GameData::ScratchCard(int value) { SetData<int>("ScratchCard", std::max(value, 0)); }
+
+// ---- level ----
+
+int GameData::Lv() { return GetData<int>("Lv", 1); }
+
+void GameData::Lv(int) {
+    int level = Lv();
+    if (level + 1 >= static_cast<int>(levelConfigs.size())) return;
+    const LevelConfig& c = *levelConfigs[static_cast<size_t>(level)];
+    int e = GetData<int>("CurExp", 0) + level * levelConfigs[0]->once_exp();
+    if (e < c.exp()) {
+        SetData<int>("CurExp", e);
+        return;
+    }
+    SetData<int>("Lv", level + 1);
+    SetData<int>("CurExp", 0);
+    if (c.unlock() > 0) SetData<int>("UnlockGame_" + std::to_string(c.unlock()), 1);
+    Utils::AppFlyerEvent("level_upgrade", "upgrade," + std::to_string(level + 1));
+    EvtCenter::Emit(Evt::lv_up, {Value(level + 1)});
+}
+
+float GameData::GetLvExp() {
+    int level = Lv();
+    if (level + 1 >= static_cast<int>(levelConfigs.size())) return 1.0f;
+    int need = levelConfigs[static_cast<size_t>(level)]->exp();
+    return need == 0 ? 1.0f : static_cast<float>(GetData<int>("CurExp", 0)) / static_cast<float>(need);
+}
+
+void GameData::LoadLevelConfigs() { levelConfigs = ConfigMgr::Instance()->GetAllConfig<LevelConfig>(); }
+
+// ---- spins and skins ----
+
+bool GameData::SpinInters() {
+    if (GetData<int>("SpinIntersTime", 5) > 0) return false;
+    SetData<int>("SpinIntersTime", 5);
+    return true;
+}
+
+void GameData::SpinInters(bool) { SetData<int>("SpinIntersTime", std::max(GetData<int>("SpinIntersTime", 5) - 1, 0)); }
+
+void GameData::SetSkin(int tp, const std::string& val) {
+    SetData<std::string>(tp == 101 ? "CardSkin" : "SceneSkin", val);
+    EvtCenter::Emit(Evt::skin_change, Args{});
+}
+
+std::string GameData::GetSkin(int tp) {
+    return tp == 101 ? GetData<std::string>("CardSkin", "Texture/bg/zhudiban")
+                     : GetData<std::string>("SceneSkin", "Texture/bg/bj");
+}
+
+// ---- day change and first start ----
+
+int GameData::CrossDayCheck() {
+    // Calendar days between the last play date and today. Counting by day of the year would go
+    // negative across New Year and skip the daily reset on 1 January; an unreadable date counts as now.
+    engine::DateTime now = engine::Clock::Now();
+    auto last = engine::DateTime::ParseExact(GetData<std::string>("LastPlayDate", now.ToString(kDateFormat)),
+                                             kDateFormat);
+    if (!last) return 0;
+    return static_cast<int>((now.Date().TotalMilliseconds() - last->Date().TotalMilliseconds()) / 86400000LL);
+}
+
+void GameData::Init() {
+    // The level table feeds the level steps; it is read once, at the first start-up.
+    if (levelConfigs.empty()) LoadLevelConfigs();
+    auto ads = ConfigMgr::Instance()->GetAllConfig<ADRestriction>();
+    if (CrossDayCheck() > 0) {
+        SetData<int>("SCRATCH_MAX_PLAY_TIMES", ScratchTimes);
+        SetData<int>("SCRATCH_FREE_PLAY_TIMES", 2);
+        SetData<int>("GameDays", GetData<int>("GameDays", 1) + 1);
+        SetData<int>("SpinIntersTime", 5);
+        SetData<int>("GetSpinTimes", 0);
+        SetData<int>("BuffTimes", 5);
+        SetData<int>("UserAdCount", 0);
+        SetData<int>("DailyFreeBall", DailyFreeBall);
+        for (auto& ad : ads)
+            if (ad->key()) SetData<int>(*ad->key(), 0);
+    }
+    if (GetData<int>("FirstLoging", 0) == 0) {
+        Utils::AppFlyerEvent("fist_open", "");
+        SetData<int>("FirstLoging", 1);
+        SetData<int>("SpinIntersTime", 20);
+        SetData<int>("SCRATCH_FREE_PLAY_TIMES", 4);
+        for (int id : {6, 7, 8}) SetData<int>("YMX_Limit_" + std::to_string(id), engine::Random::Range(1, 26));
+        for (int kind : {1, 2, 3}) SetData<int>("DailyFreeBuff_" + std::to_string(kind), 1);
+        for (auto& ad : ads)
+            if (ad->key()) SetData<int>(*ad->key() + "_Ad_Limit", ad->max());
+    }
+    Utils::CreatUid();
+}

@@ -1,0 +1,68 @@
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/Utils.h"
+
+namespace {
+
+std::string Fixed2(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+// The shortest text that reads back as the same double (500, 12.5, 0.05).
+std::string Shortest(double v) {
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, p) : Fixed2(v);
+}
+
+// Two decimals with the whole part grouped by thousands: 1,234,567.00.
+std::string Grouped2(double v) {
+    std::string t = Fixed2(v);
+    bool negative = !t.empty() && t[0] == '-';
+    std::string digits = t.substr(negative ? 1 : 0);
+    size_t dot = digits.find('.');
+    std::string whole = digits.substr(0, dot), frac = dot == std::string::npos ? "" : digits.substr(dot);
+    std::string grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+        grouped += whole[i];
+    }
+    return (negative ? "-" : "") + grouped + frac;
+}
+
+}  // namespace
+
+std::string Utils::NumberFormat(double num, bool isUnit, bool isComma) {
+    std::string text, suffix;
+    if (isUnit) {
+        double divisor = 1;
+        if (num > 999999999999.0) {
+            suffix = "T";
+            divisor = 1e12;
+        } else if (num > 999999999.0) {
+            suffix = "B";
+            divisor = 1e9;
+        } else if (num > 999999.0) {
+            suffix = "M";
+            divisor = 1e6;
+        } else if (num > 999.0) {
+            suffix = "K";
+            divisor = 1e3;
+        }
+        text = Fixed2(num / divisor);
+    } else {
+        text = Shortest(num);
+    }
+    if (isComma) text = Grouped2(std::strtod(text.c_str(), nullptr));
+    if (size_t dot = text.find('.'); dot != std::string::npos) {
+        std::string second = text.substr(dot + 1);
+        if (size_t next = second.find('.'); next != std::string::npos) second = second.substr(0, next);
+        if (second == "00") text = text.substr(0, dot);
+    }
+    return text + suffix;
+}

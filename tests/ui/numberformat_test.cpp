@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "core/Utils.h"
+
+namespace {
+
+TEST(NumberFormat, UnitsCommasAndDroppedZeroFractions) {
+    struct Case {
+        double num;
+        bool unit, comma;
+        const char* text;
+    };
+    for (auto c : std::vector<Case>{
+             {500, true, false, "500"},
+             {999, true, false, "999"},
+             {1000, true, false, "1K"},
+             {1500, true, false, "1.50K"},
+             {999.999, true, false, "1K"},
+             {10000000, true, false, "10M"},
+             {2500000000.0, true, false, "2.50B"},
+             {1e13, true, false, "10T"},
+             {0.25, true, false, "0.25"},
+             {-5000, true, false, "-5000"},
+             {123456, false, true, "123,456"},
+             {1234567, false, true, "1,234,567"},
+             {12.5, false, true, "12.50"},
+             {0.5, false, true, "0.50"},
+             {1234.5, true, true, "1.23K"},
+             {12.5, false, false, "12.5"},
+             {7, false, false, "7"},
+         }) {
+        EXPECT_EQ(Utils::NumberFormat(c.num, c.unit, c.comma), c.text) << c.num << " " << c.unit << c.comma;
+    }
+}
+
+}  // namespace
