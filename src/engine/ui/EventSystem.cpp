@@ -32,7 +32,11 @@ struct State {
     float dragThreshold = 10;
     std::function<std::string()> clipboardSource;
     std::string clipboard;
-    GameObject* lastClickReceiver = nullptr;
+    // ClickObject's view of its own tap, taken when the click is delivered (the click may destroy
+    // what it lands on).
+    const GameObject* probeTarget = nullptr;
+    bool probeClicked = false, probeRelated = false, probeInert = false;
+    std::string probeReceiver;
 };
 
 State& S() {
@@ -171,6 +175,10 @@ void HandleDown(int finger, Pointer& p, Vector2 pos) {
     p.drag = Ref<GameObject>(dragObj);
 }
 
+bool Related(const GameObject* a, const GameObject* b) {
+    return a && b && (a == b || a->IsChildOf(b) || b->IsChildOf(a));
+}
+
 void HandleUp(int finger, Pointer& p, Vector2 pos) {
     if (!p.down) {
         HandleMove(finger, p, pos);
@@ -186,7 +194,15 @@ void HandleUp(int finger, Pointer& p, Vector2 pos) {
     GameObject* clickTarget = HandlerUp<IPointerClickHandler>(hit);
     if (GameObject* g = press.get(); g && g == clickTarget && p.eligibleForClick) {
         data.pointerCurrentRaycast = hit;
-        if (ExecuteOn<IPointerClickHandler>(g, [&](auto& h) { h.OnPointerClick(data); })) S().lastClickReceiver = g;
+        State& s = S();
+        if (s.probeTarget && !s.probeClicked) {
+            s.probeClicked = true;
+            s.probeReceiver = g->Path();
+            s.probeRelated = Related(g, s.probeTarget);
+            auto* sel = g->GetComponent<Selectable>();
+            s.probeInert = sel && !sel->IsInteractable();
+        }
+        ExecuteOn<IPointerClickHandler>(g, [&](auto& h) { h.OnPointerClick(data); });
     }
     if (p.dragging)
         if (GameObject* d = p.drag.get()) ExecuteOn<IEndDragHandler>(d, [&](auto& h) { h.OnEndDrag(data); });
@@ -205,10 +221,6 @@ void HandleWheel(int finger, Pointer& p, Vector2 pos, Vector2 delta) {
     auto data = MakeData(finger, p, {}, hit);
     data.scrollDelta = delta;
     if (GameObject* g = HandlerUp<IScrollHandler>(hit)) ExecuteOn<IScrollHandler>(g, [&](auto& h) { h.OnScroll(data); });
-}
-
-bool Related(const GameObject* a, const GameObject* b) {
-    return a && b && (a == b || a->IsChildOf(b) || b->IsChildOf(a));
 }
 
 const bool g_hook = [] {
@@ -271,7 +283,7 @@ ClickResult EventSystem::ClickObject(GameObject& go) {
     }
     LayoutRebuilder::RebuildAll();
     Vector2 c = go.transform().worldCenter();
-    Ref<GameObject> target(&go);
+    std::string path = go.Path();
     r.hit = UiScene::Raycast(c);
     if (!r.hit) {
         r.reason = "nothing that takes pointer events is at the centre of '" + go.Path() + "'";
@@ -281,25 +293,24 @@ ClickResult EventSystem::ClickObject(GameObject& go) {
         r.reason = "'" + go.Path() + "' is covered by '" + r.hit->Path() + "'";
         return r;
     }
-    Ref<GameObject> hitRef(r.hit);
-    S().lastClickReceiver = nullptr;
+    State& s = S();
+    s.probeTarget = &go;
+    s.probeClicked = s.probeRelated = s.probeInert = false;
     Dispatch({InputEvent::Kind::PointerDown, kScriptFinger, c, {}, {}, KeyCode::None});
     Dispatch({InputEvent::Kind::PointerUp, kScriptFinger, c, {}, {}, KeyCode::None});
-    S().pointers.erase(kScriptFinger);
-    GameObject* recv = S().lastClickReceiver;
-    S().lastClickReceiver = nullptr;
-    r.hit = hitRef.get();
-    r.receiver = recv;
-    if (!recv) {
-        r.reason = "no click handler took the tap on '" + (target ? target->Path() : go.name()) + "'";
+    s.pointers.erase(kScriptFinger);
+    s.probeTarget = nullptr;
+    r.hit = nullptr;  // it may be gone by now
+    if (!s.probeClicked) {
+        r.reason = "no click handler took the tap on '" + path + "'";
         return r;
     }
-    if (target && !Related(recv, target.get())) {
-        r.reason = "the tap was taken by '" + recv->Path() + "'";
+    if (!s.probeRelated) {
+        r.reason = "the tap was taken by '" + s.probeReceiver + "'";
         return r;
     }
-    if (auto* sel = recv->GetComponent<Selectable>(); sel && !sel->IsInteractable()) {
-        r.reason = "'" + recv->Path() + "' is not interactable";
+    if (s.probeInert) {
+        r.reason = "'" + s.probeReceiver + "' is not interactable";
         return r;
     }
     r.received = true;
@@ -322,7 +333,7 @@ void EventSystem::Reset() {
     s.queue.clear();
     s.pointers.clear();
     s.selected.reset();
-    s.lastClickReceiver = nullptr;
+    s.probeTarget = nullptr;
 }
 
 int Input::touchCount() {

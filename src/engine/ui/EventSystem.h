@@ -88,9 +88,8 @@ struct ITextInputHandler {
 // The outcome of ClickObject.
 struct ClickResult {
     bool received = false;
-    GameObject* hit = nullptr;       // what the tap at the centre hit
-    GameObject* receiver = nullptr;  // the handler object that took the click
-    std::string reason;              // why it was not received
+    GameObject* hit = nullptr;  // what covers the object, when that is why it was not received
+    std::string reason;         // why it was not received
     explicit operator bool() const { return received; }
 };
 

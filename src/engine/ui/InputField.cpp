@@ -74,22 +74,18 @@ void InputField::Change(std::string t, bool notify) {
     if (notify) onValueChanged.Invoke(text_);
 }
 
-void InputField::text(const std::string& t) {
-    std::string saved = std::move(text_);
-    text_.clear();
-    size_t room = characterLimit_ > 0 ? static_cast<size_t>(characterLimit_) : t.size() + 1;
-    std::string filtered = Filter(t, room);
-    text_ = std::move(saved);
-    Change(std::move(filtered), true);
-}
+void InputField::text(const std::string& t) { Change(Filtered(t), true); }
 
-void InputField::SetTextWithoutNotify(const std::string& t) {
-    std::string saved = std::move(text_);
-    text_.clear();
+void InputField::SetTextWithoutNotify(const std::string& t) { Change(Filtered(t), false); }
+
+// A whole new text as the field would take it.
+std::string InputField::Filtered(std::string t) const {
+    InputField probe;
+    probe.characterLimit_ = characterLimit_;
+    probe.contentType_ = contentType_;
+    probe.lineType_ = lineType_;
     size_t room = characterLimit_ > 0 ? static_cast<size_t>(characterLimit_) : t.size() + 1;
-    std::string filtered = Filter(t, room);
-    text_ = std::move(saved);
-    Change(std::move(filtered), false);
+    return probe.Filter(t, room);
 }
 
 void InputField::characterLimit(int n) {

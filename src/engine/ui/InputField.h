@@ -56,6 +56,7 @@ private:
     void Append(const std::string& utf8);
     void Change(std::string t, bool notify);
     std::string Filter(const std::string& in, size_t room) const;
+    std::string Filtered(std::string t) const;
     bool Accepts(uint32_t cp, const std::string& sofar) const;
     void Show();
 
