@@ -67,9 +67,9 @@ void AnimationClip::Sample(GameObject& root, float t) const {
     }
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::FromProps(const Props& p) {
+std::shared_ptr<AnimationClip> AnimationClip::FromProps(const Props& p, const std::string& defaultName) {
     auto clip = std::make_shared<AnimationClip>();
-    clip->name = p.GetString("name");
+    clip->name = p.GetString("name", defaultName);
     if (clip->name.empty()) p.Error("name", "a clip needs a name");
     clip->loop = p.GetBool("loop", false);
     float last = 0;
@@ -260,8 +260,7 @@ void Animator::ReadProps(const Props& p) {
         s.speed = sp.GetFloat("speed", 1);
         s.speedParameter = sp.GetString("speedParameter");
         if (sp.Has("clip")) {
-            s.clip = AnimationClip::FromProps(sp.Child("clip"));
-            if (s.clip->name.empty()) s.clip->name = s.name;
+            s.clip = AnimationClip::FromProps(sp.Child("clip"), s.name);
         } else {
             s.clip = std::make_shared<AnimationClip>();
             s.clip->name = s.name;

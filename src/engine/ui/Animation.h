@@ -29,8 +29,9 @@ struct AnimationClip {
     void Sample(GameObject& root, float t) const;
     // Template form: {name, length, loop, curves: [{path, property, keys: [[t, v], ...]}]}; property
     // names: anchoredPosition.x, anchoredPosition.y, localScale.x, localScale.y, localScale,
-    // localEulerAngles.z, color.a, fillAmount, active.
-    static std::shared_ptr<AnimationClip> FromProps(const Props& p);
+    // localEulerAngles.z, color.a, fillAmount, active. A clip of an animator state may leave out its
+    // name (it takes the state's).
+    static std::shared_ptr<AnimationClip> FromProps(const Props& p, const std::string& defaultName = {});
 };
 
 // Plays clips by name, one at a time.
