@@ -1,6 +1,8 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/GameObject.h"
 #include "engine/ui/Graphic.h"
@@ -70,6 +72,26 @@ Rect WorldBounds(const std::array<Vector2, 4>& pts) {
     return Rect::MinMax(x0, y0, x1, y1);
 }
 
+// What a component class is to the walk, worked out once per class (casting every component of every
+// node to four classes each frame is the walk's main cost otherwise).
+enum Kind : uint8_t { kCanvas = 1, kGraphic = 2, kGroup = 4, kMask = 8, kMaskGraphic = 16 };
+
+uint8_t KindOf(Component* c) {
+    static std::unordered_map<std::type_index, uint8_t> kinds;
+    const Component& ref = *c;
+    auto [it, fresh] = kinds.try_emplace(typeid(ref), 0);
+    if (fresh) {
+        uint8_t k = 0;
+        if (dynamic_cast<Canvas*>(c)) k |= kCanvas;
+        if (dynamic_cast<Graphic*>(c)) k |= kGraphic;
+        if (dynamic_cast<CanvasGroup*>(c)) k |= kGroup;
+        if (dynamic_cast<RectMask2D*>(c)) k |= kMask;
+        if (dynamic_cast<Mask*>(c)) k |= kMaskGraphic;
+        it->second = k;
+    }
+    return it->second;
+}
+
 void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches) {
     if (!g.activeSelf()) return;
     RectTransform::Frame frame = g.transform().ComputeFrame(st.parentFrame);
@@ -79,17 +101,23 @@ void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches) {
     bool mask = false, maskShows = true;
     for (auto& c : g.components()) {
         Component* comp = c.get();
-        if (!canvas)
-            if (auto* cv = dynamic_cast<Canvas*>(comp)) canvas = cv;
-        if (!graphic)
-            if (auto* gr = dynamic_cast<Graphic*>(comp)) graphic = gr;
-        if (auto* cg = dynamic_cast<CanvasGroup*>(comp); cg && cg->enabled()) {
-            st.alpha *= cg->alpha();
-            if (!cg->blocksRaycasts()) st.blocks = false;
+        uint8_t kind = KindOf(comp);
+        if (!kind) continue;
+        if ((kind & kCanvas) && !canvas) canvas = static_cast<Canvas*>(comp);
+        if ((kind & kGraphic) && !graphic) graphic = static_cast<Graphic*>(comp);
+        if (kind & kGroup) {
+            auto* cg = static_cast<CanvasGroup*>(comp);
+            if (cg->enabled()) {
+                st.alpha *= cg->alpha();
+                if (!cg->blocksRaycasts()) st.blocks = false;
+            }
         }
-        if (auto* m = dynamic_cast<RectMask2D*>(comp); m && m->enabled()) {
-            mask = true;
-            if (auto* mk = dynamic_cast<Mask*>(comp)) maskShows = mk->showMaskGraphic();
+        if (kind & kMask) {
+            auto* m = static_cast<RectMask2D*>(comp);
+            if (m->enabled()) {
+                mask = true;
+                if (kind & kMaskGraphic) maskShows = static_cast<Mask*>(comp)->showMaskGraphic();
+            }
         }
     }
     if (canvas) {

@@ -154,7 +154,7 @@ void HorizontalOrVerticalLayoutGroup::ReadProps(const Props& p) {
 
 Vector2Int GridLayoutGroup::GridSize(int n) const {
     if (n <= 0) return {0, 0};
-    auto ceilDiv = [](int a, int b) { return (a + b - 1) / b; };
+    auto ceilDiv = [](int a, int b) { return static_cast<int>((static_cast<long long>(a) + b - 1) / b); };
     int cols = 1, rows = 1;
     switch (constraint_) {
         case Constraint::FixedColumnCount:
@@ -166,14 +166,18 @@ Vector2Int GridLayoutGroup::GridSize(int n) const {
             cols = ceilDiv(n, rows);
             break;
         case Constraint::Flexible: {
+            // As many cells as fit across (at least one, at most all of them).
             Vector2 size = gameObject() ? transform().size() : Vector2{};
+            auto fit = [n](float room, float cell, float gap) {
+                double k = std::floor((static_cast<double>(room) + gap + 0.001) / (static_cast<double>(cell) + gap));
+                if (!std::isfinite(k) || k < 1) return 1;
+                return k > n ? n : static_cast<int>(k);
+            };
             if (startAxis_ == Axis::Horizontal) {
-                float w = size.x - padding_.horizontal();
-                cols = std::max(1, static_cast<int>(std::floor((w + spacing_.x + 0.001f) / (cellSize_.x + spacing_.x))));
+                cols = fit(size.x - padding_.horizontal(), cellSize_.x, spacing_.x);
                 rows = ceilDiv(n, cols);
             } else {
-                float h = size.y - padding_.vertical();
-                rows = std::max(1, static_cast<int>(std::floor((h + spacing_.y + 0.001f) / (cellSize_.y + spacing_.y))));
+                rows = fit(size.y - padding_.vertical(), cellSize_.y, spacing_.y);
                 cols = ceilDiv(n, rows);
             }
             break;
@@ -203,8 +207,7 @@ void GridLayoutGroup::SetLayout() {
     if (n == 0) return;
     Vector2Int g = GridSize(n);
     int cols = g.x, rows = g.y;
-    int usedCols = startAxis_ == Axis::Horizontal ? std::min(cols, n) : cols;
-    int usedRows = startAxis_ == Axis::Vertical ? std::min(rows, n) : rows;
+    int usedCols = std::min(cols, n), usedRows = std::min(rows, n);
     Vector2 size = transform().size();
     Vector2 avail{size.x - padding_.horizontal(), size.y - padding_.vertical()};
     Vector2 need{usedCols * cellSize_.x + (usedCols - 1) * spacing_.x, usedRows * cellSize_.y + (usedRows - 1) * spacing_.y};
