@@ -67,7 +67,8 @@ Vector2 RectTransform::offsetMin() const {
 }
 
 Vector2 RectTransform::offsetMax() const {
-    return {anchoredPosition_.x + sizeDelta_.x * (1 - pivot_.x), anchoredPosition_.y + sizeDelta_.y * (1 - pivot_.y)};
+    return {anchoredPosition_.x + sizeDelta_.x * (1 - pivot_.x),
+            anchoredPosition_.y + sizeDelta_.y * (1 - pivot_.y)};
 }
 
 void RectTransform::offsetMin(Vector2 v) {
@@ -115,7 +116,8 @@ Rect RectTransform::rect() const {
 
 void RectTransform::SetSize(Vector2 s) {
     Vector2 psize = parent() ? parent()->size() : kCanvasSize;
-    sizeDelta_ = {s.x - psize.x * (anchorMax_.x - anchorMin_.x), s.y - psize.y * (anchorMax_.y - anchorMin_.y)};
+    sizeDelta_ = {s.x - psize.x * (anchorMax_.x - anchorMin_.x),
+                  s.y - psize.y * (anchorMax_.y - anchorMin_.y)};
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float s) {

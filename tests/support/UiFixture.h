@@ -36,22 +36,24 @@ protected:
         rt.anchoredPosition({0, 0});
     }
     // A child centred at pos (from the parent's centre) of the given size, with an image.
-    static engine::GameObject* MakeBox(const std::string& name, engine::GameObject* parent, engine::Vector2 pos,
-                                       engine::Vector2 size) {
+    static engine::GameObject* MakeBox(const std::string& name, engine::GameObject* parent,
+                                       engine::Vector2 pos, engine::Vector2 size) {
         auto* go = engine::GameObject::Create(name, parent);
         go->transform().anchoredPosition(pos);
         go->transform().sizeDelta(size);
         go->AddComponent<engine::Image>();
         return go;
     }
-    static engine::Button* MakeButton(const std::string& name, engine::GameObject* parent, engine::Vector2 pos,
-                                      engine::Vector2 size, int* clicks) {
+    static engine::Button* MakeButton(const std::string& name, engine::GameObject* parent,
+                                      engine::Vector2 pos, engine::Vector2 size, int* clicks) {
         auto* b = MakeBox(name, parent, pos, size)->AddComponent<engine::Button>();
         if (clicks) b->onClick += [clicks] { ++*clicks; };
         return b;
     }
     // The canvas point of a position relative to the screen centre.
-    static engine::Vector2 Screen(engine::Vector2 fromCentre) { return engine::Vector2{540, 960} + fromCentre; }
+    static engine::Vector2 Screen(engine::Vector2 fromCentre) {
+        return engine::Vector2{540, 960} + fromCentre;
+    }
 
     void Tap(engine::Vector2 p, int finger = 0) {
         engine::EventSystem::PointerDown(p, finger);

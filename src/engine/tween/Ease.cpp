@@ -24,7 +24,9 @@ float OutBounce(float t) {
     return n * t * t + 0.984375f;
 }
 
-float InOut(float t, float (*in)(float)) { return t < 0.5f ? in(t * 2) / 2 : 1 - in((1 - t) * 2) / 2; }
+float InOut(float t, float (*in)(float)) {
+    return t < 0.5f ? in(t * 2) / 2 : 1 - in((1 - t) * 2) / 2;
+}
 
 float InPow(float t, int n) {
     float r = 1;
@@ -32,16 +34,26 @@ float InPow(float t, int n) {
     return r;
 }
 
-float InExpo(float t) { return t <= 0 ? 0 : std::pow(2.0f, 10 * t - 10); }
-float InCirc(float t) { return 1 - std::sqrt(std::fmax(0.0f, 1 - t * t)); }
-float InBack(float t) { return t * t * ((kBack + 1) * t - kBack); }
+float InExpo(float t) {
+    return t <= 0 ? 0 : std::pow(2.0f, 10 * t - 10);
+}
+float InCirc(float t) {
+    return 1 - std::sqrt(std::fmax(0.0f, 1 - t * t));
+}
+float InBack(float t) {
+    return t * t * ((kBack + 1) * t - kBack);
+}
 float InElastic(float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * (2 * kPi / 3));
 }
-float InBounce(float t) { return 1 - OutBounce(1 - t); }
-float InSine(float t) { return 1 - std::cos(t * kPi / 2); }
+float InBounce(float t) {
+    return 1 - OutBounce(1 - t);
+}
+float InSine(float t) {
+    return 1 - std::cos(t * kPi / 2);
+}
 
 }  // namespace
 
@@ -49,37 +61,68 @@ float EaseValue(Ease e, float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return InSine(t);
-        case Ease::OutSine: return 1 - InSine(1 - t);
-        case Ease::InOutSine: return InOut(t, InSine);
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return InOut(t, [](float x) { return x * x; });
-        case Ease::InCubic: return InPow(t, 3);
-        case Ease::OutCubic: return 1 - InPow(1 - t, 3);
-        case Ease::InOutCubic: return InOut(t, [](float x) { return x * x * x; });
-        case Ease::InQuart: return InPow(t, 4);
-        case Ease::OutQuart: return 1 - InPow(1 - t, 4);
-        case Ease::InOutQuart: return InOut(t, [](float x) { return x * x * x * x; });
-        case Ease::InQuint: return InPow(t, 5);
-        case Ease::OutQuint: return 1 - InPow(1 - t, 5);
-        case Ease::InOutQuint: return InOut(t, [](float x) { return x * x * x * x * x; });
-        case Ease::InExpo: return InExpo(t);
-        case Ease::OutExpo: return 1 - InExpo(1 - t);
-        case Ease::InOutExpo: return InOut(t, InExpo);
-        case Ease::InCirc: return InCirc(t);
-        case Ease::OutCirc: return 1 - InCirc(1 - t);
-        case Ease::InOutCirc: return InOut(t, InCirc);
-        case Ease::InBack: return InBack(t);
-        case Ease::OutBack: return 1 - InBack(1 - t);
-        case Ease::InOutBack: return InOut(t, InBack);
-        case Ease::InElastic: return InElastic(t);
-        case Ease::OutElastic: return 1 - InElastic(1 - t);
-        case Ease::InOutElastic: return InOut(t, InElastic);
-        case Ease::InBounce: return InBounce(t);
-        case Ease::OutBounce: return OutBounce(t);
-        case Ease::InOutBounce: return InOut(t, InBounce);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return InSine(t);
+        case Ease::OutSine:
+            return 1 - InSine(1 - t);
+        case Ease::InOutSine:
+            return InOut(t, InSine);
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return InOut(t, [](float x) { return x * x; });
+        case Ease::InCubic:
+            return InPow(t, 3);
+        case Ease::OutCubic:
+            return 1 - InPow(1 - t, 3);
+        case Ease::InOutCubic:
+            return InOut(t, [](float x) { return x * x * x; });
+        case Ease::InQuart:
+            return InPow(t, 4);
+        case Ease::OutQuart:
+            return 1 - InPow(1 - t, 4);
+        case Ease::InOutQuart:
+            return InOut(t, [](float x) { return x * x * x * x; });
+        case Ease::InQuint:
+            return InPow(t, 5);
+        case Ease::OutQuint:
+            return 1 - InPow(1 - t, 5);
+        case Ease::InOutQuint:
+            return InOut(t, [](float x) { return x * x * x * x * x; });
+        case Ease::InExpo:
+            return InExpo(t);
+        case Ease::OutExpo:
+            return 1 - InExpo(1 - t);
+        case Ease::InOutExpo:
+            return InOut(t, InExpo);
+        case Ease::InCirc:
+            return InCirc(t);
+        case Ease::OutCirc:
+            return 1 - InCirc(1 - t);
+        case Ease::InOutCirc:
+            return InOut(t, InCirc);
+        case Ease::InBack:
+            return InBack(t);
+        case Ease::OutBack:
+            return 1 - InBack(1 - t);
+        case Ease::InOutBack:
+            return InOut(t, InBack);
+        case Ease::InElastic:
+            return InElastic(t);
+        case Ease::OutElastic:
+            return 1 - InElastic(1 - t);
+        case Ease::InOutElastic:
+            return InOut(t, InElastic);
+        case Ease::InBounce:
+            return InBounce(t);
+        case Ease::OutBounce:
+            return OutBounce(t);
+        case Ease::InOutBounce:
+            return InOut(t, InBounce);
     }
     return t;
 }

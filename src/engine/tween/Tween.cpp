@@ -138,7 +138,8 @@ Manager& M() {
 }
 
 const bool g_hook = [] {
-    Runtime::AddHook(Runtime::Phase::Tweens, [] { DOTween::Step(Time::deltaTime(), Time::unscaledDeltaTime()); });
+    Runtime::AddHook(Runtime::Phase::Tweens,
+                     [] { DOTween::Step(Time::deltaTime(), Time::unscaledDeltaTime()); });
     return true;
 }();
 
@@ -149,20 +150,35 @@ void ForEachCore(const std::shared_ptr<TweenCore>& c, F&& f) {
         if (it.tween) ForEachCore(it.tween, f);
 }
 
-float LerpValue(float a, float b, float t) { return a + (b - a) * t; }
-Vector2 LerpValue(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
-Vector3 LerpValue(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+float LerpValue(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+Vector2 LerpValue(Vector2 a, Vector2 b, float t) {
+    return a + (b - a) * t;
+}
+Vector3 LerpValue(Vector3 a, Vector3 b, float t) {
+    return a + (b - a) * t;
+}
 Color LerpValue(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-float Add(float a, float b) { return a + b; }
-Vector2 Add(Vector2 a, Vector2 b) { return a + b; }
-Vector3 Add(Vector3 a, Vector3 b) { return a + b; }
-Color Add(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
+float Add(float a, float b) {
+    return a + b;
+}
+Vector2 Add(Vector2 a, Vector2 b) {
+    return a + b;
+}
+Vector3 Add(Vector3 a, Vector3 b) {
+    return a + b;
+}
+Color Add(Color a, Color b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+}
 
 // A tween of a value of type T from whatever the getter reads at the start to end.
 template <class T>
-std::shared_ptr<TweenCore> ValueCore(std::function<T()> getter, std::function<void(T)> setter, T end, float duration) {
+std::shared_ptr<TweenCore> ValueCore(std::function<T()> getter, std::function<void(T)> setter, T end,
+                                     float duration) {
     auto c = std::make_shared<TweenCore>();
     c->duration = std::isfinite(duration) && duration > 0 ? duration : 0;
     struct Span {
@@ -210,20 +226,36 @@ Tween BindComponent(std::shared_ptr<TweenCore> c, Component& comp) {
     }                   \
     return *this
 
-Tween Tween::SetEase(Ease e) { TWEEN_SET(core_->ease = e); }
-Tween Tween::SetDelay(float s) { TWEEN_SET(core_->delay = std::isfinite(s) && s > 0 ? s : 0); }
+Tween Tween::SetEase(Ease e) {
+    TWEEN_SET(core_->ease = e);
+}
+Tween Tween::SetDelay(float s) {
+    TWEEN_SET(core_->delay = std::isfinite(s) && s > 0 ? s : 0);
+}
 Tween Tween::SetLoops(int loops, LoopType type) {
     TWEEN_SET(core_->loops = loops == 0 ? 1 : loops; core_->loopType = type);
 }
-Tween Tween::SetUpdate(bool unscaledTime) { TWEEN_SET(core_->unscaled = unscaledTime); }
-Tween Tween::SetRelative(bool relative) { TWEEN_SET(core_->relative = relative); }
-Tween Tween::SetTarget(const void* target) { TWEEN_SET(core_->target = target); }
+Tween Tween::SetUpdate(bool unscaledTime) {
+    TWEEN_SET(core_->unscaled = unscaledTime);
+}
+Tween Tween::SetRelative(bool relative) {
+    TWEEN_SET(core_->relative = relative);
+}
+Tween Tween::SetTarget(const void* target) {
+    TWEEN_SET(core_->target = target);
+}
 Tween Tween::SetLink(const Object& owner) {
     TWEEN_SET(core_->life = owner.life(); core_->bound = true; if (!core_->owner) core_->owner = &owner);
 }
-Tween Tween::OnStart(std::function<void()> f) { TWEEN_SET(core_->onStart = std::move(f)); }
-Tween Tween::OnUpdate(std::function<void()> f) { TWEEN_SET(core_->onUpdate = std::move(f)); }
-Tween Tween::OnComplete(std::function<void()> f) { TWEEN_SET(core_->onComplete = std::move(f)); }
+Tween Tween::OnStart(std::function<void()> f) {
+    TWEEN_SET(core_->onStart = std::move(f));
+}
+Tween Tween::OnUpdate(std::function<void()> f) {
+    TWEEN_SET(core_->onUpdate = std::move(f));
+}
+Tween Tween::OnComplete(std::function<void()> f) {
+    TWEEN_SET(core_->onComplete = std::move(f));
+}
 
 #undef TWEEN_SET
 
@@ -238,11 +270,21 @@ void Tween::Pause() {
 void Tween::Play() {
     if (core_) core_->paused = false;
 }
-bool Tween::IsActive() const { return core_ && !core_->Dead(); }
-bool Tween::IsPlaying() const { return IsActive() && !core_->paused; }
-bool Tween::IsComplete() const { return core_ && core_->complete; }
-float Tween::Duration() const { return core_ ? core_->duration : 0; }
-float Tween::Elapsed() const { return core_ ? std::max(0.0f, core_->elapsed - core_->delay) : 0; }
+bool Tween::IsActive() const {
+    return core_ && !core_->Dead();
+}
+bool Tween::IsPlaying() const {
+    return IsActive() && !core_->paused;
+}
+bool Tween::IsComplete() const {
+    return core_ && core_->complete;
+}
+float Tween::Duration() const {
+    return core_ ? core_->duration : 0;
+}
+float Tween::Elapsed() const {
+    return core_ ? std::max(0.0f, core_->elapsed - core_->delay) : 0;
+}
 
 // ---- Sequence ----
 
@@ -401,67 +443,77 @@ Tween DOMove(RectTransform& t, Vector3 end, float d) {
 }
 Tween DOMoveX(RectTransform& t, float end, float d) {
     return Bind(ValueCore<float>([&t] { return t.position().x; },
-                    [&t](float v) {
-                        Vector3 p = t.position();
-                        t.position({v, p.y, p.z});
-                    },
-                    end, d),
+                                 [&t](float v) {
+                                     Vector3 p = t.position();
+                                     t.position({v, p.y, p.z});
+                                 },
+                                 end, d),
                 t);
 }
 Tween DOMoveY(RectTransform& t, float end, float d) {
     return Bind(ValueCore<float>([&t] { return t.position().y; },
-                    [&t](float v) {
-                        Vector3 p = t.position();
-                        t.position({p.x, v, p.z});
-                    },
-                    end, d),
+                                 [&t](float v) {
+                                     Vector3 p = t.position();
+                                     t.position({p.x, v, p.z});
+                                 },
+                                 end, d),
                 t);
 }
 Tween DOLocalMove(RectTransform& t, Vector3 end, float d) {
-    return Bind(ValueCore<Vector3>([&t] { return t.localPosition(); }, [&t](Vector3 v) { t.localPosition(v); }, end, d),
+    return Bind(ValueCore<Vector3>([&t] { return t.localPosition(); },
+                                   [&t](Vector3 v) { t.localPosition(v); }, end, d),
                 t);
 }
 Tween DOLocalMoveX(RectTransform& t, float end, float d) {
     return Bind(ValueCore<float>([&t] { return t.localPosition().x; },
-                    [&t](float v) {
-                        Vector3 p = t.localPosition();
-                        t.localPosition({v, p.y, p.z});
-                    },
-                    end, d),
+                                 [&t](float v) {
+                                     Vector3 p = t.localPosition();
+                                     t.localPosition({v, p.y, p.z});
+                                 },
+                                 end, d),
                 t);
 }
 Tween DOLocalMoveY(RectTransform& t, float end, float d) {
     return Bind(ValueCore<float>([&t] { return t.localPosition().y; },
-                    [&t](float v) {
-                        Vector3 p = t.localPosition();
-                        t.localPosition({p.x, v, p.z});
-                    },
-                    end, d),
+                                 [&t](float v) {
+                                     Vector3 p = t.localPosition();
+                                     t.localPosition({p.x, v, p.z});
+                                 },
+                                 end, d),
                 t);
 }
 Tween DOAnchorPos(RectTransform& t, Vector2 end, float d) {
-    return Bind(ValueCore<Vector2>([&t] { return t.anchoredPosition(); }, [&t](Vector2 v) { t.anchoredPosition(v); }, end, d),
+    return Bind(ValueCore<Vector2>([&t] { return t.anchoredPosition(); },
+                                   [&t](Vector2 v) { t.anchoredPosition(v); }, end, d),
                 t);
 }
 Tween DOAnchorPosX(RectTransform& t, float end, float d) {
     return Bind(ValueCore<float>([&t] { return t.anchoredPosition().x; },
-                    [&t](float v) { t.anchoredPosition({v, t.anchoredPosition().y}); }, end, d),
+                                 [&t](float v) {
+                                     t.anchoredPosition({v, t.anchoredPosition().y});
+                                 },
+                                 end, d),
                 t);
 }
 Tween DOAnchorPosY(RectTransform& t, float end, float d) {
     return Bind(ValueCore<float>([&t] { return t.anchoredPosition().y; },
-                    [&t](float v) { t.anchoredPosition({t.anchoredPosition().x, v}); }, end, d),
+                                 [&t](float v) {
+                                     t.anchoredPosition({t.anchoredPosition().x, v});
+                                 },
+                                 end, d),
                 t);
 }
 Tween DOSizeDelta(RectTransform& t, Vector2 end, float d) {
-    return Bind(ValueCore<Vector2>([&t] { return t.sizeDelta(); }, [&t](Vector2 v) { t.sizeDelta(v); }, end, d),
-                t);
+    return Bind(
+        ValueCore<Vector2>([&t] { return t.sizeDelta(); }, [&t](Vector2 v) { t.sizeDelta(v); }, end, d), t);
 }
 Tween DOScale(RectTransform& t, Vector3 end, float d) {
-    return Bind(ValueCore<Vector3>([&t] { return t.localScale(); }, [&t](Vector3 v) { t.localScale(v); }, end, d),
-                t);
+    return Bind(
+        ValueCore<Vector3>([&t] { return t.localScale(); }, [&t](Vector3 v) { t.localScale(v); }, end, d), t);
 }
-Tween DOScale(RectTransform& t, float end, float d) { return DOScale(t, Vector3{end, end, end}, d); }
+Tween DOScale(RectTransform& t, float end, float d) {
+    return DOScale(t, Vector3{end, end, end}, d);
+}
 
 namespace {
 // A rotation tween of z: the start is read at the start; Fast ends up the short way round.
@@ -494,12 +546,18 @@ Tween RotateCore(RectTransform& t, float endZ, float d, RotateMode mode, bool wo
 }
 }  // namespace
 
-Tween DOLocalRotate(RectTransform& t, Vector3 e, float d, RotateMode mode) { return RotateCore(t, e.z, d, mode, false); }
-Tween DORotate(RectTransform& t, Vector3 e, float d, RotateMode mode) { return RotateCore(t, e.z, d, mode, true); }
+Tween DOLocalRotate(RectTransform& t, Vector3 e, float d, RotateMode mode) {
+    return RotateCore(t, e.z, d, mode, false);
+}
+Tween DORotate(RectTransform& t, Vector3 e, float d, RotateMode mode) {
+    return RotateCore(t, e.z, d, mode, true);
+}
 
 Vector3 CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {
     float t2 = t * t, t3 = t2 * t;
-    return (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) * 0.5f;
+    return (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 +
+            (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
+           0.5f;
 }
 
 namespace {
@@ -536,11 +594,13 @@ PathTable BuildPath(const std::vector<Vector3>& nodes, PathType type, int resolu
     }
     t.dist.resize(t.pts.size());
     t.dist[0] = 0;
-    for (size_t i = 1; i < t.pts.size(); ++i) t.dist[i] = t.dist[i - 1] + (t.pts[i] - t.pts[i - 1]).magnitude();
+    for (size_t i = 1; i < t.pts.size(); ++i)
+        t.dist[i] = t.dist[i - 1] + (t.pts[i] - t.pts[i - 1]).magnitude();
     return t;
 }
 
-Tween PathCore(RectTransform& t, std::vector<Vector3> waypoints, float d, PathType type, int resolution, bool local) {
+Tween PathCore(RectTransform& t, std::vector<Vector3> waypoints, float d, PathType type, int resolution,
+               bool local) {
     auto c = std::make_shared<TweenCore>();
     c->duration = std::isfinite(d) && d > 0 ? d : 0;
     auto table = std::make_shared<PathTable>();
@@ -580,17 +640,23 @@ Tween DOFade(Graphic& g, float end, float d) {
                          g);
 }
 Tween DOFade(CanvasGroup& g, float end, float d) {
-    return BindComponent(ValueCore<float>([&g] { return g.alpha(); }, [&g](float a) { g.alpha(a); }, end, d), g);
+    return BindComponent(ValueCore<float>([&g] { return g.alpha(); }, [&g](float a) { g.alpha(a); }, end, d),
+                         g);
 }
 Tween DOColor(Graphic& g, Color end, float d) {
-    return BindComponent(ValueCore<Color>([&g] { return g.color(); }, [&g](Color c) { g.color(c); }, end, d), g);
+    return BindComponent(ValueCore<Color>([&g] { return g.color(); }, [&g](Color c) { g.color(c); }, end, d),
+                         g);
 }
 Tween DOFillAmount(Image& i, float end, float d) {
-    return BindComponent(ValueCore<float>([&i] { return i.fillAmount(); }, [&i](float f) { i.fillAmount(f); }, end, d),
-                         i);
+    return BindComponent(
+        ValueCore<float>([&i] { return i.fillAmount(); }, [&i](float f) { i.fillAmount(f); }, end, d), i);
 }
 
-int DOKill(RectTransform& t, bool complete) { return DOTween::Kill(&t, complete); }
-int DOKill(GameObject& g, bool complete) { return DOTween::Kill(&g, complete); }
+int DOKill(RectTransform& t, bool complete) {
+    return DOTween::Kill(&t, complete);
+}
+int DOKill(GameObject& g, bool complete) {
+    return DOTween::Kill(&g, complete);
+}
 
 }  // namespace engine

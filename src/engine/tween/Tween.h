@@ -91,10 +91,14 @@ public:
     static inline Ease defaultEase = Ease::OutQuad;
 
     // A value through a getter and a setter. Link it (SetLink) to what the setter writes into.
-    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
-    static Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end, float duration);
-    static Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end, float duration);
-    static Tween To(std::function<Color()> getter, std::function<void(Color)> setter, Color end, float duration);
+    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float end,
+                    float duration);
+    static Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end,
+                    float duration);
+    static Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end,
+                    float duration);
+    static Tween To(std::function<Color()> getter, std::function<void(Color)> setter, Color end,
+                    float duration);
     static Sequence MakeSequence();
 
     // Tweens whose target (or the object owning their target) is this; complete: jump to the end first.
@@ -127,8 +131,8 @@ Tween DOScale(RectTransform& t, Vector3 end, float duration);
 Tween DOScale(RectTransform& t, float end, float duration);
 Tween DOSizeDelta(RectTransform& t, Vector2 end, float duration);
 // Through the waypoints from where the object is; resolution: samples per segment for even speed.
-Tween DOPath(RectTransform& t, std::vector<Vector3> waypoints, float duration, PathType type = PathType::CatmullRom,
-             int resolution = 10);
+Tween DOPath(RectTransform& t, std::vector<Vector3> waypoints, float duration,
+             PathType type = PathType::CatmullRom, int resolution = 10);
 Tween DOLocalPath(RectTransform& t, std::vector<Vector3> waypoints, float duration,
                   PathType type = PathType::CatmullRom, int resolution = 10);
 Tween DOFade(Graphic& g, float endAlpha, float duration);

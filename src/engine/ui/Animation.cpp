@@ -40,12 +40,24 @@ void AnimationClip::Sample(GameObject& root, float t) const {
         float v = c.Evaluate(t);
         auto& rt = g->transform();
         switch (c.property) {
-            case Property::AnchoredX: rt.anchoredPosition({v, rt.anchoredPosition().y}); break;
-            case Property::AnchoredY: rt.anchoredPosition({rt.anchoredPosition().x, v}); break;
-            case Property::ScaleX: rt.localScale({v, rt.localScale().y, rt.localScale().z}); break;
-            case Property::ScaleY: rt.localScale({rt.localScale().x, v, rt.localScale().z}); break;
-            case Property::Scale: rt.localScale({v, v, rt.localScale().z}); break;
-            case Property::RotationZ: rt.localRotationZ(v); break;
+            case Property::AnchoredX:
+                rt.anchoredPosition({v, rt.anchoredPosition().y});
+                break;
+            case Property::AnchoredY:
+                rt.anchoredPosition({rt.anchoredPosition().x, v});
+                break;
+            case Property::ScaleX:
+                rt.localScale({v, rt.localScale().y, rt.localScale().z});
+                break;
+            case Property::ScaleY:
+                rt.localScale({rt.localScale().x, v, rt.localScale().z});
+                break;
+            case Property::Scale:
+                rt.localScale({v, v, rt.localScale().z});
+                break;
+            case Property::RotationZ:
+                rt.localRotationZ(v);
+                break;
             case Property::Alpha:
                 if (auto* cg = g->GetComponent<CanvasGroup>()) {
                     cg->alpha(v);
@@ -125,7 +137,8 @@ const AnimationClip* Animation::GetClip(const std::string& name) const {
 bool Animation::Play(const std::string& name) {
     const AnimationClip* c = GetClip(name);
     if (!c) {
-        Debug::LogWarning("The animation state " + name + " could not be played because it couldn't be found!");
+        Debug::LogWarning("The animation state " + name +
+                          " could not be played because it couldn't be found!");
         return false;
     }
     current_ = c;
@@ -140,7 +153,9 @@ bool Animation::Play() {
     return Play(clips_.front()->name);
 }
 
-void Animation::Stop() { current_ = nullptr; }
+void Animation::Stop() {
+    current_ = nullptr;
+}
 
 void Animation::OnEnable() {
     if (playAutomatically_ && !current_) Play();
@@ -250,7 +265,9 @@ void Animator::OnEnable() {
     if (current_ < 0 && !defaultState_.empty()) Play(defaultState_);
 }
 
-void Animator::Update() { Advance(Time::deltaTime()); }
+void Animator::Update() {
+    Advance(Time::deltaTime());
+}
 
 void Animator::ReadProps(const Props& p) {
     for (auto& sp : p.Children("states")) {

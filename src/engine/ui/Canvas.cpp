@@ -24,7 +24,9 @@ Canvas* Canvas::rootCanvas() {
     return top;
 }
 
-void Canvas::ForceUpdateCanvases() { LayoutRebuilder::RebuildAll(); }
+void Canvas::ForceUpdateCanvases() {
+    LayoutRebuilder::RebuildAll();
+}
 
 void Canvas::ReadProps(const Props& p) {
     sortingOrder_ = p.GetInt("sortingOrder", sortingOrder_);
@@ -37,7 +39,9 @@ void CanvasGroup::ReadProps(const Props& p) {
     blocksRaycasts_ = p.GetBool("blocksRaycasts", blocksRaycasts_);
 }
 
-void Mask::ReadProps(const Props& p) { showMaskGraphic_ = p.GetBool("showMaskGraphic", showMaskGraphic_); }
+void Mask::ReadProps(const Props& p) {
+    showMaskGraphic_ = p.GetBool("showMaskGraphic", showMaskGraphic_);
+}
 
 namespace {
 
@@ -135,10 +139,9 @@ void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches) {
 
     Rect local{-g.transform().pivot().x * frame.size.x, -g.transform().pivot().y * frame.size.y, frame.size.x,
                frame.size.y};
-    std::array<Vector2, 4> corners = {frame.world.Apply({local.xMin(), local.yMin()}),
-                                      frame.world.Apply({local.xMin(), local.yMax()}),
-                                      frame.world.Apply({local.xMax(), local.yMax()}),
-                                      frame.world.Apply({local.xMax(), local.yMin()})};
+    std::array<Vector2, 4> corners = {
+        frame.world.Apply({local.xMin(), local.yMin()}), frame.world.Apply({local.xMin(), local.yMax()}),
+        frame.world.Apply({local.xMax(), local.yMax()}), frame.world.Apply({local.xMax(), local.yMin()})};
     if (graphic && Enabled(graphic) && !(mask && !maskShows)) {
         DrawItem it;
         it.graphic = graphic;
@@ -172,7 +175,8 @@ void UiScene::Collect(std::vector<DrawItem>& out) {
         st.batch = batches.size() - 1;
         Walk(*root, st, batches);
     }
-    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.order < b.order; });
+    std::stable_sort(batches.begin(), batches.end(),
+                     [](const Batch& a, const Batch& b) { return a.order < b.order; });
     for (auto& b : batches) out.insert(out.end(), b.items.begin(), b.items.end());
 }
 

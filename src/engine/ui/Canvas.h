@@ -70,12 +70,12 @@ class GraphicRaycaster : public Behaviour {};
 // One graphic as drawn this frame, in painter's order.
 struct DrawItem {
     Graphic* graphic = nullptr;
-    Matrix2D world;                 // the graphic's local space -> canvas space
-    Rect local;                     // its rectangle in local space
-    std::array<Vector2, 4> corners; // canvas space: lower left, upper left, upper right, lower right
+    Matrix2D world;                  // the graphic's local space -> canvas space
+    Rect local;                      // its rectangle in local space
+    std::array<Vector2, 4> corners;  // canvas space: lower left, upper left, upper right, lower right
     bool clipped = false;
-    Rect clip;                      // canvas space, when clipped
-    float alpha = 1;                // product of canvas groups
+    Rect clip;        // canvas space, when clipped
+    float alpha = 1;  // product of canvas groups
     bool blocksRaycasts = true;
     int sortingOrder = 0;
 };

@@ -220,7 +220,8 @@ void HandleWheel(int finger, Pointer& p, Vector2 pos, Vector2 delta) {
     GameObject* hit = UiScene::Raycast(pos);
     auto data = MakeData(finger, p, {}, hit);
     data.scrollDelta = delta;
-    if (GameObject* g = HandlerUp<IScrollHandler>(hit)) ExecuteOn<IScrollHandler>(g, [&](auto& h) { h.OnScroll(data); });
+    if (GameObject* g = HandlerUp<IScrollHandler>(hit))
+        ExecuteOn<IScrollHandler>(g, [&](auto& h) { h.OnScroll(data); });
 }
 
 const bool g_hook = [] {
@@ -230,7 +231,9 @@ const bool g_hook = [] {
 
 }  // namespace
 
-void EventSystem::Inject(InputEvent e) { S().queue.push_back(std::move(e)); }
+void EventSystem::Inject(InputEvent e) {
+    S().queue.push_back(std::move(e));
+}
 
 void EventSystem::PointerDown(Vector2 pos, int finger) {
     Inject({InputEvent::Kind::PointerDown, finger, pos, {}, {}, KeyCode::None});
@@ -247,7 +250,9 @@ void EventSystem::Wheel(Vector2 pos, Vector2 delta) {
 void EventSystem::TypeText(std::string utf8) {
     Inject({InputEvent::Kind::Text, 0, {}, {}, std::move(utf8), KeyCode::None});
 }
-void EventSystem::PressKey(KeyCode key) { Inject({InputEvent::Kind::Key, 0, {}, {}, {}, key}); }
+void EventSystem::PressKey(KeyCode key) {
+    Inject({InputEvent::Kind::Key, 0, {}, {}, {}, key});
+}
 
 void EventSystem::Process() {
     State& s = S();
@@ -262,10 +267,18 @@ void EventSystem::Process() {
 void EventSystem::Dispatch(const InputEvent& e) {
     State& s = S();
     switch (e.kind) {
-        case InputEvent::Kind::PointerDown: HandleDown(e.finger, s.pointers[e.finger], e.position); break;
-        case InputEvent::Kind::PointerUp: HandleUp(e.finger, s.pointers[e.finger], e.position); break;
-        case InputEvent::Kind::PointerMove: HandleMove(e.finger, s.pointers[e.finger], e.position); break;
-        case InputEvent::Kind::Wheel: HandleWheel(e.finger, s.pointers[e.finger], e.position, e.delta); break;
+        case InputEvent::Kind::PointerDown:
+            HandleDown(e.finger, s.pointers[e.finger], e.position);
+            break;
+        case InputEvent::Kind::PointerUp:
+            HandleUp(e.finger, s.pointers[e.finger], e.position);
+            break;
+        case InputEvent::Kind::PointerMove:
+            HandleMove(e.finger, s.pointers[e.finger], e.position);
+            break;
+        case InputEvent::Kind::Wheel:
+            HandleWheel(e.finger, s.pointers[e.finger], e.position, e.delta);
+            break;
         case InputEvent::Kind::Text:
             ExecuteOn<ITextInputHandler>(s.selected.get(), [&](auto& h) { h.OnTextInput(e.text); });
             break;
@@ -317,11 +330,19 @@ ClickResult EventSystem::ClickObject(GameObject& go) {
     return r;
 }
 
-GameObject* EventSystem::currentSelectedGameObject() { return S().selected.get(); }
-void EventSystem::SetSelectedGameObject(GameObject* go) { Select(go); }
+GameObject* EventSystem::currentSelectedGameObject() {
+    return S().selected.get();
+}
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+    Select(go);
+}
 
-float EventSystem::dragThreshold() { return S().dragThreshold; }
-void EventSystem::dragThreshold(float units) { S().dragThreshold = units; }
+float EventSystem::dragThreshold() {
+    return S().dragThreshold;
+}
+void EventSystem::dragThreshold(float units) {
+    S().dragThreshold = units;
+}
 
 bool EventSystem::IsPointerDown(int finger) {
     auto it = S().pointers.find(finger);
@@ -348,7 +369,9 @@ Vector2 Input::mousePosition() {
     return it == S().pointers.end() ? Vector2{} : it->second.position;
 }
 
-bool Input::GetMouseButton(int button) { return button == 0 && EventSystem::IsPointerDown(kMouseFinger); }
+bool Input::GetMouseButton(int button) {
+    return button == 0 && EventSystem::IsPointerDown(kMouseFinger);
+}
 
 std::string Clipboard::GetText() {
     State& s = S();
@@ -358,6 +381,8 @@ void Clipboard::SetText(std::string text) {
     S().clipboardSource = nullptr;
     S().clipboard = std::move(text);
 }
-void Clipboard::SetSource(std::function<std::string()> reader) { S().clipboardSource = std::move(reader); }
+void Clipboard::SetSource(std::function<std::string()> reader) {
+    S().clipboardSource = std::move(reader);
+}
 
 }  // namespace engine

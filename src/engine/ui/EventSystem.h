@@ -15,7 +15,7 @@ class GameObject;
 struct PointerEventData {
     int pointerId = 0;
     Vector2 position{};
-    Vector2 delta{};          // since the previous event of this pointer
+    Vector2 delta{};  // since the previous event of this pointer
     Vector2 pressPosition{};
     Vector2 scrollDelta{};
     GameObject* pointerEnter = nullptr;           // the object under the pointer

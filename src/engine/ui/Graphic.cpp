@@ -80,7 +80,9 @@ const std::string& Image::spritePath() const {
     return sprite_ ? sprite_->path : none;
 }
 
-void Image::spritePath(const std::string& path) { sprite_ = path.empty() ? nullptr : Resources::Load<Sprite>(path); }
+void Image::spritePath(const std::string& path) {
+    sprite_ = path.empty() ? nullptr : Resources::Load<Sprite>(path);
+}
 
 void Image::SetNativeSize() {
     if (!sprite_ || sprite_->size.x <= 0 || sprite_->size.y <= 0 || !gameObject()) return;
@@ -95,7 +97,10 @@ void Image::ReadProps(const Props& p) {
         if (!path.empty() && !sprite_) p.Error("sprite", "not a usable resource path");
     }
     type_ = p.GetEnum("imageType", type_,
-                      {{"Simple", Type::Simple}, {"Sliced", Type::Sliced}, {"Tiled", Type::Tiled}, {"Filled", Type::Filled}});
+                      {{"Simple", Type::Simple},
+                       {"Sliced", Type::Sliced},
+                       {"Tiled", Type::Tiled},
+                       {"Filled", Type::Filled}});
     fillMethod_ = p.GetEnum("fillMethod", fillMethod_,
                             {{"Horizontal", FillMethod::Horizontal},
                              {"Vertical", FillMethod::Vertical},

@@ -21,8 +21,12 @@ std::pair<uint32_t, size_t> Decode(const std::string& s, size_t i) {
     return {cp, n};
 }
 
-bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
-bool IsAlpha(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(uint32_t c) {
+    return c >= '0' && c <= '9';
+}
+bool IsAlpha(uint32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 }  // namespace
 
@@ -33,18 +37,24 @@ size_t InputField::CharacterCount(const std::string& s) {
 }
 
 bool InputField::Accepts(uint32_t c, const std::string& sofar) const {
-    if (c == '\n' || c == '\r') return lineType_ == LineType::MultiLineNewline && contentType_ == ContentType::Standard;
+    if (c == '\n' || c == '\r')
+        return lineType_ == LineType::MultiLineNewline && contentType_ == ContentType::Standard;
     if (c < 0x20 || c == 0x7F) return false;
     switch (contentType_) {
         case ContentType::Standard:
-        case ContentType::Password: return true;
-        case ContentType::IntegerNumber: return IsDigit(c) || (c == '-' && sofar.empty());
+        case ContentType::Password:
+            return true;
+        case ContentType::IntegerNumber:
+            return IsDigit(c) || (c == '-' && sofar.empty());
         case ContentType::DecimalNumber:
-            return IsDigit(c) || (c == '-' && sofar.empty()) || (c == '.' && sofar.find('.') == std::string::npos);
-        case ContentType::Alphanumeric: return IsDigit(c) || IsAlpha(c);
+            return IsDigit(c) || (c == '-' && sofar.empty()) ||
+                   (c == '.' && sofar.find('.') == std::string::npos);
+        case ContentType::Alphanumeric:
+            return IsDigit(c) || IsAlpha(c);
         case ContentType::EmailAddress:
-            return IsDigit(c) || IsAlpha(c) || std::string_view("!#$%&'*+-/=?^_`{|}~.@").find(static_cast<char>(c)) !=
-                                                   std::string_view::npos;
+            return IsDigit(c) || IsAlpha(c) ||
+                   std::string_view("!#$%&'*+-/=?^_`{|}~.@").find(static_cast<char>(c)) !=
+                       std::string_view::npos;
     }
     return true;
 }
@@ -74,9 +84,13 @@ void InputField::Change(std::string t, bool notify) {
     if (notify) onValueChanged.Invoke(text_);
 }
 
-void InputField::text(const std::string& t) { Change(Filtered(t), true); }
+void InputField::text(const std::string& t) {
+    Change(Filtered(t), true);
+}
 
-void InputField::SetTextWithoutNotify(const std::string& t) { Change(Filtered(t), false); }
+void InputField::SetTextWithoutNotify(const std::string& t) {
+    Change(Filtered(t), false);
+}
 
 // A whole new text as the field would take it.
 std::string InputField::Filtered(std::string t) const {
@@ -95,15 +109,17 @@ void InputField::characterLimit(int n) {
 
 void InputField::Append(const std::string& utf8) {
     size_t have = CharacterCount(text_);
-    size_t room = characterLimit_ > 0 ? (have >= static_cast<size_t>(characterLimit_) ? 0 : characterLimit_ - have)
-                                      : utf8.size() + 1;
+    size_t room = characterLimit_ > 0
+                      ? (have >= static_cast<size_t>(characterLimit_) ? 0 : characterLimit_ - have)
+                      : utf8.size() + 1;
     std::string add = Filter(utf8, room);
     if (!add.empty()) Change(text_ + add, true);
 }
 
 void InputField::ActivateInputField() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;
-    if (EventSystem::currentSelectedGameObject() != gameObject()) EventSystem::SetSelectedGameObject(gameObject());
+    if (EventSystem::currentSelectedGameObject() != gameObject())
+        EventSystem::SetSelectedGameObject(gameObject());
     focused_ = true;
 }
 
@@ -113,7 +129,9 @@ void InputField::DeactivateInputField() {
     onEndEdit.Invoke(text_);
 }
 
-void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+void InputField::OnPointerClick(PointerEventData&) {
+    ActivateInputField();
+}
 void InputField::OnSelect() {
     Selectable::OnSelect();
     if (isActiveAndEnabled() && IsInteractable()) focused_ = true;
@@ -145,7 +163,9 @@ void InputField::OnKey(KeyCode key) {
             else
                 DeactivateInputField();
             break;
-        case KeyCode::Escape: DeactivateInputField(); break;
+        case KeyCode::Escape:
+            DeactivateInputField();
+            break;
         case KeyCode::Paste: {
             std::string clip = Clipboard::GetText();
             if (lineType_ == LineType::SingleLine)
@@ -154,7 +174,8 @@ void InputField::OnKey(KeyCode key) {
             Append(clip);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -192,8 +213,9 @@ void InputField::ReadProps(const Props& p) {
                               {"Alphanumeric", ContentType::Alphanumeric},
                               {"EmailAddress", ContentType::EmailAddress},
                               {"Password", ContentType::Password}});
-    lineType_ = p.GetEnum("lineType", lineType_,
-                          {{"SingleLine", LineType::SingleLine}, {"MultiLineNewline", LineType::MultiLineNewline}});
+    lineType_ =
+        p.GetEnum("lineType", lineType_,
+                  {{"SingleLine", LineType::SingleLine}, {"MultiLineNewline", LineType::MultiLineNewline}});
     if (p.Has("textComponent")) textComponent_ = Ref<Text>(p.GetComponent<Text>("textComponent"));
     if (p.Has("placeholder")) placeholder_ = Ref<Graphic>(p.GetComponent<Graphic>("placeholder"));
     if (p.Has("text")) SetTextWithoutNotify(p.GetString("text"));

@@ -169,7 +169,8 @@ Vector2Int GridLayoutGroup::GridSize(int n) const {
             // As many cells as fit across (at least one, at most all of them).
             Vector2 size = gameObject() ? transform().size() : Vector2{};
             auto fit = [n](float room, float cell, float gap) {
-                double k = std::floor((static_cast<double>(room) + gap + 0.001) / (static_cast<double>(cell) + gap));
+                double k =
+                    std::floor((static_cast<double>(room) + gap + 0.001) / (static_cast<double>(cell) + gap));
                 if (!std::isfinite(k) || k < 1) return 1;
                 return k > n ? n : static_cast<int>(k);
             };
@@ -195,8 +196,10 @@ Vector2 GridLayoutGroup::PreferredSize() const {
     float h = span(g.y, cellSize_.y, spacing_.y) + padding_.vertical();
     if (constraint_ == Constraint::Flexible) {
         // A flexible grid takes the width (or height) it is given.
-        if (startAxis_ == Axis::Horizontal) w = std::max(w, size.x);
-        else h = std::max(h, size.y);
+        if (startAxis_ == Axis::Horizontal)
+            w = std::max(w, size.x);
+        else
+            h = std::max(h, size.y);
     }
     return {w, h};
 }
@@ -210,7 +213,8 @@ void GridLayoutGroup::SetLayout() {
     int usedCols = std::min(cols, n), usedRows = std::min(rows, n);
     Vector2 size = transform().size();
     Vector2 avail{size.x - padding_.horizontal(), size.y - padding_.vertical()};
-    Vector2 need{usedCols * cellSize_.x + (usedCols - 1) * spacing_.x, usedRows * cellSize_.y + (usedRows - 1) * spacing_.y};
+    Vector2 need{usedCols * cellSize_.x + (usedCols - 1) * spacing_.x,
+                 usedRows * cellSize_.y + (usedRows - 1) * spacing_.y};
     Vector2 frac = AnchorFraction(childAlignment_);
     float startX = padding_.left + (avail.x - need.x) * frac.x;
     float startY = padding_.top + (avail.y - need.y) * (1 - frac.y);
@@ -221,8 +225,8 @@ void GridLayoutGroup::SetLayout() {
         int row = startAxis_ == Axis::Horizontal ? i / cols : i % rows;
         if (right) col = usedCols - 1 - col;
         if (lower) row = usedRows - 1 - row;
-        PlaceChild(*kids[i], startX + col * (cellSize_.x + spacing_.x), startY + row * (cellSize_.y + spacing_.y),
-                   cellSize_.x, cellSize_.y);
+        PlaceChild(*kids[i], startX + col * (cellSize_.x + spacing_.x),
+                   startY + row * (cellSize_.y + spacing_.y), cellSize_.x, cellSize_.y);
     }
 }
 
@@ -235,7 +239,8 @@ void GridLayoutGroup::ReadProps(const Props& p) {
                               {"UpperRight", Corner::UpperRight},
                               {"LowerLeft", Corner::LowerLeft},
                               {"LowerRight", Corner::LowerRight}});
-    startAxis_ = p.GetEnum("startAxis", startAxis_, {{"Horizontal", Axis::Horizontal}, {"Vertical", Axis::Vertical}});
+    startAxis_ =
+        p.GetEnum("startAxis", startAxis_, {{"Horizontal", Axis::Horizontal}, {"Vertical", Axis::Vertical}});
     constraint_ = p.GetEnum("constraint", constraint_,
                             {{"Flexible", Constraint::Flexible},
                              {"FixedColumnCount", Constraint::FixedColumnCount},
@@ -252,14 +257,18 @@ void ContentSizeFitter::Fit() {
     Vector2 min = LayoutRebuilder::MinSize(*g);
     auto& rt = g->transform();
     if (horizontal_ != FitMode::Unconstrained)
-        rt.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, horizontal_ == FitMode::MinSize ? min.x : pref.x);
+        rt.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal,
+                                     horizontal_ == FitMode::MinSize ? min.x : pref.x);
     if (vertical_ != FitMode::Unconstrained)
-        rt.SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, vertical_ == FitMode::MinSize ? min.y : pref.y);
+        rt.SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical,
+                                     vertical_ == FitMode::MinSize ? min.y : pref.y);
 }
 
 void ContentSizeFitter::ReadProps(const Props& p) {
     std::initializer_list<std::pair<std::string_view, FitMode>> modes = {
-        {"Unconstrained", FitMode::Unconstrained}, {"MinSize", FitMode::MinSize}, {"PreferredSize", FitMode::PreferredSize}};
+        {"Unconstrained", FitMode::Unconstrained},
+        {"MinSize", FitMode::MinSize},
+        {"PreferredSize", FitMode::PreferredSize}};
     horizontal_ = p.GetEnum("horizontalFit", horizontal_, modes);
     vertical_ = p.GetEnum("verticalFit", vertical_, modes);
 }
@@ -296,7 +305,9 @@ void LayoutNode(GameObject& g) {
 }
 }  // namespace
 
-void LayoutRebuilder::Rebuild(GameObject& root) { LayoutNode(root); }
+void LayoutRebuilder::Rebuild(GameObject& root) {
+    LayoutNode(root);
+}
 
 void LayoutRebuilder::RebuildAll() {
     auto& roots = Scene::Active().roots();

@@ -42,7 +42,8 @@ public:
 
     // A name out of a fixed set (an enum's members); anything else is an error.
     template <class E>
-    E GetEnum(std::string_view key, E def, std::initializer_list<std::pair<std::string_view, E>> names) const {
+    E GetEnum(std::string_view key, E def,
+              std::initializer_list<std::pair<std::string_view, E>> names) const {
         if (!Has(key)) return def;
         std::string s = GetString(key);
         for (auto& [n, v] : names)

@@ -147,7 +147,9 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     SetContentPosition(dragStartContent_ + delta, true);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::OnScroll(PointerEventData& e) {
     if (!isActiveAndEnabled() || !content_) return;

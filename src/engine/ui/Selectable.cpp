@@ -10,7 +10,9 @@
 namespace engine {
 
 namespace {
-Color Scale(Color c, float m) { return {c.r * m, c.g * m, c.b * m, c.a * m}; }
+Color Scale(Color c, float m) {
+    return {c.r * m, c.g * m, c.b * m, c.a * m};
+}
 }  // namespace
 
 // ---- Selectable ----
@@ -45,7 +47,9 @@ Graphic* Selectable::targetGraphic() const {
     return GetComponent<Graphic>();
 }
 
-void Selectable::targetGraphic(Graphic* g) { targetGraphic_ = Ref<Graphic>(g); }
+void Selectable::targetGraphic(Graphic* g) {
+    targetGraphic_ = Ref<Graphic>(g);
+}
 
 Selectable::State Selectable::currentState() const {
     if (!IsInteractable()) return State::Disabled;
@@ -61,11 +65,21 @@ void Selectable::ApplyState() {
     if (!g) return;
     Color c = colors_.normalColor;
     switch (currentState()) {
-        case State::Normal: c = colors_.normalColor; break;
-        case State::Highlighted: c = colors_.highlightedColor; break;
-        case State::Pressed: c = colors_.pressedColor; break;
-        case State::Selected: c = colors_.selectedColor; break;
-        case State::Disabled: c = colors_.disabledColor; break;
+        case State::Normal:
+            c = colors_.normalColor;
+            break;
+        case State::Highlighted:
+            c = colors_.highlightedColor;
+            break;
+        case State::Pressed:
+            c = colors_.pressedColor;
+            break;
+        case State::Selected:
+            c = colors_.selectedColor;
+            break;
+        case State::Disabled:
+            c = colors_.disabledColor;
+            break;
     }
     g->tint(Scale(c, colors_.colorMultiplier));
 }
@@ -94,7 +108,9 @@ void Selectable::OnDeselect() {
     selected_ = false;
     ApplyState();
 }
-void Selectable::OnEnable() { ApplyState(); }
+void Selectable::OnEnable() {
+    ApplyState();
+}
 void Selectable::OnDisable() {
     pointerDown_ = pointerInside_ = selected_ = false;
     if (transition_ == Transition::ColorTint)
@@ -103,7 +119,8 @@ void Selectable::OnDisable() {
 
 void Selectable::ReadProps(const Props& p) {
     interactable_ = p.GetBool("interactable", interactable_);
-    transition_ = p.GetEnum("transition", transition_, {{"None", Transition::None}, {"ColorTint", Transition::ColorTint}});
+    transition_ = p.GetEnum("transition", transition_,
+                            {{"None", Transition::None}, {"ColorTint", Transition::ColorTint}});
     colors_.normalColor = p.GetColor("normalColor", colors_.normalColor);
     colors_.highlightedColor = p.GetColor("highlightedColor", colors_.highlightedColor);
     colors_.pressedColor = p.GetColor("pressedColor", colors_.pressedColor);
@@ -113,7 +130,9 @@ void Selectable::ReadProps(const Props& p) {
     if (p.Has("targetGraphic")) targetGraphic_ = Ref<Graphic>(p.GetComponent<Graphic>("targetGraphic"));
 }
 
-void Selectable::RemapReferences(const ObjectRemap& m) { m.Apply(targetGraphic_); }
+void Selectable::RemapReferences(const ObjectRemap& m) {
+    m.Apply(targetGraphic_);
+}
 
 // ---- Button ----
 
@@ -245,7 +264,9 @@ void ToggleGroup::Start() {
     if (!allowSwitchOff_ && on.empty() && !toggles_.empty()) toggles_.front()->isOn(true);
 }
 
-void ToggleGroup::ReadProps(const Props& p) { allowSwitchOff_ = p.GetBool("allowSwitchOff", allowSwitchOff_); }
+void ToggleGroup::ReadProps(const Props& p) {
+    allowSwitchOff_ = p.GetBool("allowSwitchOff", allowSwitchOff_);
+}
 
 // ---- Slider ----
 
@@ -273,7 +294,9 @@ float Slider::normalizedValue() const {
     return Clamp01((value_ - min_) / (max_ - min_));
 }
 
-void Slider::normalizedValue(float n) { value(Lerp(min_, max_, Clamp01(n))); }
+void Slider::normalizedValue(float n) {
+    value(Lerp(min_, max_, Clamp01(n)));
+}
 
 void Slider::minValue(float v) {
     min_ = v;
@@ -334,7 +357,8 @@ void Slider::UpdateFromPointer(Vector2 p) {
     auto& rt = area->transform();
     Vector2 local = rt.InverseTransformPoint(p);
     Rect r = rt.rect();
-    float n = horizontal() ? (r.width > 0 ? (local.x - r.x) / r.width : 0) : (r.height > 0 ? (local.y - r.y) / r.height : 0);
+    float n = horizontal() ? (r.width > 0 ? (local.x - r.x) / r.width : 0)
+                           : (r.height > 0 ? (local.y - r.y) / r.height : 0);
     normalizedValue(reversed() ? 1 - n : n);
 }
 

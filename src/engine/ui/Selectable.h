@@ -168,8 +168,12 @@ private:
     float Clamp(float v) const;
     void UpdateVisuals();
     void UpdateFromPointer(Vector2 canvasPoint);
-    bool horizontal() const { return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft; }
-    bool reversed() const { return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom; }
+    bool horizontal() const {
+        return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft;
+    }
+    bool reversed() const {
+        return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
+    }
 
     float value_ = 0, min_ = 0, max_ = 1;
     bool whole_ = false;

@@ -26,7 +26,9 @@ struct PropsContext {
 
 namespace {
 
-const Json& J(const void* p) { return *static_cast<const Json*>(p); }
+const Json& J(const void* p) {
+    return *static_cast<const Json*>(p);
+}
 
 bool ReadNumber(const Json& j, float& out) {
     if (!j.is_number()) return false;
@@ -140,11 +142,12 @@ public:
             if (!it->is_boolean()) return Fail(where + "/active", "expected true or false");
             go->SetActive(it->get<bool>());
         }
-        if (auto it = j.find("rect"); it != j.end() && !Rect(*it, where + "/rect", go->transform())) return nullptr;
+        if (auto it = j.find("rect"); it != j.end() && !Rect(*it, where + "/rect", go->transform()))
+            return nullptr;
         if (auto it = j.find("components"); it != j.end()) {
             if (!it->is_array()) return Fail(where + "/components", "expected an array");
             for (size_t i = 0; i < it->size(); ++i)
-                if (!Component(( *it)[i], where + "/components/" + std::to_string(i), *go)) return nullptr;
+                if (!Component((*it)[i], where + "/components/" + std::to_string(i), *go)) return nullptr;
         }
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) return Fail(where + "/children", "expected an array");
@@ -173,11 +176,16 @@ private:
             if (k == "anchorMin" || k == "anchorMax" || k == "pivot" || k == "pos" || k == "size") {
                 if (!ReadVector(v, f, 2, 2)) return Fail(at, "expected [x, y]"), false;
                 Vector2 p{f[0], f[1]};
-                if (k == "anchorMin") rt.anchorMin(p);
-                else if (k == "anchorMax") rt.anchorMax(p);
-                else if (k == "pivot") rt.pivot(p);
-                else if (k == "pos") rt.anchoredPosition(p);
-                else rt.sizeDelta(p);
+                if (k == "anchorMin")
+                    rt.anchorMin(p);
+                else if (k == "anchorMax")
+                    rt.anchorMax(p);
+                else if (k == "pivot")
+                    rt.pivot(p);
+                else if (k == "pos")
+                    rt.anchoredPosition(p);
+                else
+                    rt.sizeDelta(p);
             } else if (k == "scale") {
                 if (!ReadVector(v, f, 2, 3)) return Fail(at, "expected [x, y] or [x, y, z]"), false;
                 rt.localScale({f[0], f[1], f[2]});
@@ -197,11 +205,13 @@ private:
     bool Component(const Json& j, const std::string& where, GameObject& go) {
         if (!j.is_object()) return Fail(where, "a component must be an object"), false;
         auto t = j.find("type");
-        if (t == j.end() || !t->is_string()) return Fail(where + "/type", "a component needs a type name"), false;
+        if (t == j.end() || !t->is_string())
+            return Fail(where + "/type", "a component needs a type name"), false;
         const std::string& type = t->get_ref<const std::string&>();
         const TypeInfo* info = TypeRegistry::FindByName(type);
         if (!info) info = TypeRegistry::FindByFullName(type);
-        if (!info || !info->isComponent()) return Fail(where + "/type", "no component class named " + type), false;
+        if (!info || !info->isComponent())
+            return Fail(where + "/type", "no component class named " + type), false;
         engine::Component* c = go.AddComponent(*info);
         if (!c) return Fail(where + "/type", "cannot create " + type), false;
         if (auto e = j.find("enabled"); e != j.end()) {
@@ -225,7 +235,9 @@ const void* Props::Find(std::string_view key) const {
     return it == J(node_).end() ? nullptr : &*it;
 }
 
-bool Props::Has(std::string_view key) const { return Find(key) != nullptr; }
+bool Props::Has(std::string_view key) const {
+    return Find(key) != nullptr;
+}
 
 std::vector<std::string> Props::Keys() const {
     std::vector<std::string> out;
@@ -275,7 +287,8 @@ int Props::GetInt(std::string_view key, int def) const {
             if (u <= static_cast<uint64_t>(std::numeric_limits<int>::max())) return static_cast<int>(u);
         } else {
             auto i = j.get<int64_t>();
-            if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return static_cast<int>(i);
+            if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
+                return static_cast<int>(i);
         }
     }
     Error(key, "expected a whole number");
@@ -356,14 +369,16 @@ std::vector<std::string> Props::GetStrings(std::string_view key) const {
 }
 
 std::vector<float> Props::GetFloats(std::string_view key) const {
-    return ReadArray<float>(*this, Find(key), key, "numbers", [](const Json& e, float& f) { return ReadNumber(e, f); });
+    return ReadArray<float>(*this, Find(key), key, "numbers",
+                            [](const Json& e, float& f) { return ReadNumber(e, f); });
 }
 
 std::vector<int> Props::GetInts(std::string_view key) const {
     return ReadArray<int>(*this, Find(key), key, "whole numbers", [](const Json& e, int& i) {
         if (!e.is_number_integer()) return false;
         auto v = e.get<int64_t>();
-        if (e.is_number_unsigned() && e.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+        if (e.is_number_unsigned() &&
+            e.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max()))
             return false;
         if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
         i = static_cast<int>(v);
@@ -467,8 +482,9 @@ std::unique_ptr<GameObject> TemplateLoader::Parse(std::string_view text, const s
     } catch (const Json::parse_error& e) {
         size_t byte = e.byte > 0 ? e.byte - 1 : 0;
         auto [line, col] = LineColumn(text, byte);
-        Debug::LogError("Template " + file + ": not valid JSON at line " + std::to_string(line) + ", column " +
-                        std::to_string(col) + " (byte " + std::to_string(byte) + "): " + e.what());
+        Debug::LogError("Template " + file + ": not valid JSON at line " + std::to_string(line) +
+                        ", column " + std::to_string(col) + " (byte " + std::to_string(byte) +
+                        "): " + e.what());
         return nullptr;
     }
     detail::PropsContext ctx;

@@ -233,12 +233,17 @@ TEST_F(InputFieldTest, TypingNeedsFocusAndKeepsToTheCharacterLimit) {
     field->characterLimit(4);
     Type("ab\xE2\x82\xAC");  // a, b, euro sign: three characters, five bytes
     Type("cd");
-    EXPECT_EQ(field->text(), "ab\xE2\x82\xAC" "c");
+    EXPECT_EQ(field->text(),
+              "ab\xE2\x82\xAC"
+              "c");
     EXPECT_EQ(field->textComponent()->text(), field->text());
     Key(KeyCode::Backspace);
     Key(KeyCode::Backspace);  // the whole euro sign goes
     EXPECT_EQ(field->text(), "ab");
-    EXPECT_EQ(changes, (std::vector<std::string>{"ab\xE2\x82\xAC", "ab\xE2\x82\xAC" "c", "ab\xE2\x82\xAC", "ab"}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"ab\xE2\x82\xAC",
+                                                 "ab\xE2\x82\xAC"
+                                                 "c",
+                                                 "ab\xE2\x82\xAC", "ab"}));
 
     field->characterLimit(0);
     Clipboard::SetText("x\ny");

@@ -21,12 +21,52 @@ TEST_F(GeometryTest, AnchorsPivotAndOffsetsPlaceARootRectangle) {
         Vector2 worldMin, worldMax, localPos;
     };
     const Case cases[] = {
-        {"centred", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 100}, {490, 910}, {590, 1010}, {540, 960}},
+        {"centred",
+         {.5f, .5f},
+         {.5f, .5f},
+         {.5f, .5f},
+         {0, 0},
+         {100, 100},
+         {490, 910},
+         {590, 1010},
+         {540, 960}},
         {"lower left", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20}, {110, 70}, {10, 20}},
-        {"stretched with margins", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-100, -200}, {50, 100}, {1030, 1820}, {540, 960}},
-        {"hung from the top", {.5f, 1}, {.5f, 1}, {.5f, 1}, {0, -100}, {200, 80}, {440, 1740}, {640, 1820}, {540, 1820}},
-        {"lower right corner", {1, 0}, {1, 0}, {1, 0}, {-10, 10}, {50, 50}, {1020, 10}, {1070, 60}, {1070, 10}},
-        {"a band across", {0, .5f}, {1, .5f}, {.5f, .5f}, {0, 200}, {0, 100}, {0, 1110}, {1080, 1210}, {540, 1160}},
+        {"stretched with margins",
+         {0, 0},
+         {1, 1},
+         {.5f, .5f},
+         {0, 0},
+         {-100, -200},
+         {50, 100},
+         {1030, 1820},
+         {540, 960}},
+        {"hung from the top",
+         {.5f, 1},
+         {.5f, 1},
+         {.5f, 1},
+         {0, -100},
+         {200, 80},
+         {440, 1740},
+         {640, 1820},
+         {540, 1820}},
+        {"lower right corner",
+         {1, 0},
+         {1, 0},
+         {1, 0},
+         {-10, 10},
+         {50, 50},
+         {1020, 10},
+         {1070, 60},
+         {1070, 10}},
+        {"a band across",
+         {0, .5f},
+         {1, .5f},
+         {.5f, .5f},
+         {0, 200},
+         {0, 100},
+         {0, 1110},
+         {1080, 1210},
+         {540, 1160}},
     };
     for (const auto& c : cases) {
         auto* go = GameObject::Create(c.what);
@@ -83,7 +123,8 @@ TEST_F(GeometryTest, WorldPositionThroughATurnedAndScaledParent) {
 
     child->transform().position({100, 200, 0});
     ExpectNear(child->transform().position().xy(), {100, 200}, "set world");
-    ExpectNear(child->transform().InverseTransformPoint(child->transform().TransformPoint({3, 4})), {3, 4}, "round trip");
+    ExpectNear(child->transform().InverseTransformPoint(child->transform().TransformPoint({3, 4})), {3, 4},
+               "round trip");
 
     // Moving under another parent keeps the anchored position, not the world one.
     Vector2 before = child->transform().anchoredPosition();

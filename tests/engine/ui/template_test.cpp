@@ -129,7 +129,8 @@ TEST_F(TemplateTest, ATemplateLoadsDetachedAndCopiesWithItsPropertiesAndInnerRef
 }
 
 TEST_F(TemplateTest, PrefabsAndMissingResources) {
-    Put("Prefab/guide", R"({"name": "guide", "components": [{"type": "Image", "sprite": "Texture/finger"}]})");
+    Put("Prefab/guide",
+        R"({"name": "guide", "components": [{"type": "Image", "sprite": "Texture/finger"}]})");
     auto guide = Resources::Load<GameObject>("Prefab/guide");
     ASSERT_NE(guide, nullptr);
     EXPECT_EQ(guide->GetComponent<Image>()->spritePath(), "Texture/finger");
@@ -150,9 +151,12 @@ TEST_F(TemplateTest, MalformedTemplatesLoadAsEmptyWithTheirPlaceNamed) {
         {"{\"name\": \"X\",\n  \"children\": [ }", "line 2, column 17"},
         {"", "line 1, column 1"},
         {R"({"components": [{"type": "Nope"}]})", "/components/0/type: no component class named Nope"},
-        {R"({"components": [{"type": "Text", "fontSize": "big"}]})", "/components/0/fontSize: expected a whole number"},
-        {R"({"components": [{"type": "Text", "fontSize": 1e12}]})", "/components/0/fontSize: expected a whole number"},
-        {R"({"components": [{"type": "Text", "alignment": "Middle"}]})", "/components/0/alignment: unknown value"},
+        {R"({"components": [{"type": "Text", "fontSize": "big"}]})",
+         "/components/0/fontSize: expected a whole number"},
+        {R"({"components": [{"type": "Text", "fontSize": 1e12}]})",
+         "/components/0/fontSize: expected a whole number"},
+        {R"({"components": [{"type": "Text", "alignment": "Middle"}]})",
+         "/components/0/alignment: unknown value"},
         {R"({"components": [{"type": "ScrollRect", "content": "Missing"}]})", "no object at \"Missing\""},
         {R"({"children": [3]})", "/children/0: a node must be an object"},
         {R"({"rect": {"pos": [1]}})", "/rect/pos: expected [x, y]"},

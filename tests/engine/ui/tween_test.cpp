@@ -24,9 +24,11 @@ TEST(EaseTest, CurvesMeetTheirEndsAndKnownMidpoints) {
         float t, value;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.3f, 0.3f},     {Ease::InQuad, 0.5f, 0.25f},     {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutQuad, 0.75f, 0.875f}, {Ease::OutCubic, 0.5f, 0.875f},
-        {Ease::InCubic, 0.5f, 0.125f},  {Ease::OutSine, 0.5f, 0.70710678f}, {Ease::OutBounce, 1 / 2.75f, 1.0f},
+        {Ease::Linear, 0.3f, 0.3f},         {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},       {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InOutQuad, 0.75f, 0.875f},   {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::InCubic, 0.5f, 0.125f},      {Ease::OutSine, 0.5f, 0.70710678f},
+        {Ease::OutBounce, 1 / 2.75f, 1.0f},
     };
     for (auto& c : cases) EXPECT_NEAR(EaseValue(c.ease, c.t), c.value, 1e-5) << static_cast<int>(c.ease);
     for (int e = 0; e <= static_cast<int>(Ease::InOutBounce); ++e) {
@@ -77,9 +79,9 @@ TEST_F(TweenTest, ADestroyedTargetStopsTheTweenWithoutItsCallback) {
     DOLocalMoveY(tip->transform(), 350, 2).OnComplete([&] { ++completed; });
     DOFade(*text, 0, 2).OnComplete([&] { ++completed; }).OnUpdate([&] { ++updates; });
     float value = 0;
-    DOTween::To([] { return 0.0f; }, [&](float v) { value = v; }, 10, 2)
-        .SetLink(*tip)
-        .OnComplete([&] { ++completed; });
+    DOTween::To([] { return 0.0f; }, [&](float v) { value = v; }, 10, 2).SetLink(*tip).OnComplete([&] {
+        ++completed;
+    });
     driver.RunFrames(3);
     Destroy(tip);
     driver.Step();  // gone at the end of this frame
@@ -141,9 +143,9 @@ TEST_F(TweenTest, ValuePathLoopAndSequence) {
     auto* balloon = GameObject::Create("Balloon");
     balloon->transform().position({0, 0, 0});
     std::vector<Vector3> seen;
-    DOPath(balloon->transform(), {{100, 100, 0}, {200, 0, 0}}, 1)
-        .SetEase(Ease::Linear)
-        .OnUpdate([&] { seen.push_back(balloon->transform().position()); });
+    DOPath(balloon->transform(), {{100, 100, 0}, {200, 0, 0}}, 1).SetEase(Ease::Linear).OnUpdate([&] {
+        seen.push_back(balloon->transform().position());
+    });
     driver.RunFor(1.05);
     EXPECT_NEAR(balloon->transform().position().x, 200, 1e-2);
     EXPECT_NEAR(balloon->transform().position().y, 0, 1e-2);
