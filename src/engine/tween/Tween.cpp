@@ -46,7 +46,14 @@ struct TweenCore {
     std::vector<Item> items;
     float lastAppendAt = 0;
 
-    bool Dead() const { return killed || (bound && !IsAlive(life)); }
+    bool LifeLost() const { return bound && !IsAlive(life); }
+    bool Dead() const { return killed || LifeLost(); }
+    // A sequence dies with any of its parts' targets: its callbacks belong to the same objects.
+    bool PartLost() const {
+        for (auto& it : items)
+            if (it.tween && (it.tween->LifeLost() || it.tween->PartLost())) return true;
+        return false;
+    }
     float OneLoop() const { return duration; }
     float Total() const {
         int n = loops < 0 ? 1 : loops;
@@ -62,14 +69,21 @@ struct TweenCore {
 void TweenCore::ApplyFraction(float frac) {
     if (isSequence) {
         float seqTime = frac * duration;
-        for (auto& it : items) {
+        if (PartLost()) {
+            killed = true;
+            return;
+        }
+        // By index: a callback may add to the sequence.
+        for (size_t i = 0; i < items.size(); ++i) {
+            auto& it = items[i];
             if (Dead()) return;
             if (seqTime < it.at) continue;
             if (it.tween) {
                 if (!it.tween->Dead() && !it.tween->complete) it.tween->Goto(seqTime - it.at);
             } else if (!it.fired) {
                 it.fired = true;
-                if (it.callback) it.callback();
+                auto cb = it.callback;
+                if (cb) cb();
             }
         }
         return;
@@ -78,7 +92,10 @@ void TweenCore::ApplyFraction(float frac) {
 }
 
 bool TweenCore::Goto(float t) {
-    if (Dead()) return false;
+    if (Dead() || (isSequence && PartLost())) {
+        killed = true;
+        return false;
+    }
     elapsed = t;
     if (t < delay) return true;
     if (!started) {
@@ -290,10 +307,8 @@ float Tween::Elapsed() const {
 
 namespace {
 void Adopt(const std::shared_ptr<TweenCore>& child) {
-    // A tween in a sequence is driven by it, not by the frame loop.
+    // A tween in a sequence is driven by it, not by the frame loop (which drops it from its list).
     child->inSequence = true;
-    auto& list = M().active;
-    std::erase(list, child);
 }
 }  // namespace
 
@@ -392,13 +407,15 @@ int DOTween::Kill(const void* target, bool complete) {
     if (!target) return 0;
     int n = 0;
     auto list = M().active;
-    for (auto& top : list)
+    for (auto& top : list) {
+        if (top->inSequence) continue;  // reached through its sequence
         ForEachCore(top, [&](const std::shared_ptr<TweenCore>& c) {
             if (c->Dead() || (c->target != target && c->owner != target)) return;
             if (complete) c->ToEnd();
             c->killed = true;
             ++n;
         });
+    }
     return n;
 }
 
@@ -406,7 +423,7 @@ int DOTween::KillAll(bool complete) {
     int n = 0;
     auto list = M().active;
     for (auto& c : list) {
-        if (c->Dead()) continue;
+        if (c->Dead() || c->inSequence) continue;
         if (complete) c->ToEnd();
         c->killed = true;
         ++n;
@@ -417,9 +434,10 @@ int DOTween::KillAll(bool complete) {
 bool DOTween::IsTweening(const void* target) {
     bool found = false;
     for (auto& top : M().active)
-        ForEachCore(top, [&](const std::shared_ptr<TweenCore>& c) {
-            if (!c->Dead() && !c->paused && (c->target == target || c->owner == target)) found = true;
-        });
+        if (!top->inSequence && !top->Dead())
+            ForEachCore(top, [&](const std::shared_ptr<TweenCore>& c) {
+                if (!c->Dead() && !c->paused && (c->target == target || c->owner == target)) found = true;
+            });
     return found;
 }
 

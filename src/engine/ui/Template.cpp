@@ -486,6 +486,10 @@ std::unique_ptr<GameObject> TemplateLoader::Parse(std::string_view text, const s
                         ", column " + std::to_string(col) + " (byte " + std::to_string(byte) +
                         "): " + e.what());
         return nullptr;
+    } catch (const Json::exception& e) {
+        // Numbers out of range and the like: nlohmann names the token but not its place.
+        Debug::LogError("Template " + file + ": not valid JSON: " + e.what());
+        return nullptr;
     }
     detail::PropsContext ctx;
     ctx.file = file;

@@ -150,6 +150,7 @@ TEST_F(TemplateTest, MalformedTemplatesLoadAsEmptyWithTheirPlaceNamed) {
     const Case cases[] = {
         {"{\"name\": \"X\",\n  \"children\": [ }", "line 2, column 17"},
         {"", "line 1, column 1"},
+        {R"({"rect": {"rot": 1e999}})", "number overflow"},
         {R"({"components": [{"type": "Nope"}]})", "/components/0/type: no component class named Nope"},
         {R"({"components": [{"type": "Text", "fontSize": "big"}]})",
          "/components/0/fontSize: expected a whole number"},

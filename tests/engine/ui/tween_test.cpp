@@ -93,6 +93,18 @@ TEST_F(TweenTest, ADestroyedTargetStopsTheTweenWithoutItsCallback) {
     EXPECT_EQ(updates, updatesBefore);
     EXPECT_EQ(value, valueBefore);
     EXPECT_EQ(DOTween::TotalPlayingTweens(), 0);
+
+    // A sequence with a part on a destroyed object stops too, its own callbacks included.
+    auto* panel = GameObject::Create("Panel");
+    int called = 0;
+    Sequence s = DOTween::MakeSequence();
+    s.Append(DOScale(panel->transform(), 2, 1)).AppendCallback([&] { ++called; });
+    s.OnComplete([&] { ++called; });
+    driver.RunFrames(2);
+    DestroyImmediate(panel);
+    driver.RunFrames(20);
+    EXPECT_EQ(called, 0);
+    EXPECT_FALSE(s.IsActive());
 }
 
 TEST_F(TweenTest, KillStopsSilentlyUnlessAskedToComplete) {
