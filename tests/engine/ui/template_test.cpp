@@ -252,3 +252,23 @@ TEST_F(TemplateTest, AnimationClipMovesFadesAndSwitchesPartsThenStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every template the game ships loads without a fault.
+TEST_F(TemplateTest, EveryShippedTemplateLoads) {
+    namespace fs = std::filesystem;
+    for (const char* folder : {"UI", "Prefab"}) {
+        fs::path dir = fs::path(BINGO_SOURCE_DIR) / "assets" / folder;
+        if (!fs::is_directory(dir)) continue;
+        for (auto& e : fs::recursive_directory_iterator(dir)) {
+            if (e.path().extension() != ".json") continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            console.clear();
+            EXPECT_NE(TemplateLoader::Parse(text, e.path().string()), nullptr) << Error();
+        }
+    }
+}
+
+}  // namespace
