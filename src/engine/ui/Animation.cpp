@@ -147,18 +147,14 @@ bool Animation::Play(const std::string& name) {
     return true;
 }
 
-bool Animation::Play() {
-    if (!defaultClip_.empty()) return Play(defaultClip_);
-    if (clips_.empty()) return false;
-    return Play(clips_.front()->name);
-}
+bool Animation::Play() { return !defaultClip_.empty() && Play(defaultClip_); }
 
 void Animation::Stop() {
     current_ = nullptr;
 }
 
 void Animation::OnEnable() {
-    if (playAutomatically_ && !current_) Play();
+    if (playAutomatically_ && !current_ && !defaultClip_.empty()) Play();
 }
 
 void Animation::Update() {

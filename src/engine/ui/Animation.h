@@ -41,7 +41,7 @@ public:
     const AnimationClip* GetClip(const std::string& name) const;
     // Starts the clip from its beginning; false when there is no such clip.
     bool Play(const std::string& name);
-    // The default clip.
+    // The default clip (which also plays by itself when the object wakes, unless told not to).
     bool Play();
     void Stop();
     bool isPlaying() const { return current_ != nullptr; }
