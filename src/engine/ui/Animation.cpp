@@ -147,7 +147,9 @@ bool Animation::Play(const std::string& name) {
     return true;
 }
 
-bool Animation::Play() { return !defaultClip_.empty() && Play(defaultClip_); }
+bool Animation::Play() {
+    return !defaultClip_.empty() && Play(defaultClip_);
+}
 
 void Animation::Stop() {
     current_ = nullptr;
