@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -8,6 +10,37 @@ namespace engine {
 
 class GameObject;
 class RectTransform;
+class Props;
+class Component;
+
+// Where each object and component of a copied tree went, so that references between parts of the tree
+// can point into the copy. References to anything outside the tree are left as they are.
+class ObjectRemap {
+public:
+    void Add(const GameObject* from, GameObject* to) { objects_[from] = to; }
+    void Add(const Component* from, Component* to) { components_[from] = to; }
+    GameObject* Map(const GameObject* g) const {
+        auto it = objects_.find(g);
+        return it == objects_.end() ? const_cast<GameObject*>(g) : it->second;
+    }
+    Component* Map(const Component* c) const {
+        auto it = components_.find(c);
+        return it == components_.end() ? const_cast<Component*>(c) : it->second;
+    }
+    template <class T>
+    void Apply(Ref<T>& ref) const {
+        T* p = ref.get();
+        if (!p) return;
+        if constexpr (std::is_base_of_v<Component, T>)
+            ref = Ref<T>(dynamic_cast<T*>(Map(static_cast<const Component*>(p))));
+        else
+            ref = Ref<T>(Map(p));
+    }
+
+private:
+    std::unordered_map<const GameObject*, GameObject*> objects_;
+    std::unordered_map<const Component*, Component*> components_;
+};
 
 // Something attached to a scene object. Copies (by Instantiate) copy the derived class's fields through
 // its copy assignment; identity and attachment are never copied.
@@ -28,6 +61,12 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
+
+    // Reads the properties a template gives this component. Runs once the whole template tree exists,
+    // so references to other parts of it can be resolved.
+    virtual void ReadProps(const Props&) {}
+    // After a copy of a tree: points references to parts of the original at the copy's parts.
+    virtual void RemapReferences(const ObjectRemap&) {}
 
     // Internal lifecycle hooks, driven by the scene.
     virtual void InternalAwake() {}

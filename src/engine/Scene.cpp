@@ -509,8 +509,10 @@ void DestroyImmediate(Component* c) {
 
 namespace {
 
-std::unique_ptr<GameObject> CopyTree(const GameObject& src) {
+std::unique_ptr<GameObject> CopyNode(const GameObject& src, ObjectRemap& remap,
+                                     std::vector<std::pair<const Component*, Component*>>& comps) {
     auto copy = GameObject::CreateDetached(src.name());
+    remap.Add(&src, copy.get());
     copy->transform().CopyFrom(src.transform());
     copy->SetActive(src.activeSelf());
     for (auto& c : src.components()) {
@@ -522,12 +524,23 @@ std::unique_ptr<GameObject> CopyTree(const GameObject& src) {
         }
         auto nc = t->createComponent();
         t->copyComponent(*c, *nc);
+        remap.Add(c.get(), nc.get());
+        comps.emplace_back(c.get(), nc.get());
         copy->AddComponent(std::move(nc));
     }
     for (size_t i = 0; i < src.childCount(); ++i) {
-        auto child = CopyTree(*src.GetChild(i));
+        auto child = CopyNode(*src.GetChild(i), remap, comps);
         copy->AdoptChild(std::move(child));
     }
+    return copy;
+}
+
+// A detached deep copy whose internal references point into the copy itself.
+std::unique_ptr<GameObject> CopyTree(const GameObject& src) {
+    ObjectRemap remap;
+    std::vector<std::pair<const Component*, Component*>> comps;
+    auto copy = CopyNode(src, remap, comps);
+    for (auto& [from, to] : comps) to->RemapReferences(remap);
     return copy;
 }
 

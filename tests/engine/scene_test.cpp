@@ -265,13 +265,13 @@ TEST_F(SceneTest, ActiveInHierarchyFollowsEveryAncestor) {
 std::unique_ptr<GameObject> MakeTemplate() {
     auto t = GameObject::CreateDetached("Panel");
     auto& rt = t->transform();
-    rt.anchorMin = {0, 0.5f};
-    rt.anchorMax = {1, 0.5f};
-    rt.pivot = {0, 1};
-    rt.anchoredPosition = {10, -20};
-    rt.sizeDelta = {300, 40};
-    rt.localScale = {2, 2, 1};
-    rt.localEulerZ = 45;
+    rt.anchorMin({0, 0.5f});
+    rt.anchorMax({1, 0.5f});
+    rt.pivot({0, 1});
+    rt.anchoredPosition({10, -20});
+    rt.sizeDelta({300, 40});
+    rt.localScale({2, 2, 1});
+    rt.localRotationZ(45);
     auto* counter = t->AddComponent<Counter>();
     counter->hp = 7;
     counter->label = "gold";
@@ -281,7 +281,7 @@ std::unique_ptr<GameObject> MakeTemplate() {
     title->AddComponent<Counter>()->hp = 1;
     title->SetActive(false);
     auto* body = GameObject::Create("Body", t.get());
-    body->transform().anchoredPosition = {5, 6};
+    body->transform().anchoredPosition({5, 6});
     GameObject::Create("Button", body);
     GameObject::Create("Icon", body);
     return t;
@@ -304,15 +304,15 @@ TEST_F(SceneTest, InstantiateMakesADeepCopyAndWakesOnlyTheCopy) {
     EXPECT_TRUE(copy->Find("Body")->activeSelf());
 
     auto& rt = copy->transform();
-    EXPECT_EQ(rt.anchorMin, Vector2(0, 0.5f));
-    EXPECT_EQ(rt.anchorMax, Vector2(1, 0.5f));
-    EXPECT_EQ(rt.pivot, Vector2(0, 1));
-    EXPECT_EQ(rt.anchoredPosition, Vector2(10, -20));
-    EXPECT_EQ(rt.sizeDelta, Vector2(300, 40));
-    EXPECT_EQ(rt.localScale, Vector3(2, 2, 1));
-    EXPECT_EQ(rt.localEulerZ, 45);
+    EXPECT_EQ(rt.anchorMin(), Vector2(0, 0.5f));
+    EXPECT_EQ(rt.anchorMax(), Vector2(1, 0.5f));
+    EXPECT_EQ(rt.pivot(), Vector2(0, 1));
+    EXPECT_EQ(rt.anchoredPosition(), Vector2(10, -20));
+    EXPECT_EQ(rt.sizeDelta(), Vector2(300, 40));
+    EXPECT_EQ(rt.localScale(), Vector3(2, 2, 1));
+    EXPECT_EQ(rt.localRotationZ(), 45);
     EXPECT_EQ(rt.gameObject(), copy);
-    EXPECT_EQ(copy->Find("Body")->transform().anchoredPosition, Vector2(5, 6));
+    EXPECT_EQ(copy->Find("Body")->transform().anchoredPosition(), Vector2(5, 6));
 
     auto* counter = copy->GetComponent<Counter>();
     ASSERT_NE(counter, nullptr);
@@ -343,14 +343,17 @@ TEST_F(SceneTest, InstantiateUnderAParentAndFromASceneObject) {
     GameObject::Create("Existing", holder);
     auto* original = GameObject::Create("Thing");
     original->AddComponent<Counter>()->hp = 3;
-    original->transform().localPosition = {1, 2, 3};
+    original->transform().anchoredPosition({1, 2});
+    original->transform().localZ(3);
     ASSERT_EQ(g_awoken, (Names{"Thing"}));
 
     auto* copy = Instantiate(*original, holder);
     EXPECT_EQ(copy->parent(), holder);
     EXPECT_EQ(ChildNames(*holder), (Names{"Existing", "Thing"}));
     EXPECT_EQ(copy->GetComponent<Counter>()->hp, 3);
-    EXPECT_EQ(copy->transform().localPosition, Vector3(1, 2, 3));
+    // The placement inside the parent is copied as it stands.
+    EXPECT_EQ(copy->transform().anchoredPosition(), Vector2(1, 2));
+    EXPECT_EQ(copy->transform().localZ(), 3);
     EXPECT_EQ(g_awoken, (Names{"Thing", "Thing"}));  // the copy, once; the original not again
 
     // Under an inactive parent the copy waits for activation.

@@ -1,0 +1,98 @@
+// One frame of an interface scene of about 500 nodes, headless: update, layout, hit test.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/ui/Ui.h"
+
+using namespace engine;
+
+namespace {
+
+// A full-screen canvas with a header of buttons and a scroll list of 122 rows of 4 parts each: 500 nodes.
+GameObject* BuildScene() {
+    Scene::Active().Clear();
+    auto* canvas = GameObject::Create("Canvas");
+    canvas->transform().anchorMin({0, 0});
+    canvas->transform().anchorMax({1, 1});
+    canvas->transform().sizeDelta({0, 0});
+    canvas->AddComponent<Canvas>();
+    auto* header = GameObject::Create("Header", canvas);
+    header->transform().sizeDelta({1080, 200});
+    header->AddComponent<HorizontalLayoutGroup>()->spacing(10);
+    for (int i = 0; i < 8; ++i) {
+        auto* b = GameObject::Create("B" + std::to_string(i), header);
+        b->transform().sizeDelta({120, 120});
+        b->AddComponent<Image>();
+        b->AddComponent<Button>();
+    }
+    auto* view = GameObject::Create("View", canvas);
+    view->transform().sizeDelta({1000, 1400});
+    view->AddComponent<Image>();
+    view->AddComponent<RectMask2D>();
+    auto* content = GameObject::Create("Content", view);
+    content->transform().anchorMin({0, 1});
+    content->transform().anchorMax({1, 1});
+    content->transform().pivot({0.5f, 1});
+    content->AddComponent<VerticalLayoutGroup>()->spacing(8);
+    content->AddComponent<ContentSizeFitter>()->verticalFit(ContentSizeFitter::FitMode::PreferredSize);
+    auto* scroll = view->AddComponent<ScrollRect>();
+    scroll->content(content);
+    for (int r = 0; r < 122; ++r) {
+        auto* row = GameObject::Create("Row" + std::to_string(r), content);
+        row->transform().sizeDelta({1000, 120});
+        row->AddComponent<Image>();
+        auto* icon = GameObject::Create("Icon", row);
+        icon->AddComponent<Image>()->spritePath("Texture/items/qiu11");
+        auto* label = GameObject::Create("Label", row);
+        label->AddComponent<Text>()->text("Row " + std::to_string(r));
+        auto* buy = GameObject::Create("Buy", row);
+        buy->AddComponent<Image>();
+        buy->AddComponent<Button>();
+    }
+    return canvas;
+}
+
+void BM_UiFrame(benchmark::State& state) {
+    Debug::SetEcho(false);
+    BuildScene();
+    std::vector<DrawItem> items;
+    int frame = 0;
+    for (auto _ : state) {
+        // A tap every frame, delivered in the input phase, then the whole frame with its layout pass.
+        Vector2 p{540.0f, 900.0f + static_cast<float>(frame++ % 40)};
+        EventSystem::PointerDown(p, 1);
+        EventSystem::PointerUp(p, 1);
+        Runtime::Frame(1.0 / 60);
+        UiScene::Collect(items);
+        benchmark::DoNotOptimize(UiScene::Raycast(p, items));
+    }
+    int nodes = 0;
+    Scene::Active().ForEachObject([&](GameObject&) { ++nodes; }, true);
+    state.counters["nodes"] = nodes;
+    Scene::Active().Clear();
+    EventSystem::Reset();
+}
+BENCHMARK(BM_UiFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_UiLayoutPass(benchmark::State& state) {
+    Debug::SetEcho(false);
+    BuildScene();
+    for (auto _ : state) LayoutRebuilder::RebuildAll();
+    Scene::Active().Clear();
+}
+BENCHMARK(BM_UiLayoutPass)->Unit(benchmark::kMicrosecond);
+
+void BM_UiHitTest(benchmark::State& state) {
+    Debug::SetEcho(false);
+    BuildScene();
+    LayoutRebuilder::RebuildAll();
+    for (auto _ : state) benchmark::DoNotOptimize(UiScene::Raycast({540, 900}));
+    Scene::Active().Clear();
+}
+BENCHMARK(BM_UiHitTest)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,208 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Props.h"
+
+namespace engine {
+
+bool Canvas::isRootCanvas() const {
+    for (GameObject* g = gameObject() ? gameObject()->parent() : nullptr; g; g = g->parent())
+        if (g->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+Canvas* Canvas::rootCanvas() {
+    Canvas* top = this;
+    for (GameObject* g = gameObject() ? gameObject()->parent() : nullptr; g; g = g->parent())
+        if (auto* c = g->GetComponent<Canvas>()) top = c;
+    return top;
+}
+
+void Canvas::ForceUpdateCanvases() {
+    LayoutRebuilder::RebuildAll();
+}
+
+void Canvas::ReadProps(const Props& p) {
+    sortingOrder_ = p.GetInt("sortingOrder", sortingOrder_);
+    overrideSorting_ = p.GetBool("overrideSorting", overrideSorting_);
+}
+
+void CanvasGroup::ReadProps(const Props& p) {
+    alpha(p.GetFloat("alpha", alpha_));
+    interactable_ = p.GetBool("interactable", interactable_);
+    blocksRaycasts_ = p.GetBool("blocksRaycasts", blocksRaycasts_);
+}
+
+void Mask::ReadProps(const Props& p) {
+    showMaskGraphic_ = p.GetBool("showMaskGraphic", showMaskGraphic_);
+}
+
+namespace {
+
+struct Batch {
+    int order = 0;
+    std::vector<DrawItem> items;
+};
+
+struct WalkState {
+    const RectTransform::Frame* parentFrame = nullptr;
+    bool clipped = false;
+    Rect clip;
+    float alpha = 1;
+    bool blocks = true;
+    size_t batch = 0;
+};
+
+bool Enabled(const Component* c) {
+    if (!c) return false;
+    if (c->IsBehaviour()) return static_cast<const Behaviour*>(c)->enabled();
+    return true;
+}
+
+Rect WorldBounds(const std::array<Vector2, 4>& pts) {
+    float x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
+    for (auto& p : pts) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return Rect::MinMax(x0, y0, x1, y1);
+}
+
+// What a component class is to the walk, worked out once per class (casting every component of every
+// node to four classes each frame is the walk's main cost otherwise).
+enum Kind : uint8_t { kCanvas = 1, kGraphic = 2, kGroup = 4, kMask = 8, kMaskGraphic = 16 };
+
+uint8_t KindOf(Component* c) {
+    static std::unordered_map<std::type_index, uint8_t> kinds;
+    const Component& ref = *c;
+    auto [it, fresh] = kinds.try_emplace(typeid(ref), 0);
+    if (fresh) {
+        uint8_t k = 0;
+        if (dynamic_cast<Canvas*>(c)) k |= kCanvas;
+        if (dynamic_cast<Graphic*>(c)) k |= kGraphic;
+        if (dynamic_cast<CanvasGroup*>(c)) k |= kGroup;
+        if (dynamic_cast<RectMask2D*>(c)) k |= kMask;
+        if (dynamic_cast<Mask*>(c)) k |= kMaskGraphic;
+        it->second = k;
+    }
+    return it->second;
+}
+
+void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches) {
+    if (!g.activeSelf()) return;
+    RectTransform::Frame frame = g.transform().ComputeFrame(st.parentFrame);
+
+    Canvas* canvas = nullptr;
+    Graphic* graphic = nullptr;
+    bool mask = false, maskShows = true;
+    for (auto& c : g.components()) {
+        Component* comp = c.get();
+        uint8_t kind = KindOf(comp);
+        if (!kind) continue;
+        if ((kind & kCanvas) && !canvas) canvas = static_cast<Canvas*>(comp);
+        if ((kind & kGraphic) && !graphic) graphic = static_cast<Graphic*>(comp);
+        if (kind & kGroup) {
+            auto* cg = static_cast<CanvasGroup*>(comp);
+            if (cg->enabled()) {
+                st.alpha *= cg->alpha();
+                if (!cg->blocksRaycasts()) st.blocks = false;
+            }
+        }
+        if (kind & kMask) {
+            auto* m = static_cast<RectMask2D*>(comp);
+            if (m->enabled()) {
+                mask = true;
+                if (kind & kMaskGraphic) maskShows = static_cast<Mask*>(comp)->showMaskGraphic();
+            }
+        }
+    }
+    if (canvas) {
+        if (!canvas->enabled()) return;
+        if (!st.parentFrame || canvas->overrideSorting() || canvas->isRootCanvas()) {
+            // A root canvas replaces the implicit one its root object started.
+            if (!st.parentFrame) {
+                batches[st.batch].order = canvas->sortingOrder();
+            } else {
+                batches.push_back({canvas->sortingOrder(), {}});
+                st.batch = batches.size() - 1;
+            }
+        }
+    }
+
+    Rect local{-g.transform().pivot().x * frame.size.x, -g.transform().pivot().y * frame.size.y, frame.size.x,
+               frame.size.y};
+    std::array<Vector2, 4> corners = {
+        frame.world.Apply({local.xMin(), local.yMin()}), frame.world.Apply({local.xMin(), local.yMax()}),
+        frame.world.Apply({local.xMax(), local.yMax()}), frame.world.Apply({local.xMax(), local.yMin()})};
+    if (graphic && Enabled(graphic) && !(mask && !maskShows)) {
+        DrawItem it;
+        it.graphic = graphic;
+        it.world = frame.world;
+        it.local = local;
+        it.corners = corners;
+        it.clipped = st.clipped;
+        it.clip = st.clip;
+        it.alpha = st.alpha;
+        it.blocksRaycasts = st.blocks;
+        it.sortingOrder = batches[st.batch].order;
+        batches[st.batch].items.push_back(it);
+    }
+    if (mask) {
+        Rect r = WorldBounds(corners);
+        st.clip = st.clipped ? st.clip.Intersect(r) : r;
+        st.clipped = true;
+    }
+    st.parentFrame = &frame;
+    for (size_t i = 0; i < g.childCount(); ++i) Walk(*g.GetChild(i), st, batches);
+}
+
+}  // namespace
+
+void UiScene::Collect(std::vector<DrawItem>& out) {
+    out.clear();
+    std::vector<Batch> batches;
+    for (auto& root : Scene::Active().roots()) {
+        batches.push_back({0, {}});
+        WalkState st;
+        st.batch = batches.size() - 1;
+        Walk(*root, st, batches);
+    }
+    std::stable_sort(batches.begin(), batches.end(),
+                     [](const Batch& a, const Batch& b) { return a.order < b.order; });
+    for (auto& b : batches) out.insert(out.end(), b.items.begin(), b.items.end());
+}
+
+bool UiScene::HitsItem(const DrawItem& it, Vector2 p) {
+    if (!it.graphic || !it.graphic->raycastTarget() || !it.blocksRaycasts) return false;
+    if (it.clipped && !it.clip.Contains(p)) return false;
+    if (std::fabs(it.world.Determinant()) < 1e-12f) return false;
+    return it.local.Contains(it.world.Inverse().Apply(p));
+}
+
+GameObject* UiScene::Raycast(Vector2 p, const std::vector<DrawItem>& items) {
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (HitsItem(*it, p)) return it->graphic->gameObject();
+    return nullptr;
+}
+
+GameObject* UiScene::Raycast(Vector2 p) {
+    std::vector<DrawItem> items;
+    Collect(items);
+    return Raycast(p, items);
+}
+
+BINGO_REGISTER_COMPONENT(Canvas);
+BINGO_REGISTER_COMPONENT(CanvasGroup);
+BINGO_REGISTER_COMPONENT(RectMask2D);
+BINGO_REGISTER_COMPONENT(Mask);
+BINGO_REGISTER_COMPONENT(GraphicRaycaster);
+
+}  // namespace engine

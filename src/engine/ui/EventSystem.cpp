@@ -1,0 +1,388 @@
+#include "engine/ui/EventSystem.h"
+
+#include <deque>
+#include <map>
+
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kScriptFinger = 1000;  // the finger ClickObject taps with
+constexpr int kMouseFinger = 0;      // keeps hovering after a release; touches leave with the finger
+
+struct Pointer {
+    bool down = false;
+    Vector2 position{};
+    Vector2 pressPosition{};
+    Ref<GameObject> enter, press, rawPress, drag;
+    bool dragging = false;
+    bool eligibleForClick = false;
+};
+
+struct State {
+    std::deque<InputEvent> queue;
+    std::map<int, Pointer> pointers;
+    Ref<GameObject> selected;
+    float dragThreshold = 10;
+    std::function<std::string()> clipboardSource;
+    std::string clipboard;
+    // ClickObject's view of its own tap, taken when the click is delivered (the click may destroy
+    // what it lands on).
+    const GameObject* probeTarget = nullptr;
+    bool probeClicked = false, probeRelated = false, probeInert = false;
+    std::string probeReceiver;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+bool Usable(const Component& c) {
+    if (c.IsBehaviour()) return static_cast<const Behaviour&>(c).isActiveAndEnabled();
+    return c.gameObject() && c.gameObject()->activeInHierarchy();
+}
+
+template <class I>
+bool HasHandler(const GameObject* g) {
+    for (auto& c : g->components())
+        if (dynamic_cast<I*>(c.get()) && Usable(*c)) return true;
+    return false;
+}
+
+// Every usable handler of kind I on one object; any of them may destroy things on the way.
+template <class I, class F>
+bool ExecuteOn(GameObject* g, F&& f) {
+    if (!g) return false;
+    std::vector<std::pair<I*, LifeToken>> hs;
+    for (auto& c : g->components())
+        if (auto* h = dynamic_cast<I*>(c.get()); h && Usable(*c)) hs.emplace_back(h, c->life());
+    for (auto& [h, life] : hs)
+        if (IsAlive(life)) f(*h);
+    return !hs.empty();
+}
+
+template <class I>
+GameObject* HandlerUp(GameObject* g) {
+    for (; g; g = g->parent())
+        if (HasHandler<I>(g)) return g;
+    return nullptr;
+}
+
+PointerEventData MakeData(int finger, const Pointer& p, Vector2 delta, GameObject* current) {
+    PointerEventData d;
+    d.pointerId = finger;
+    d.position = p.position;
+    d.delta = delta;
+    d.pressPosition = p.pressPosition;
+    d.pointerEnter = p.enter.get();
+    d.pointerPress = p.press.get();
+    d.rawPointerPress = p.rawPress.get();
+    d.pointerDrag = p.drag.get();
+    d.pointerCurrentRaycast = current;
+    d.dragging = p.dragging;
+    d.eligibleForClick = p.eligibleForClick;
+    return d;
+}
+
+GameObject* CommonAncestor(GameObject* a, GameObject* b) {
+    for (GameObject* x = a; x; x = x->parent())
+        if (x == b || (b && b->IsChildOf(x))) return x;
+    return nullptr;
+}
+
+void UpdateEnter(int finger, Pointer& p, GameObject* hit, Vector2 delta) {
+    GameObject* old = p.enter.get();
+    if (old == hit) return;
+    GameObject* common = CommonAncestor(old, hit);
+    auto data = MakeData(finger, p, delta, hit);
+    std::vector<Ref<GameObject>> exits, enters;
+    for (GameObject* t = old; t && t != common; t = t->parent()) exits.emplace_back(t);
+    for (GameObject* t = hit; t && t != common; t = t->parent()) enters.emplace_back(t);
+    p.enter = Ref<GameObject>(hit);
+    for (auto& r : exits) ExecuteOn<IPointerExitHandler>(r.get(), [&](auto& h) { h.OnPointerExit(data); });
+    for (auto& r : enters) ExecuteOn<IPointerEnterHandler>(r.get(), [&](auto& h) { h.OnPointerEnter(data); });
+}
+
+void Select(GameObject* g) {
+    State& s = S();
+    GameObject* old = s.selected.get();
+    if (old == g) return;
+    s.selected = Ref<GameObject>(g);
+    ExecuteOn<IDeselectHandler>(old, [](auto& h) { h.OnDeselect(); });
+    ExecuteOn<ISelectHandler>(g, [](auto& h) { h.OnSelect(); });
+}
+
+void HandleMove(int finger, Pointer& p, Vector2 pos) {
+    Vector2 delta = pos - p.position;
+    p.position = pos;
+    GameObject* hit = UiScene::Raycast(pos);
+    UpdateEnter(finger, p, hit, delta);
+    if (!p.down) return;
+    GameObject* drag = p.drag.get();
+    if (drag && !p.dragging && (pos - p.pressPosition).magnitude() >= S().dragThreshold) {
+        p.dragging = true;
+        auto data = MakeData(finger, p, delta, hit);
+        ExecuteOn<IBeginDragHandler>(drag, [&](auto& h) { h.OnBeginDrag(data); });
+        // A drag taken by another object ends the press: no click will follow.
+        if (GameObject* press = p.press.get(); press && press != p.drag.get()) {
+            ExecuteOn<IPointerUpHandler>(press, [&](auto& h) { h.OnPointerUp(data); });
+            p.press.reset();
+        }
+        p.eligibleForClick = false;
+    }
+    if (p.dragging && (drag = p.drag.get())) {
+        auto data = MakeData(finger, p, delta, hit);
+        ExecuteOn<IDragHandler>(drag, [&](auto& h) { h.OnDrag(data); });
+    }
+}
+
+void HandleDown(int finger, Pointer& p, Vector2 pos) {
+    if (p.down) {
+        HandleMove(finger, p, pos);
+        return;
+    }
+    Vector2 delta = pos - p.position;
+    p.position = pos;
+    GameObject* hit = UiScene::Raycast(pos);
+    UpdateEnter(finger, p, hit, delta);
+    p.down = true;
+    p.pressPosition = pos;
+    p.dragging = false;
+    p.eligibleForClick = true;
+    p.rawPress = Ref<GameObject>(hit);
+    Ref<GameObject> hitRef(hit);
+
+    Select(HandlerUp<ISelectHandler>(hit));
+    hit = hitRef.get();
+
+    auto data = MakeData(finger, p, delta, hit);
+    GameObject* press = HandlerUp<IPointerDownHandler>(hit);
+    GameObject* dragObj = HandlerUp<IDragHandler>(hit);
+    if (press) {
+        data.pointerPress = press;
+        ExecuteOn<IPointerDownHandler>(press, [&](auto& h) { h.OnPointerDown(data); });
+    } else {
+        press = HandlerUp<IPointerClickHandler>(hit);
+    }
+    p.press = Ref<GameObject>(press);
+    p.drag = Ref<GameObject>(dragObj);
+}
+
+bool Related(const GameObject* a, const GameObject* b) {
+    return a && b && (a == b || a->IsChildOf(b) || b->IsChildOf(a));
+}
+
+void HandleUp(int finger, Pointer& p, Vector2 pos) {
+    if (!p.down) {
+        HandleMove(finger, p, pos);
+        return;
+    }
+    if (!(pos == p.position)) HandleMove(finger, p, pos);
+    GameObject* hit = UiScene::Raycast(pos);
+    auto data = MakeData(finger, p, {}, hit);
+    // The finger still counts as touching while its release is delivered.
+    Ref<GameObject> press = p.press;
+    if (GameObject* g = press.get()) ExecuteOn<IPointerUpHandler>(g, [&](auto& h) { h.OnPointerUp(data); });
+    hit = UiScene::Raycast(pos);
+    GameObject* clickTarget = HandlerUp<IPointerClickHandler>(hit);
+    if (GameObject* g = press.get(); g && g == clickTarget && p.eligibleForClick) {
+        data.pointerCurrentRaycast = hit;
+        State& s = S();
+        if (s.probeTarget && !s.probeClicked) {
+            s.probeClicked = true;
+            s.probeReceiver = g->Path();
+            s.probeRelated = Related(g, s.probeTarget);
+            auto* sel = g->GetComponent<Selectable>();
+            s.probeInert = sel && !sel->IsInteractable();
+        }
+        ExecuteOn<IPointerClickHandler>(g, [&](auto& h) { h.OnPointerClick(data); });
+    }
+    if (p.dragging)
+        if (GameObject* d = p.drag.get()) ExecuteOn<IEndDragHandler>(d, [&](auto& h) { h.OnEndDrag(data); });
+    p.down = false;
+    p.dragging = false;
+    p.eligibleForClick = false;
+    p.press.reset();
+    p.rawPress.reset();
+    p.drag.reset();
+    if (finger != kMouseFinger) UpdateEnter(finger, p, nullptr, {});
+}
+
+void HandleWheel(int finger, Pointer& p, Vector2 pos, Vector2 delta) {
+    p.position = pos;
+    GameObject* hit = UiScene::Raycast(pos);
+    auto data = MakeData(finger, p, {}, hit);
+    data.scrollDelta = delta;
+    if (GameObject* g = HandlerUp<IScrollHandler>(hit))
+        ExecuteOn<IScrollHandler>(g, [&](auto& h) { h.OnScroll(data); });
+}
+
+const bool g_hook = [] {
+    Runtime::AddHook(Runtime::Phase::Input, [] { EventSystem::Process(); });
+    return true;
+}();
+
+}  // namespace
+
+void EventSystem::Inject(InputEvent e) {
+    S().queue.push_back(std::move(e));
+}
+
+void EventSystem::PointerDown(Vector2 pos, int finger) {
+    Inject({InputEvent::Kind::PointerDown, finger, pos, {}, {}, KeyCode::None});
+}
+void EventSystem::PointerUp(Vector2 pos, int finger) {
+    Inject({InputEvent::Kind::PointerUp, finger, pos, {}, {}, KeyCode::None});
+}
+void EventSystem::PointerMove(Vector2 pos, int finger) {
+    Inject({InputEvent::Kind::PointerMove, finger, pos, {}, {}, KeyCode::None});
+}
+void EventSystem::Wheel(Vector2 pos, Vector2 delta) {
+    Inject({InputEvent::Kind::Wheel, kMouseFinger, pos, delta, {}, KeyCode::None});
+}
+void EventSystem::TypeText(std::string utf8) {
+    Inject({InputEvent::Kind::Text, 0, {}, {}, std::move(utf8), KeyCode::None});
+}
+void EventSystem::PressKey(KeyCode key) {
+    Inject({InputEvent::Kind::Key, 0, {}, {}, {}, key});
+}
+
+void EventSystem::Process() {
+    State& s = S();
+    if (s.queue.empty()) return;
+    LayoutRebuilder::RebuildAll();
+    // Handlers may queue more; those wait for the next frame.
+    auto batch = std::move(s.queue);
+    s.queue.clear();
+    for (auto& e : batch) Dispatch(e);
+}
+
+void EventSystem::Dispatch(const InputEvent& e) {
+    State& s = S();
+    switch (e.kind) {
+        case InputEvent::Kind::PointerDown:
+            HandleDown(e.finger, s.pointers[e.finger], e.position);
+            break;
+        case InputEvent::Kind::PointerUp:
+            HandleUp(e.finger, s.pointers[e.finger], e.position);
+            break;
+        case InputEvent::Kind::PointerMove:
+            HandleMove(e.finger, s.pointers[e.finger], e.position);
+            break;
+        case InputEvent::Kind::Wheel:
+            HandleWheel(e.finger, s.pointers[e.finger], e.position, e.delta);
+            break;
+        case InputEvent::Kind::Text:
+            ExecuteOn<ITextInputHandler>(s.selected.get(), [&](auto& h) { h.OnTextInput(e.text); });
+            break;
+        case InputEvent::Kind::Key:
+            ExecuteOn<ITextInputHandler>(s.selected.get(), [&](auto& h) { h.OnKey(e.key); });
+            break;
+    }
+}
+
+ClickResult EventSystem::ClickObject(GameObject& go) {
+    ClickResult r;
+    if (!go.alive() || !go.inScene() || !go.activeInHierarchy()) {
+        r.reason = "'" + go.name() + "' is not active in the scene";
+        return r;
+    }
+    LayoutRebuilder::RebuildAll();
+    Vector2 c = go.transform().worldCenter();
+    std::string path = go.Path();
+    r.hit = UiScene::Raycast(c);
+    if (!r.hit) {
+        r.reason = "nothing that takes pointer events is at the centre of '" + go.Path() + "'";
+        return r;
+    }
+    if (!Related(r.hit, &go)) {
+        r.reason = "'" + go.Path() + "' is covered by '" + r.hit->Path() + "'";
+        return r;
+    }
+    State& s = S();
+    s.probeTarget = &go;
+    s.probeClicked = s.probeRelated = s.probeInert = false;
+    Dispatch({InputEvent::Kind::PointerDown, kScriptFinger, c, {}, {}, KeyCode::None});
+    Dispatch({InputEvent::Kind::PointerUp, kScriptFinger, c, {}, {}, KeyCode::None});
+    s.pointers.erase(kScriptFinger);
+    s.probeTarget = nullptr;
+    r.hit = nullptr;  // it may be gone by now
+    if (!s.probeClicked) {
+        r.reason = "no click handler took the tap on '" + path + "'";
+        return r;
+    }
+    if (!s.probeRelated) {
+        r.reason = "the tap was taken by '" + s.probeReceiver + "'";
+        return r;
+    }
+    if (s.probeInert) {
+        r.reason = "'" + s.probeReceiver + "' is not interactable";
+        return r;
+    }
+    r.received = true;
+    return r;
+}
+
+GameObject* EventSystem::currentSelectedGameObject() {
+    return S().selected.get();
+}
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+    Select(go);
+}
+
+float EventSystem::dragThreshold() {
+    return S().dragThreshold;
+}
+void EventSystem::dragThreshold(float units) {
+    S().dragThreshold = units;
+}
+
+bool EventSystem::IsPointerDown(int finger) {
+    auto it = S().pointers.find(finger);
+    return it != S().pointers.end() && it->second.down;
+}
+
+void EventSystem::Reset() {
+    State& s = S();
+    s.queue.clear();
+    s.pointers.clear();
+    s.selected.reset();
+    s.probeTarget = nullptr;
+}
+
+int Input::touchCount() {
+    int n = 0;
+    for (auto& [id, p] : S().pointers)
+        if (p.down) ++n;
+    return n;
+}
+
+Vector2 Input::mousePosition() {
+    auto it = S().pointers.find(kMouseFinger);
+    return it == S().pointers.end() ? Vector2{} : it->second.position;
+}
+
+bool Input::GetMouseButton(int button) {
+    return button == 0 && EventSystem::IsPointerDown(kMouseFinger);
+}
+
+std::string Clipboard::GetText() {
+    State& s = S();
+    return s.clipboardSource ? s.clipboardSource() : s.clipboard;
+}
+void Clipboard::SetText(std::string text) {
+    S().clipboardSource = nullptr;
+    S().clipboard = std::move(text);
+}
+void Clipboard::SetSource(std::function<std::string()> reader) {
+    S().clipboardSource = std::move(reader);
+}
+
+}  // namespace engine

@@ -1,0 +1,137 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+// A picture by resource path ("Texture/items/qiu11"). What it looks like is the drawing side's
+// business (a recipe or a real PNG); the interface only carries the path and a natural size.
+struct Sprite {
+    std::string path;
+    Vector2 size{};  // 0: unknown
+};
+
+// How a graphic is drawn. The engine knows one special material: grey (desaturated), loaded as
+// "Material/Gray" (or "Material/Grey").
+struct Material {
+    std::string name;
+    bool grey = false;
+};
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+// Where an anchor sits in a rectangle: (0, 1) for UpperLeft ... (1, 0) for LowerRight.
+Vector2 AnchorFraction(TextAnchor a);
+// An anchor by member name ("MiddleCenter") from template properties.
+TextAnchor ReadAnchor(const Props& p, std::string_view key, TextAnchor def);
+
+// Something an interface canvas draws: a colour, a material and whether it catches pointer events.
+class Graphic : public Behaviour {
+public:
+    Color color() const { return color_; }
+    void color(Color c) { color_ = c; }
+    bool raycastTarget() const { return raycastTarget_; }
+    void raycastTarget(bool on) { raycastTarget_ = on; }
+    const std::shared_ptr<Material>& material() const { return material_; }
+    void material(std::shared_ptr<Material> m) { material_ = std::move(m); }
+    const std::string& materialName() const;
+    bool grey() const { return material_ && material_->grey; }
+    // The multiplier a control's state puts on the colour (pressed, disabled, ...).
+    Color tint() const { return tint_; }
+    void tint(Color c) { tint_ = c; }
+    // colour x tint, with an extra alpha factor (canvas groups) for the drawing side.
+    Color drawColor(float alpha = 1) const;
+
+    void ReadProps(const Props& p) override;
+
+private:
+    Color color_ = Color::white();
+    Color tint_ = Color::white();
+    bool raycastTarget_ = true;
+    std::shared_ptr<Material> material_;
+};
+
+class Image : public Graphic {
+public:
+    enum class Type { Simple, Sliced, Tiled, Filled };
+    // Radial360 starts at the top and runs clockwise unless fillClockwise is off.
+    enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
+    const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+    void sprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
+    // The sprite's resource path, or empty.
+    const std::string& spritePath() const;
+    // Loads the sprite by path (empty: none).
+    void spritePath(const std::string& path);
+
+    Type type() const { return type_; }
+    void type(Type t) { type_ = t; }
+    FillMethod fillMethod() const { return fillMethod_; }
+    void fillMethod(FillMethod m) { fillMethod_ = m; }
+    // 0..1; only a Filled image shows less than all of itself.
+    float fillAmount() const { return fillAmount_; }
+    void fillAmount(float f) { fillAmount_ = Clamp01(f); }
+    int fillOrigin() const { return fillOrigin_; }
+    void fillOrigin(int o) { fillOrigin_ = o; }
+    bool fillClockwise() const { return fillClockwise_; }
+    void fillClockwise(bool on) { fillClockwise_ = on; }
+    bool preserveAspect() const { return preserveAspect_; }
+    void preserveAspect(bool on) { preserveAspect_ = on; }
+    // Sizes the rectangle to the sprite's natural size, when it has one.
+    void SetNativeSize();
+
+    void ReadProps(const Props& p) override;
+
+private:
+    std::shared_ptr<Sprite> sprite_;
+    Type type_ = Type::Simple;
+    FillMethod fillMethod_ = FillMethod::Radial360;
+    float fillAmount_ = 1;
+    int fillOrigin_ = 0;
+    bool fillClockwise_ = true;
+    bool preserveAspect_ = false;
+};
+
+class Text : public Graphic {
+public:
+    enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+
+    const std::string& text() const { return text_; }
+    void text(std::string t) { text_ = std::move(t); }
+    int fontSize() const { return fontSize_; }
+    void fontSize(int s) { fontSize_ = s; }
+    TextAnchor alignment() const { return alignment_; }
+    void alignment(TextAnchor a) { alignment_ = a; }
+    FontStyle fontStyle() const { return fontStyle_; }
+    void fontStyle(FontStyle s) { fontStyle_ = s; }
+    // Long lines wrap inside the rectangle (otherwise they overflow it).
+    bool wrap() const { return wrap_; }
+    void wrap(bool on) { wrap_ = on; }
+    bool richText() const { return richText_; }
+    void richText(bool on) { richText_ = on; }
+
+    void ReadProps(const Props& p) override;
+
+private:
+    std::string text_;
+    int fontSize_ = 28;
+    TextAnchor alignment_ = TextAnchor::MiddleCenter;
+    FontStyle fontStyle_ = FontStyle::Normal;
+    bool wrap_ = true;
+    bool richText_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#pragma once
+// The interface layer in one include: controls, layout, pointer input, animation, templates, tweens.
+#include "engine/InputEvent.h"
+#include "engine/RectTransform.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Animation.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Props.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Template.h"

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/UiFixture.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+// Writes every pointer event it gets as "name:Kind".
+class PointerProbe : public Behaviour,
+                     public IPointerDownHandler,
+                     public IPointerUpHandler,
+                     public IPointerClickHandler,
+                     public IPointerExitHandler {
+public:
+    int touchesAtClick = -1;
+    void OnPointerDown(PointerEventData&) override { g_events.push_back(name() + ":Down"); }
+    void OnPointerUp(PointerEventData&) override { g_events.push_back(name() + ":Up"); }
+    void OnPointerClick(PointerEventData&) override {
+        touchesAtClick = Input::touchCount();
+        g_events.push_back(name() + ":Click");
+    }
+    void OnPointerExit(PointerEventData&) override { g_events.push_back(name() + ":Exit"); }
+};
+BINGO_REGISTER_COMPONENT(PointerProbe);
+
+class PointerTest : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        g_events.clear();
+    }
+};
+
+TEST_F(PointerTest, HitTestTakesTheTopMostTargetInDrawingOrder) {
+    // Two canvases: the higher order draws last even though it comes first in the hierarchy.
+    auto* top = MakeCanvas("Top", 10);
+    auto* bottom = MakeCanvas("Bottom", 1);
+    auto* a = MakeBox("A", bottom, {0, 0}, {400, 400});
+    auto* b = MakeBox("B", bottom, {100, 0}, {400, 400});  // later sibling: on top of A
+    auto* child = MakeBox("AChild", a, {-150, 0}, {50, 50});
+    EXPECT_EQ(UiScene::Raycast(Screen({150, 0})), b);
+    EXPECT_EQ(UiScene::Raycast(Screen({-150, 0})), child);  // children draw over their parent
+    EXPECT_EQ(UiScene::Raycast(Screen({-120, 150})), a);
+
+    auto* cover = MakeBox("Cover", top, {0, 0}, {100, 100});
+    EXPECT_EQ(UiScene::Raycast(Screen({0, 0})), cover);
+    // Not a target, inactive, disabled, or letting rays through: what lies below is hit.
+    cover->GetComponent<Image>()->raycastTarget(false);
+    EXPECT_EQ(UiScene::Raycast(Screen({0, 0})), b);
+    b->SetActive(false);
+    EXPECT_EQ(UiScene::Raycast(Screen({0, 0})), a);
+    a->GetComponent<Image>()->enabled(false);
+    EXPECT_EQ(UiScene::Raycast(Screen({0, 0})), nullptr);
+    a->GetComponent<Image>()->enabled(true);
+    a->AddComponent<CanvasGroup>()->blocksRaycasts(false);
+    EXPECT_EQ(UiScene::Raycast(Screen({0, 0})), nullptr);
+
+    // A nested canvas that overrides sorting is drawn by its own order.
+    auto* raised = MakeBox("Raised", bottom, {0, 0}, {100, 100});
+    auto* lowCanvas = MakeBox("Low", top, {0, 0}, {100, 100});
+    EXPECT_EQ(UiScene::Raycast(Screen({0, 0})), lowCanvas);
+    auto* cv = raised->AddComponent<Canvas>();
+    cv->overrideSorting(true);
+    cv->sortingOrder(11);
+    EXPECT_EQ(UiScene::Raycast(Screen({0, 0})), raised);
+}
+
+TEST_F(PointerTest, MasksClipWhatCanBeTouched) {
+    auto* canvas = MakeCanvas();
+    auto* port = MakeBox("Port", canvas, {0, 0}, {200, 200});
+    port->AddComponent<RectMask2D>();
+    port->GetComponent<Image>()->raycastTarget(false);
+    auto* inside = MakeBox("Item", port, {0, 100}, {100, 100});  // half outside the port
+    EXPECT_EQ(UiScene::Raycast(Screen({0, 75})), inside);
+    EXPECT_EQ(UiScene::Raycast(Screen({0, 130})), nullptr);
+}
+
+TEST_F(PointerTest, ClickNeedsDownAndUpOnTheSameObject) {
+    auto* canvas = MakeCanvas();
+    MakeBox("A", canvas, {-200, 0}, {100, 100})->AddComponent<PointerProbe>();
+    MakeBox("B", canvas, {200, 0}, {100, 100})->AddComponent<PointerProbe>();
+
+    Tap(Screen({-200, 0}), 1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"A:Down", "A:Up", "A:Click", "A:Exit"}));
+
+    g_events.clear();
+    EventSystem::PointerDown(Screen({-200, 0}), 1);
+    EventSystem::PointerMove(Screen({200, 0}), 1);
+    EventSystem::PointerUp(Screen({200, 0}), 1);
+    driver.Step();
+    // The press stays with A (it hears the release) but no click happens anywhere; leaving A is told,
+    // and the lifted finger leaves B.
+    EXPECT_EQ(g_events, (std::vector<std::string>{"A:Down", "A:Exit", "A:Up", "B:Exit"}));
+
+    // The mouse (finger 0) keeps hovering after a release.
+    g_events.clear();
+    Tap(Screen({200, 0}), 0);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"B:Down", "B:Up", "B:Click"}));
+}
+
+TEST_F(PointerTest, EventsWaitForTheInputPhaseAndTouchCountCountsFingers) {
+    auto* canvas = MakeCanvas();
+    auto* probe = MakeBox("A", canvas, {0, 0}, {300, 300})->AddComponent<PointerProbe>();
+    EventSystem::PointerDown(Screen({0, 0}), 1);
+    EXPECT_TRUE(g_events.empty());  // queued until the frame
+    EXPECT_EQ(Input::touchCount(), 0);
+    EventSystem::PointerDown(Screen({10, 0}), 2);
+    driver.Step();
+    EXPECT_EQ(Input::touchCount(), 2);
+    // The click of one finger of a two-finger tap still sees both.
+    EventSystem::PointerUp(Screen({0, 0}), 1);
+    driver.Step();
+    EXPECT_EQ(probe->touchesAtClick, 2);
+    EXPECT_EQ(Input::touchCount(), 1);
+    EventSystem::PointerUp(Screen({10, 0}), 2);
+    driver.Step();
+    EXPECT_EQ(probe->touchesAtClick, 1);
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(PointerTest, ClickObjectReachesOnlyWhatCanReallyBeTapped) {
+    auto* canvas = MakeCanvas();
+    int clicks = 0;
+    auto* button = MakeButton("Play", canvas, {0, 0}, {300, 100}, &clicks);
+    auto* label = GameObject::Create("Label", button->gameObject());
+    label->AddComponent<Text>()->raycastTarget(false);
+
+    EXPECT_TRUE(EventSystem::ClickObject(*button->gameObject()));
+    EXPECT_TRUE(EventSystem::ClickObject(*label));  // a part of the button
+    EXPECT_EQ(clicks, 2);
+
+    button->interactable(false);
+    auto inert = EventSystem::ClickObject(*button->gameObject());
+    EXPECT_FALSE(inert);
+    EXPECT_NE(inert.reason.find("not interactable"), std::string::npos) << inert.reason;
+    button->interactable(true);
+
+    auto* popup = MakeCanvas("Popup", 5);
+    MakeBox("Mask", popup, {0, 0}, {1080, 1920});
+    auto covered = EventSystem::ClickObject(*button->gameObject());
+    EXPECT_FALSE(covered);
+    EXPECT_NE(covered.reason.find("covered by 'Popup/Mask'"), std::string::npos) << covered.reason;
+    popup->SetActive(false);
+
+    button->gameObject()->SetActive(false);
+    EXPECT_FALSE(EventSystem::ClickObject(*button->gameObject()));
+    EXPECT_EQ(clicks, 2);
+
+    // An image with no click handler anywhere above it takes nothing.
+    auto* plain = MakeBox("Plain", canvas, {0, 400}, {100, 100});
+    EXPECT_FALSE(EventSystem::ClickObject(*plain));
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(PointerTest, ButtonTintFollowsPressAndInteractable) {
+    auto* canvas = MakeCanvas();
+    auto* button = MakeButton("B", canvas, {0, 0}, {100, 100}, nullptr);
+    auto* image = button->GetComponent<Image>();
+    EventSystem::PointerDown(Screen({0, 0}), 1);
+    driver.Step();
+    EXPECT_EQ(image->tint(), button->colors().pressedColor);
+    EventSystem::PointerUp(Screen({0, 0}), 1);
+    driver.Step();
+    EXPECT_EQ(image->tint(), button->colors().selectedColor);  // the last control pressed stays selected
+    Tap(Screen({400, 400}), 1);
+    EXPECT_EQ(image->tint(), button->colors().normalColor);
+    button->interactable(false);
+    EXPECT_EQ(image->tint(), button->colors().disabledColor);
+}
+
+TEST_F(PointerTest, DestroyingTheTargetInsideItsClickIsSafe) {
+    auto* canvas = MakeCanvas();
+    int clicks = 0;
+    auto* button = MakeButton("Close", canvas, {0, 0}, {100, 100}, &clicks);
+    button->onClick += [button] { DestroyImmediate(button->gameObject()); };
+    Tap(Screen({0, 0}), 3);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(GameObject::FindByName("Close"), nullptr);
+    Tap(Screen({0, 0}), 3);
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
