@@ -7,7 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/PrefsCommand.h"
-#include "app/StartScene.h"
+#include "game/StartScene.h"
 #include "core/Utils.h"
 #include "engine/Engine.h"
 #include "engine/headless/HeadlessDriver.h"

@@ -1,4 +1,0 @@
-#pragma once
-
-// Builds the objects the start scene holds from the outset.
-void BuildStartScene();

@@ -1,0 +1,36 @@
+#include "game/StartScene.h"
+
+#include "core/EvtCenter.h"
+#include "core/TimerManager.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Ui.h"
+#include "game/home/MainGame.h"
+#include "ui/AudioManager.h"
+#include "ui/UIManager.h"
+
+void BuildStartScene() {
+    using engine::GameObject;
+    auto* events = GameObject::Create("EvtCenter");
+    events->AddComponent<EvtCenter>();
+    EvtCenter::Instance();  // records the center so the first emits reach their listeners
+    GameObject::Create("TimerManager")->AddComponent<TimerManager>();
+    GameObject::Create("CommonManager");
+
+    auto* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<engine::GraphicRaycaster>();
+    auto* root = GameObject::Create("UIManager", canvas);
+    root->transform().anchorMin({0, 0});
+    root->transform().anchorMax({1, 1});
+    root->transform().sizeDelta({0, 0});
+    root->AddComponent<UIManager>();
+
+    auto* audio = GameObject::Create("AudioManager");
+    auto* music = GameObject::Create("Music", audio)->AddComponent<engine::AudioSource>();
+    auto* effect = GameObject::Create("Effect", audio)->AddComponent<engine::AudioSource>();
+    auto* manager = audio->AddComponent<AudioManager>();
+    manager->musicPlyer = music;
+    manager->effPlyers = effect;
+
+    GameObject::Create("MainGame")->AddComponent<MainGame>();
+}

@@ -1,0 +1,89 @@
+#include "game/home/CommonAwardPanel.h"
+
+#include <charconv>
+
+#include "core/EvtCenter.h"
+#include "core/Utils.h"
+#include "data/ConfigMgr.h"
+#include "data/ConfigRecords.h"
+#include "ui/UIManager.h"
+
+BINGO_REGISTER_COMPONENT(CommonAwardPanel);
+
+namespace {
+std::string Shortest(float v) {
+    char buf[32];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, p) : std::string("0");
+}
+int ToInt(const std::string& s) {
+    int v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+}  // namespace
+
+void CommonAwardPanel::BindFields(FieldBinder& b) {
+    b("_collectBtn", _collectBtn);
+    b("_item", _item);
+    b("_group", _group);
+}
+
+void CommonAwardPanel::Awake() {
+    MonoSingleton<CommonAwardPanel>::Awake();
+    if (_collectBtn) _collectBtn->onClick += [this] { GetAward(); };
+}
+
+void CommonAwardPanel::Init(const Args& args) {
+    award = ArgAs<std::vector<CommonAward>>(args, 0);
+    fromPanel = ArgAs<std::string>(args, 1);
+    InitView();
+}
+
+void CommonAwardPanel::InitView() {
+    if (!_item || !_group) return;
+    for (auto& a : award) {
+        auto conf = ConfigMgr::Instance()->GetConfig<CollectConfig>(a.collectId);
+        engine::GameObject* row = engine::Instantiate(*_item, _group.get());
+        row->SetActive(true);
+        auto* icon = row->Find("icon") ? row->Find("icon")->GetComponent<engine::Image>() : nullptr;
+        auto* num = row->Find("num") ? row->Find("num")->GetComponent<engine::Text>() : nullptr;
+        if (conf && icon && !conf->path().empty() && conf->path()[0]) icon->spritePath(*conf->path()[0]);
+        std::string prefix = conf && conf->type() == 1 ? "+ $" : "+ ";
+        std::string text = prefix + (a.collectId >= 6 && a.collectId <= 8 ? std::string("1") : Shortest(a.count));
+        if (conf && conf->type() == 4) {
+            int prize = 0;
+            if (fromPanel == "ScratchPanel") {
+                prize = a.other;
+                std::string key = "Prize_" + std::to_string(prize);
+                GameData::SetData<float>(key, GameData::GetData<float>(key, 0.0f) + a.count);
+            } else {
+                auto answer = GameData::RequestPrizeData(3, 0);
+                prize = ToInt(answer[1]);
+                text = prefix + answer[2];
+            }
+            auto pc = ConfigMgr::Instance()->GetConfig<PrizeConfig>(prize);
+            if (pc && icon && pc->puzzlePath()) icon->spritePath(*pc->puzzlePath());
+            Utils::AppFlyerEvent("get_chip", "");
+        }
+        if (icon) icon->SetNativeSize();
+        if (num) num->text(text);
+    }
+}
+
+void CommonAwardPanel::GetAward() {
+    for (auto& a : award) {
+        if (a.collectId != 4 || fromPanel == "ScratchPanel") {
+            GameData::CollectAward(a.collectId, a.count, nullptr, fromPanel != "ShopPanel");
+        } else if (!GameData::isOrganic) {
+            UIManager::Instance()->ShowByName("PrizePanel", 10);
+        }
+    }
+    if (fromPanel == "TurnTable")
+        EvtCenter::Emit(Evt::finish_roll, Args{});
+    else if (fromPanel == "BingoGame")
+        EvtCenter::Emit(Evt::finish_turntable, Args{});
+    else if (fromPanel == "ScratchPanel")
+        if (ScratchResetView) ScratchResetView();
+    DestorySelf();
+}

@@ -1,0 +1,78 @@
+#pragma once
+#include <vector>
+
+#include "core/Singleton.h"
+#include "engine/Routine.h"
+#include "engine/ui/Ui.h"
+
+// The screen between games: cards held and the refill countdown, the card-count choice and the play
+// buttons, links to the scratch cards, the prize center, the help page and the shop; the first two
+// steps of the first-launch tutorial.
+class HomePanel : public MonoSingleton<HomePanel> {
+public:
+    void CheckHelpGuide();
+    void CheckPlayGuide();
+    void DoObjPath();
+    void PlayBtnClick();
+    engine::Routine AddCardClick(bool unused, int adNumber);
+
+    int cardNum = 1;
+    bool isClickAddCard = false;
+
+protected:
+    void Awake() override;
+    void BindFields(FieldBinder& b) override;
+
+private:
+    void RefreshHp();
+    void RefreshHpCutDown(const Payload& p);
+    void Play(int n);
+
+    engine::Ref<engine::Button> _scratchBtn, _prizeBtn, _playBtn1, _playBtn2, _playBtn3, _helpBtn, _shopBtn,
+        _addBtn, _cutdownBtn;
+    engine::Ref<engine::Text> _leftTxt, _cutdown, _cardTips, _cardNum;
+    engine::Ref<engine::Animator> _anim;
+    std::vector<engine::Ref<engine::GameObject>> pos;
+};
+
+// The help page; closing it continues the tutorial.
+class HelpPanel : public MonoSingleton<HelpPanel> {
+public:
+    int UILayer() const override { return 3; }
+
+protected:
+    void Awake() override;
+    void BindFields(FieldBinder& b) override;
+
+private:
+    engine::Ref<engine::Button> _closeBtn;
+};
+
+// The in-game pair of side buttons: scratch cards and prize center.
+class OtherBtns : public BaseUI {
+public:
+    void Guide(const Args&) {}
+
+protected:
+    void Awake() override;
+    void BindFields(FieldBinder& b) override;
+
+private:
+    engine::Ref<engine::Button> _prizeBtn, _scratchBtn;
+    engine::Ref<engine::GameObject> _guideObj;
+};
+
+// Offered when the player wants to play with more cards than held: cards for a video.
+class AddCardPanel : public MonoSingleton<AddCardPanel> {
+public:
+    int UILayer() const override { return 10; }
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void BindFields(FieldBinder& b) override;
+
+private:
+    engine::Ref<engine::Button> _closeBtn, _collectBtn;
+    engine::Ref<engine::GameObject> _noadBtn;
+};

@@ -1,0 +1,136 @@
+#include "game/home/MainGame.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "core/EvtCenter.h"
+#include "core/TimerManager.h"
+#include "core/Utils.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/PlayerPrefs.h"
+#include "state/GameData.h"
+#include "ui/AudioManager.h"
+#include "ui/LoadingPanel.h"
+#include "ui/LockPanel.h"
+#include "ui/UIManager.h"
+
+BINGO_REGISTER_COMPONENT(MainGame);
+
+namespace {
+constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
+
+std::string NowText() { return engine::Clock::Now().ToString(kDateFormat); }
+
+// An unreadable stored date counts as now.
+engine::DateTime StoredDate(const std::string& key) {
+    auto parsed = engine::DateTime::ParseExact(GameData::GetData<std::string>(key, NowText()), kDateFormat);
+    return parsed ? *parsed : engine::Clock::Now();
+}
+}  // namespace
+
+void MainGame::Awake() {
+    MonoSingleton<MainGame>::Awake();
+    Utils::AppFlyerEvent("game_open", "");
+    // Numbers and dates are formatted the same everywhere: the game never uses a locale.
+}
+
+void MainGame::Start() {
+    UIManager::Instance()->Inits();
+    UIManager::Instance()->Show<LoadingPanel>(10, {});
+    engine::Application::targetFrameRate(60);
+    StartPlayTime = engine::Clock::Now();
+    _task.push_back(CreatTask([] {
+        GameData::Init();
+        char dl[32];
+        auto [end, ec] = std::to_chars(dl, dl + sizeof dl, GameData::DL());
+        std::string value = "doller," + std::string(dl, ec == std::errc() ? end : dl) + "|gold," +
+                            std::to_string(GameData::Gold());
+        Utils::AppFlyerEvent("game_login", value);
+    }));
+    _task.push_back(CreatTask([] {
+        AudioManager::Instance()->PlayMusic("bgm");
+        AudioManager::Instance()->SetVolume(std::nullopt);
+    }));
+    _task.push_back(CreatTask([] { UIManager::Instance()->Show<LockPanel>(1000, {}); }));
+    _task.push_back(CreatTask([] {}));
+    StartCoroutine(StartTast());
+    TimerManager::AddTimerEvent(60, [this](int) { MinuteTick(); }, nullptr, -1);
+    CheckOffLineHp();
+}
+
+engine::Routine MainGame::CreatTask(std::function<void()> action) {
+    co_await engine::NextFrame{};
+    action();
+}
+
+engine::Routine MainGame::StartTast() {
+    int count = 0;
+    int maxCount = static_cast<int>(_task.size());
+    for (auto& task : _task) {
+        co_await std::move(task);
+        ++count;
+        EvtCenter::Emit(Evt::loading, {Value(static_cast<float>(count) / static_cast<float>(maxCount))});
+    }
+    _task.clear();
+}
+
+int MainGame::SecondsAway(const engine::DateTime& last, const engine::DateTime& now) {
+    // Whole minutes away. Adding the whole hours on top of the minutes, which already hold them,
+    // would grant every hour twice; and a clock set back is no time away (else turning the clock
+    // back and forth would mint cards).
+    double seconds = now.SecondsSince(last);
+    if (seconds <= 0) return 0;
+    return static_cast<int>(std::trunc(seconds / 60.0)) * 60;
+}
+
+void MainGame::CheckOffLineHp() {
+    engine::DateTime last = StoredDate("LastPlayDate");
+    cutDownSec = GameData::GetData<int>("HpCutDown", GameData::RecoverHpTimeInterval);
+    int away = SecondsAway(last, engine::Clock::Now());
+    int gained = 0;
+    if (away < cutDownSec) {
+        cutDownSec -= away;
+    } else {
+        gained = (away - cutDownSec) / GameData::RecoverHpTimeInterval + 1;
+        cutDownSec = GameData::RecoverHpTimeInterval;
+    }
+    GameData::SetData<int>("HpCutDown", cutDownSec);
+    if (gained > 0) GameData::Hp(GameData::Hp() + gained);
+    engine::Debug::Log("离线体力:" + std::to_string(gained));
+    TimerManager::AddTimerEvent(1, [this](int) { CountDown(); }, nullptr, -1);
+    GameData::SetData<std::string>("LastPlayDate", NowText());
+}
+
+void MainGame::CountDown() {
+    if (--cutDownSec <= 0) {
+        GameData::Hp(GameData::Hp() + 1);
+        cutDownSec = GameData::RecoverHpTimeInterval;
+    }
+    OutCutDownTime();
+}
+
+void MainGame::OutCutDownTime() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", cutDownSec / 60, cutDownSec % 60);
+    EvtCenter::Emit(Evt::hp_cutdown, {Value(std::string(text))});
+}
+
+void MainGame::MinuteTick() {
+    // A new calendar day (also across New Year) runs the daily reset.
+    engine::DateTime now = engine::Clock::Now();
+    if (now.Date().TotalMilliseconds() > StartPlayTime.Date().TotalMilliseconds()) {
+        StartPlayTime = now;
+        GameData::Init();
+    }
+    GameData::SetData<std::string>("LastPlayDate", NowText());
+    GameData::SetData<int>("HpCutDown", cutDownSec);
+}
+
+void MainGame::OpenRedeem() { UIManager::Instance()->ShowByName("RedeemPanel", 5, {}); }
+
+void MainGame::SetDL() { GameData::DL(_doller); }
+void MainGame::SetGD() { GameData::Gold(_gd); }
+void MainGame::SetKey() { GameData::SetData<float>("Key", 35.0f); }
+void MainGame::ClearData() { engine::PlayerPrefs::DeleteAll(); }

@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "engine/DateTime.h"
+#include "engine/Routine.h"
+
+// The boot object of the start scene: builds the panel layers, puts up the loading screen, runs the
+// start-up tasks, grants the cards that refilled while the game was closed and keeps the refill
+// countdown and the minute tick for the rest of the run. Other screens start their routines on it.
+class MainGame : public MonoSingleton<MainGame> {
+public:
+    static inline int Platform = 1;
+    static inline float ScreenWidth = 0, ScreenHeight = 0;
+
+    engine::DateTime StartPlayTime;
+    int cutDownSec = 0;
+
+    void OpenRedeem();
+    void OpenComment() {}
+    void OutCutDownTime();
+
+    // Maintenance operations (bound to controls in debug scenes).
+    void SetDL();
+    void SetGD();
+    void SetKey();
+    void ClearData();
+
+    // The cards gained while the game was closed; also starts the one-second countdown.
+    void CheckOffLineHp();
+    // Seconds counted as time away between two dates (see CheckOffLineHp).
+    static int SecondsAway(const engine::DateTime& last, const engine::DateTime& now);
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    engine::Routine CreatTask(std::function<void()> action);
+    engine::Routine StartTast();
+    void MinuteTick();
+    void CountDown();
+
+    std::vector<engine::Routine> _task;
+    float _doller = 0;
+    int _gd = 0;
+    int _exp = 0;
+};

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "game/home/CommonAwardPanel.h"
+#include "game/home/HomePanel.h"
+#include "game/home/Top.h"
+#include "support/GameHost.h"
+
+namespace {
+
+class HomeTest : public GameHost {
+protected:
+    void ToHome() {
+        Boot();
+        ASSERT_TRUE(driver.RunUntil([this] { return ActiveAt("layer:1/HomePanel"); }, 10));
+        driver.Step();
+    }
+    // Tutorial steps done, so that guides do not cover the buttons.
+    void SkipGuides() {
+        for (int id : {1, 2, 3}) GameData::SetData<int>("Guide_" + std::to_string(id), 1);
+    }
+};
+
+TEST_F(HomeTest, TheTutorialLeadsFromHelpToPlay) {
+    ToHome();
+    EXPECT_EQ(GameData::GetData<int>("Guide_1", 0), 1);
+    ASSERT_TRUE(ActiveAt("layer:10/GuidePanel"));
+    EXPECT_FALSE(Click("layer:1/HomePanel/PlayBtn1"));  // covered by the guide
+    ASSERT_TRUE(Click("layer:10/GuidePanel/_guideBtn") || Click("layer:10/GuidePanel/GuideBtn"));
+    driver.RunFrames(2);
+    ASSERT_TRUE(ActiveAt("layer:5/HelpPanel"));
+    EXPECT_EQ(GameData::GetData<int>("Guide_2", 0), 0);
+    ASSERT_TRUE(Click("layer:5/HelpPanel/Box/CloseBtn"));
+    driver.RunFrames(2);
+    EXPECT_EQ(GameData::GetData<int>("Guide_2", 0), 1);  // step 2 points at the one-card button
+    EXPECT_TRUE(ActiveAt("layer:10/GuidePanel"));
+}
+
+TEST_F(HomeTest, FourCardsWithThreeHeldOpensTheCardOffer) {
+    SkipGuides();
+    GameData::SetData<int>("Hp", 3);
+    ToHome();
+    EXPECT_EQ(TextAt("layer:1/HomePanel/Cards/LeftTxt"), "3");
+    ASSERT_TRUE(Click("layer:1/HomePanel/PlayBtn3"));
+    driver.RunFor(1.3);
+    EXPECT_TRUE(ActiveAt("layer:5/AddCardPanel"));
+    EXPECT_TRUE(ActiveAt("layer:1/HomePanel"));
+    EXPECT_EQ(HomePanel::Instance()->cardNum, 4);
+    EXPECT_EQ(TextAt("layer:1/HomePanel/CardShow/CardNum"), "4");
+    EXPECT_EQ(TextAt("layer:1/HomePanel/CardShow/CardTips"), "4 Cards Played");
+    EXPECT_TRUE(ActiveAt("layer:5/AddCardPanel/Box/NoAd"));
+    ASSERT_TRUE(Click("layer:5/AddCardPanel/Box/CloseBtn"));
+    driver.Step();
+    EXPECT_EQ(UI("layer:5/AddCardPanel"), nullptr);
+}
+
+TEST_F(HomeTest, TheRefillCountdownShowsOnlyBelowTheStartAmount) {
+    SkipGuides();
+    ToHome();
+    driver.RunFor(1.1);
+    EXPECT_FALSE(ActiveAt("layer:1/HomePanel/Cards/Cutdown"));
+    GameData::Hp(9);
+    EXPECT_EQ(TextAt("layer:1/HomePanel/Cards/LeftTxt"), "9");
+    driver.RunFor(1.1);
+    EXPECT_TRUE(ActiveAt("layer:1/HomePanel/Cards/Cutdown"));
+    EXPECT_EQ(TextAt("layer:1/HomePanel/Cards/Cutdown").size(), 5u);  // "mm:ss"
+}
+
+TEST_F(HomeTest, TopBarCreditsWhenTheLastFlightLands) {
+    SkipGuides();
+    ToHome();
+    EXPECT_EQ(TextAt("layer:1/HomePanel/Top/ZmazonBtn/AmazonTxt"), "0/25");
+    GameData::CollectAward(1, 1.5);
+    GameData::CollectAward(2, 500);
+    driver.RunFor(0.5);
+    EXPECT_EQ(GameData::DL(), 0.0f);  // still flying
+    EXPECT_EQ(GameData::Gold(), 0);
+    driver.RunFor(0.5);
+    EXPECT_FLOAT_EQ(GameData::DL(), 1.5f);
+    EXPECT_EQ(GameData::Gold(), 500);
+    EXPECT_EQ(TextAt("layer:1/HomePanel/Top/GoldBtn/GoldTxt"), "500");
+    driver.RunFor(1.3);  // the dollar counter counts up to the new balance
+    EXPECT_EQ(TextAt("layer:1/HomePanel/Top/DlBtn/DlTxt"), "1.50");
+
+    // Keys: with a flight the running game hears at once; without, the saved keys rise at once.
+    std::vector<float> keys;
+    EvtCenter::On(Evt::add_key, [&](const Payload& p) { keys.push_back(ArgAs<float>(p, 0)); });
+    GameData::CollectAward(3, 1, nullptr, true);
+    EXPECT_EQ(keys, std::vector<float>{10});
+    EXPECT_EQ(GameData::GetData<float>("Key", 0), 0.0f);
+    GameData::CollectAward(3, 1, nullptr, false);
+    EXPECT_FLOAT_EQ(GameData::GetData<float>("Key", 0), 10.0f);
+}
+
+TEST_F(HomeTest, CreditsInFlightAreNotLostWhenTheScreenCloses) {
+    SkipGuides();
+    ToHome();
+    GameData::CollectAward(2, 300);
+    driver.RunFor(0.2);
+    UIManager::Instance()->ClosePanel(HomePanel::Instance());
+    driver.RunFrames(2);
+    EXPECT_EQ(GameData::Gold(), 300);
+}
+
+TEST_F(HomeTest, TheAwardPanelShowsAndPaysBySource) {
+    SkipGuides();
+    ToHome();
+    std::vector<Evt> ends;
+    EvtCenter::On(Evt::finish_turntable, [&](const Payload&) { ends.push_back(Evt::finish_turntable); });
+    EvtCenter::On(Evt::finish_roll, [&](const Payload&) { ends.push_back(Evt::finish_roll); });
+    std::vector<CommonAward> list{CommonAward(1, 0.5f, 0), CommonAward(2, 500, 0)};
+    auto* panel = UIManager::Instance()->Show<CommonAwardPanel>(10, {Value(std::any(list)), Value(std::string("BingoGame"))});
+    ASSERT_NE(panel, nullptr);
+    auto* group = UI("layer:10/CommonAwardPanel/Box/Group");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->childCount(), 2u);
+    EXPECT_EQ(group->GetChild(0)->Find("num")->GetComponent<engine::Text>()->text(), "+ $0.5");
+    EXPECT_EQ(group->GetChild(1)->Find("num")->GetComponent<engine::Text>()->text(), "+ 500");
+    ASSERT_TRUE(Click("layer:10/CommonAwardPanel/Box/CollectBtn"));
+    driver.RunFor(1.0);
+    EXPECT_EQ(ends, std::vector<Evt>{Evt::finish_turntable});
+    EXPECT_FLOAT_EQ(GameData::DL(), 0.5f);
+    EXPECT_EQ(GameData::Gold(), 500);
+    EXPECT_EQ(UI("layer:10/CommonAwardPanel"), nullptr);
+
+    // A gift-card piece shows 1 and credits its piece number; from the shop keys do not fly.
+    list = {CommonAward(7, 7, 0), CommonAward(3, 1, 0)};
+    UIManager::Instance()->Show<CommonAwardPanel>(5, {Value(std::any(list)), Value(std::string("ShopPanel"))});
+    group = UI("layer:5/CommonAwardPanel/Box/Group");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetChild(0)->Find("num")->GetComponent<engine::Text>()->text(), "+ 1");
+    ASSERT_TRUE(Click("layer:5/CommonAwardPanel/Box/CollectBtn"));
+    driver.RunFor(1.0);
+    EXPECT_EQ(GameData::GetYmx(7, 7), 1);
+    EXPECT_FLOAT_EQ(GameData::GetData<float>("Key", 0), 10.0f);
+}
+
+}  // namespace
