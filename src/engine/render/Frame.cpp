@@ -1,0 +1,25 @@
+#include "engine/render/Frame.h"
+
+namespace engine::render {
+
+namespace {
+Drawer& Current() {
+    static Drawer d;
+    return d;
+}
+}  // namespace
+
+void SetSceneDrawer(Drawer drawer) {
+    Current() = std::move(drawer);
+}
+
+void DrawScene(DrawList& list) {
+    list.Clear();
+    if (Current()) {
+        Current()(list);
+        return;
+    }
+    list.Add(Quad::Rect(0, 0, kCanvasWidth, kCanvasHeight, Color::white(), "Texture/bg/bj"));
+}
+
+}  // namespace engine::render

@@ -1,0 +1,71 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/InputEvent.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Image.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/Viewport.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace engine::sdl {
+
+// The game's window: portrait, resizable, the reference canvas letterboxed inside it. Mouse, touch
+// and keyboard become InputEvents on a queue; each frame a draw list is painted in software and
+// shown.
+class Window {
+public:
+    struct Options {
+        int width = 540;
+        int height = 960;
+        std::string title = "Bingo";
+    };
+
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens the window; false with a one-line reason (no display, no video driver, ...).
+    bool Open(const Options& options, std::string& error);
+    bool isOpen() const { return window_ != nullptr; }
+
+    // Moves pending window events onto the queue; false once the window has been closed.
+    bool PumpEvents(InputQueue& queue);
+    // Paints the list and shows it.
+    void Present(const render::DrawList& list);
+
+    // Where the canvas lies in the window's pixels now.
+    const render::Viewport& viewport() const { return viewport_; }
+    // One SDL event as input (exposed for tests of the mapping); false when it is not input.
+    bool Translate(const SDL_Event& e, InputEvent& out);
+
+private:
+    void Resize();
+    Vector2 ToCanvas(float windowX, float windowY) const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    render::Image frame_;
+    render::Viewport viewport_;
+    render::SoftwareRenderer painter_;
+    float pixelsPerPoint_ = 1;          // drawable pixels per window coordinate (high-density screens)
+    std::map<long long, int> fingers_;  // touch ids to our finger numbers
+    int mouseButtons_ = 0;
+    bool closed_ = false;
+};
+
+// Runs the frame loop in a window until it is closed or the game quits: input, one frame of the
+// engine with real elapsed time, then the scene's draw list; paced to Application::targetFrameRate.
+// maxFrames > 0 stops after that many frames. Returns the process exit code; without a display it
+// prints one line and returns 1.
+int RunWindowed(const Window::Options& options, long maxFrames = 0);
+
+}  // namespace engine::sdl
