@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/Debug.h"
 #include "engine/Resources.h"
@@ -138,8 +140,29 @@ int NullBackend::ReserveVoice() {
     return int(voices_.size()) - 1;
 }
 
+// Whether a sound device can be there at all: a sound server's socket or ALSA's devices. Asking SDL
+// on a machine with neither only makes the sound libraries print their failures.
+static bool DeviceLikely() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver && *driver) return true;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    if (run && *run) {
+        std::filesystem::path r(run);
+        if (std::filesystem::exists(r / "pulse" / "native", ec) ||
+            std::filesystem::exists(r / "pipewire-0", ec))
+            return true;
+    }
+    return false;
+}
+
 void Audio::Init(bool withDevice) {
     (void)g_loaderRegistered;
+    if (withDevice && !DeviceLikely()) {
+        Debug::Log("No sound device: playing without sound");
+        withDevice = false;
+    }
     if (withDevice) {
         auto mixer = std::make_unique<MixerBackend>();
         std::string error;

@@ -54,7 +54,8 @@ struct Frame {
 
     bool Build() {
         det = Cross(a, b);
-        if (std::fabs(det) < 1e-3f) return false;
+        if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(det) || std::fabs(det) < 1e-3f)
+            return false;
         sx = b.y / det, sy = -b.x / det, sc = -(sx * p0.x + sy * p0.y);
         tx = -a.y / det, ty = a.x / det, tc = -(tx * p0.x + ty * p0.y);
         ks = std::fabs(det) / b.magnitude();
@@ -99,6 +100,11 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
     for (auto& p : pts)
         minx = std::min(minx, p.x), maxx = std::max(maxx, p.x), miny = std::min(miny, p.y),
         maxy = std::max(maxy, p.y);
+    // Far-off coordinates are cut to the clip before they become whole numbers.
+    minx = std::clamp(minx, float(cx0) - 2, float(cx1) + 2),
+    maxx = std::clamp(maxx, float(cx0) - 2, float(cx1) + 2);
+    miny = std::clamp(miny, float(cy0) - 2, float(cy1) + 2),
+    maxy = std::clamp(maxy, float(cy0) - 2, float(cy1) + 2);
     int x0 = std::max(cx0, int(std::floor(minx)) - 1), x1 = std::min(cx1, int(std::ceil(maxx)) + 1);
     int y0 = std::max(cy0, int(std::floor(miny)) - 1), y1 = std::min(cy1, int(std::ceil(maxy)) + 1);
     if (x0 >= x1 || y0 >= y1) return;
@@ -111,6 +117,7 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
     // Picture coordinates (texels of the chosen level) as a linear function of the pixel position.
     float ax = 0, ay = 0, ac = 0, bx = 0, by = 0, bc = 0;
     int tw = 0, th = 0;
+    float txLo = 0, txHi = 0, tyLo = 0, tyHi = 0;
     const uint8_t* texPx = nullptr;
     if (tex) {
         tw = tex->width, th = tex->height;
@@ -120,6 +127,11 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
         bx = -f.tx * dv * float(th), by = -f.ty * dv * float(th),
         bc = (1 - r.v0 - (f.tc - r.mt0) * dv) * float(th);
         texPx = tex->pixels.data();
+        // Filtering stays inside the piece's own texels, so a stretched middle never takes colour
+        // from its borders.
+        txLo = std::min(r.u0, r.u1) * float(tw), txHi = std::max(std::max(r.u0, r.u1) * float(tw) - 1, txLo);
+        tyLo = (1 - std::max(r.v0, r.v1)) * float(th),
+        tyHi = std::max((1 - std::min(r.v0, r.v1)) * float(th) - 1, tyLo);
     }
 
     const bool sm0 = r.smooth[0], sm1 = r.smooth[1], sm2 = r.smooth[2], sm3 = r.smooth[3];
@@ -168,7 +180,8 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
 
             unsigned pr = 255, pg = 255, pb = 255, pa = 255;
             if (texPx) {
-                float X = ax * xc + ay * yc + ac - 0.5f, Y = bx * xc + by * yc + bc - 0.5f;
+                float X = std::clamp(ax * xc + ay * yc + ac - 0.5f, txLo, txHi);
+                float Y = std::clamp(bx * xc + by * yc + bc - 0.5f, tyLo, tyHi);
                 float fxf = std::floor(X), fyf = std::floor(Y);
                 int ix = int(fxf), iy = int(fyf);
                 unsigned fx = unsigned((X - fxf) * 256.f), fy = unsigned((Y - fyf) * 256.f);
@@ -341,6 +354,9 @@ void SoftwareRenderer::DrawQuad(const Quad& q, Image& target, const Viewport& vp
 void SoftwareRenderer::DrawText(const Text& t, Image& target, const Viewport& vp, const Clip& clip) {
     if (t.text.empty() || t.color.a <= 0 || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     if (!fonts_.available()) return;
+    // Far-off or broken boxes draw nothing (and keep pixel arithmetic in range).
+    for (float v : {t.rect.x, t.rect.y, t.rect.w, t.rect.h, t.fontSize})
+        if (!std::isfinite(v) || std::fabs(v) > 1e5f) return;
     TextBlock block = LayoutText(fonts_, t, vp.scale);
     Vector2 topLeft = vp.ToPixel({t.rect.x, t.rect.y + t.rect.h});
     float wpx = t.rect.w * vp.scale, hpx = t.rect.h * vp.scale;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/Application.h"
@@ -27,6 +28,18 @@ bool Window::Open(const Options& o, std::string& error) {
     // Touch and mouse each report once: no synthesised copies of the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Without a display server SDL would fall through to drivers that show nothing (or print their
+    // own complaints); say it plainly instead. SDL_VIDEODRIVER still picks any driver on purpose.
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        error =
+            "no display for the game window (neither DISPLAY nor WAYLAND_DISPLAY is set); run with "
+            "--headless";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display for the game window (") + SDL_GetError() + "); run with --headless";
         return false;
@@ -58,19 +71,23 @@ void Window::Resize() {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_GetWindowSize(window_, &ww, &wh);
     w = std::clamp(w, 1, render::kMaxImageSide), h = std::clamp(h, 1, render::kMaxImageSide);
-    pixelsPerPoint_ = ww > 0 ? float(w) / float(ww) : 1.f;
-    if (frame_.width == w && frame_.height == h && texture_) return;
+    float ppp = ww > 0 ? float(w) / float(ww) : 1.f;
+    if (frame_.width == w && frame_.height == h && texture_) {
+        input_.Place(viewport_, ppp);
+        return;
+    }
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
     frame_ = render::Image(w, h);
     viewport_ = render::Viewport::Fit(w, h);
+    input_.Place(viewport_, ppp);
 }
 
-Vector2 Window::ToCanvas(float x, float y) const {
+Vector2 InputMapper::ToCanvas(float x, float y) const {
     return viewport_.ToCanvas({x * pixelsPerPoint_, y * pixelsPerPoint_});
 }
 
-bool Window::Translate(const SDL_Event& e, InputEvent& out) {
+bool InputMapper::Translate(const SDL_Event& e, InputEvent& out) {
     out = InputEvent{};
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
@@ -129,10 +146,10 @@ bool Window::Translate(const SDL_Event& e, InputEvent& out) {
             out.finger = n;
             out.fingers = int(fingers_.size());
             // Finger positions come as fractions of the window.
-            out.position =
-                viewport_.ToCanvas({e.tfinger.x * float(frame_.width), e.tfinger.y * float(frame_.height)});
-            out.delta = {e.tfinger.dx * float(frame_.width) / viewport_.scale,
-                         -e.tfinger.dy * float(frame_.height) / viewport_.scale};
+            out.position = viewport_.ToCanvas(
+                {e.tfinger.x * float(viewport_.width), e.tfinger.y * float(viewport_.height)});
+            out.delta = {e.tfinger.dx * float(viewport_.width) / viewport_.scale,
+                         -e.tfinger.dy * float(viewport_.height) / viewport_.scale};
             return true;
         }
         case SDL_TEXTINPUT:
@@ -213,7 +230,7 @@ bool Window::PumpEvents(InputQueue& queue) {
             continue;
         }
         InputEvent ev;
-        if (Translate(e, ev)) queue.Push(std::move(ev));
+        if (input_.Translate(e, ev)) queue.Push(std::move(ev));
     }
     return !closed_;
 }

@@ -16,6 +16,28 @@ union SDL_Event;
 
 namespace engine::sdl {
 
+// Turns SDL's input events into InputEvents on the canvas: mouse as finger 0, touch fingers numbered
+// from 1 (the lowest free number), keys, typed text and pasting.
+class InputMapper {
+public:
+    // Where the canvas lies in the drawable's pixels, and drawable pixels per window coordinate.
+    void Place(const render::Viewport& vp, float pixelsPerPoint) {
+        viewport_ = vp;
+        pixelsPerPoint_ = pixelsPerPoint;
+    }
+    // false when the event is not input.
+    bool Translate(const SDL_Event& e, InputEvent& out);
+    int fingersDown() const { return int(fingers_.size()); }
+
+private:
+    Vector2 ToCanvas(float windowX, float windowY) const;
+
+    render::Viewport viewport_ = render::Viewport::Fit(540, 960);
+    float pixelsPerPoint_ = 1;
+    std::map<long long, int> fingers_;  // touch ids to our finger numbers
+    int mouseButtons_ = 0;
+};
+
 // The game's window: portrait, resizable, the reference canvas letterboxed inside it. Mouse, touch
 // and keyboard become InputEvents on a queue; each frame a draw list is painted in software and
 // shown.
@@ -43,12 +65,10 @@ public:
 
     // Where the canvas lies in the window's pixels now.
     const render::Viewport& viewport() const { return viewport_; }
-    // One SDL event as input (exposed for tests of the mapping); false when it is not input.
-    bool Translate(const SDL_Event& e, InputEvent& out);
+    const render::Image& frame() const { return frame_; }
 
 private:
     void Resize();
-    Vector2 ToCanvas(float windowX, float windowY) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -56,9 +76,7 @@ private:
     render::Image frame_;
     render::Viewport viewport_;
     render::SoftwareRenderer painter_;
-    float pixelsPerPoint_ = 1;          // drawable pixels per window coordinate (high-density screens)
-    std::map<long long, int> fingers_;  // touch ids to our finger numbers
-    int mouseButtons_ = 0;
+    InputMapper input_;
     bool closed_ = false;
 };
 
