@@ -91,6 +91,28 @@ struct Tint {
     bool grey = false;
 };
 
+// Two channels at a time: red and blue in one word, green and alpha in another.
+inline uint32_t Lerp2(uint32_t p, uint32_t q, unsigned f) {
+    uint32_t rb = ((((p & 0xFF00FFu) * (256 - f)) + ((q & 0xFF00FFu) * f)) >> 8) & 0xFF00FFu;
+    uint32_t ag = (((((p >> 8) & 0xFF00FFu) * (256 - f)) + (((q >> 8) & 0xFF00FFu) * f)) >> 8) & 0xFF00FFu;
+    return rb | (ag << 8);
+}
+// All four channels times k / 256.
+inline uint32_t Scale4(uint32_t p, unsigned k) {
+    return ((((p & 0xFF00FFu) * k) >> 8) & 0xFF00FFu) |
+           (((((p >> 8) & 0xFF00FFu) * k) >> 8 & 0xFF00FFu) << 8);
+}
+// Premultiplied src over dst.
+inline uint32_t Over4(uint32_t src, uint32_t dst) {
+    unsigned a = src >> 24;
+    if (a == 255) return src;
+    unsigned k = 255 - a;
+    k += k >> 7;
+    uint32_t rb = (src & 0xFF00FFu) + ((((dst & 0xFF00FFu) * k) >> 8) & 0xFF00FFu);
+    uint32_t ag = ((src >> 8) & 0xFF00FFu) + (((((dst >> 8) & 0xFF00FFu) * k) >> 8) & 0xFF00FFu);
+    return rb | (ag << 8);
+}
+
 void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f, const Region& r,
                   const Image* tex, const Tint& sh, const Radial& radial) {
     // Bounds from the region's corners, one pixel wider for the smoothed edges.
@@ -135,81 +157,135 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
     }
 
     const bool sm0 = r.smooth[0], sm1 = r.smooth[1], sm2 = r.smooth[2], sm3 = r.smooth[3];
+    const int txMax = int(txHi), tyMax = int(tyHi);
+    const bool opaqueTint = sh.a >= 256 && !sh.grey;
+    // A tint equal in all channels (white, or white fading) scales whole pixels.
+    const bool even = sh.r == sh.a && sh.g == sh.a && sh.b == sh.a && !sh.grey;
+    const bool fastInner = even && !radial.on;
+    const unsigned evenTint = unsigned(sh.a);
+    const uint32_t* tex32 = texPx ? reinterpret_cast<const uint32_t*>(texPx) : nullptr;
+    const uint32_t solid =
+        Scale4(0xFFFFFFFFu, std::min(256u, evenTint)) | (evenTint >= 256 ? 0xFF000000u : 0);
+
+    // One pixel: the picture's colour there (or white), tinted, times coverage, over the target.
+    auto shade = [&](uint8_t* d, float xc, float yc, unsigned c256) {
+        unsigned pr = 255, pg = 255, pb = 255, pa = 255;
+        if (texPx) {
+            float X = std::clamp(ax * xc + ay * yc + ac - 0.5f, txLo, txHi);
+            float Y = std::clamp(bx * xc + by * yc + bc - 0.5f, tyLo, tyHi);
+            int ix = int(X), iy = int(Y);  // both at least 0: truncation is the floor
+            unsigned fx = unsigned((X - float(ix)) * 256.f), fy = unsigned((Y - float(iy)) * 256.f);
+            int ix1 = std::min(ix + 1, txMax), iy1 = std::min(iy + 1, tyMax);
+            const uint8_t* row0 = texPx + size_t(iy) * size_t(tw) * 4;
+            const uint8_t* row1 = texPx + size_t(iy1) * size_t(tw) * 4;
+            const uint8_t* p00 = row0 + size_t(ix) * 4;
+            const uint8_t* p10 = row0 + size_t(ix1) * 4;
+            const uint8_t* p01 = row1 + size_t(ix) * 4;
+            const uint8_t* p11 = row1 + size_t(ix1) * 4;
+            unsigned w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
+                     w11 = fx * fy;
+            pa = (p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11 + 32768) >> 16;
+            if (pa == 0) return;
+            pr = (p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11 + 32768) >> 16;
+            pg = (p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11 + 32768) >> 16;
+            pb = (p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11 + 32768) >> 16;
+        }
+        unsigned cr = (pr * unsigned(sh.r)) >> 8, cg = (pg * unsigned(sh.g)) >> 8,
+                 cb = (pb * unsigned(sh.b)) >> 8;
+        unsigned ca = (pa * unsigned(sh.a)) >> 8;
+        if (sh.grey) cr = cg = cb = (cr * 77 + cg * 150 + cb * 29) >> 8;
+        if (c256 < 256) {
+            cr = (cr * c256) >> 8, cg = (cg * c256) >> 8, cb = (cb * c256) >> 8;
+            ca = (ca * c256) >> 8;
+        } else if (opaqueTint && pa == 255) {
+            d[0] = uint8_t(cr), d[1] = uint8_t(cg), d[2] = uint8_t(cb), d[3] = 255;
+            return;
+        }
+        Blend(d, std::min(cr, ca), std::min(cg, ca), std::min(cb, ca), ca);
+    };
+
+    // Pixels in the inner span lie a half pixel or more inside every edge: no coverage to work out.
+    const float silo = r.s0 + (sm0 ? es : 0) + 1e-4f, sihi = r.s1 - (sm1 ? es : 0) - 1e-4f;
+    const float tilo = r.t0 + (sm2 ? et : 0) + 1e-4f, tihi = r.t1 - (sm3 ? et : 0) - 1e-4f;
     for (int y = y0; y < y1; ++y) {
         float yc = float(y) + 0.5f;
         float srow = f.sy * yc + f.sc, trow = f.ty * yc + f.tc;
-        // The span of this row inside the accepted ranges.
-        float lo = float(x0), hi = float(x1);
-        auto narrow = [&](float k, float base, float a, float b) {
-            if (std::fabs(k) < 1e-9f) {
-                if (base < a || base > b) lo = 1, hi = 0;
-                return;
-            }
-            float xa = (a - base) / k - 0.5f, xb = (b - base) / k - 0.5f;
-            if (xa > xb) std::swap(xa, xb);
-            lo = std::max(lo, std::floor(xa)), hi = std::min(hi, std::ceil(xb) + 1);
+        // The span of this row inside the accepted ranges, and the inner span.
+        auto span = [&](float a0, float a1, float b0, float b1, bool inner, float& lo, float& hi) {
+            lo = float(x0), hi = float(x1);
+            auto narrow = [&](float k, float base, float a, float b) {
+                if (std::fabs(k) < 1e-9f) {
+                    if (base < a || base > b) lo = 1, hi = 0;
+                    return;
+                }
+                float xa = (a - base) / k - 0.5f, xb = (b - base) / k - 0.5f;
+                if (xa > xb) std::swap(xa, xb);
+                if (inner)
+                    lo = std::max(lo, std::ceil(xa)), hi = std::min(hi, std::floor(xb) + 1);
+                else
+                    lo = std::max(lo, std::floor(xa)), hi = std::min(hi, std::ceil(xb) + 1);
+            };
+            narrow(f.sx, srow, a0, a1);
+            narrow(f.tx, trow, b0, b1);
         };
-        narrow(f.sx, srow, slo, shi);
-        narrow(f.tx, trow, tlo, thi);
+        float lo, hi, ilo, ihi;
+        span(slo, shi, tlo, thi, false, lo, hi);
         if (lo >= hi) continue;
+        span(silo, sihi, tilo, tihi, true, ilo, ihi);
         int xs = int(lo), xe = int(hi);
-        uint8_t* d = dst.at(xs, y);
-        for (int x = xs; x < xe; ++x, d += 4) {
+        int xi0 = xs, xi1 = xs;
+        if (ilo < ihi && !radial.on) xi0 = std::clamp(int(ilo), xs, xe), xi1 = std::clamp(int(ihi), xi0, xe);
+
+        auto edge = [&](int x) {
             float xc = float(x) + 0.5f;
             float s = f.sx * xc + srow, t = f.tx * xc + trow;
             float cov = 1;
             if (sm0)
                 cov *= Sat((s - r.s0) * f.ks + 0.5f);
             else if (s < r.s0)
-                continue;
+                return;
             if (sm1)
                 cov *= Sat((r.s1 - s) * f.ks + 0.5f);
             else if (s >= r.s1)
-                continue;
+                return;
             if (sm2)
                 cov *= Sat((t - r.t0) * f.kt + 0.5f);
             else if (t < r.t0)
-                continue;
+                return;
             if (sm3)
                 cov *= Sat((r.t1 - t) * f.kt + 0.5f);
             else if (t >= r.t1)
-                continue;
+                return;
             if (radial.on) cov *= radial.Coverage(xc, yc);
             int c256 = Clamp256(cov);
-            if (c256 == 0) continue;
-
-            unsigned pr = 255, pg = 255, pb = 255, pa = 255;
-            if (texPx) {
-                float X = std::clamp(ax * xc + ay * yc + ac - 0.5f, txLo, txHi);
-                float Y = std::clamp(bx * xc + by * yc + bc - 0.5f, tyLo, tyHi);
-                float fxf = std::floor(X), fyf = std::floor(Y);
-                int ix = int(fxf), iy = int(fyf);
-                unsigned fx = unsigned((X - fxf) * 256.f), fy = unsigned((Y - fyf) * 256.f);
-                int ix0 = std::clamp(ix, 0, tw - 1), ix1 = std::clamp(ix + 1, 0, tw - 1);
-                int iy0 = std::clamp(iy, 0, th - 1), iy1 = std::clamp(iy + 1, 0, th - 1);
-                const uint8_t* p00 = texPx + (size_t(iy0) * size_t(tw) + size_t(ix0)) * 4;
-                const uint8_t* p10 = texPx + (size_t(iy0) * size_t(tw) + size_t(ix1)) * 4;
-                const uint8_t* p01 = texPx + (size_t(iy1) * size_t(tw) + size_t(ix0)) * 4;
-                const uint8_t* p11 = texPx + (size_t(iy1) * size_t(tw) + size_t(ix1)) * 4;
-                unsigned w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
-                         w11 = fx * fy;
-                pr = (p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11 + 32768) >> 16;
-                pg = (p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11 + 32768) >> 16;
-                pb = (p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11 + 32768) >> 16;
-                pa = (p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11 + 32768) >> 16;
-                if (pa == 0) continue;
+            if (c256 > 0) shade(dst.at(x, y), xc, yc, unsigned(c256));
+        };
+        for (int x = xs; x < xi0; ++x) edge(x);
+        if (fastInner && xi1 > xi0) {
+            // The inside of the span, untinted or tinted evenly: whole pixels at a time.
+            uint32_t* d = reinterpret_cast<uint32_t*>(dst.at(xi0, y));
+            float x0c = float(xi0) + 0.5f;
+            if (!texPx) {
+                for (int x = xi0; x < xi1; ++x, ++d) *d = Over4(solid, *d);
+            } else {
+                float X = ax * x0c + ay * yc + ac - 0.5f, Y = bx * x0c + by * yc + bc - 0.5f;
+                for (int x = xi0; x < xi1; ++x, ++d, X += ax, Y += bx) {
+                    float cx = std::clamp(X, txLo, txHi), cy = std::clamp(Y, tyLo, tyHi);
+                    int ix = int(cx), iy = int(cy);
+                    unsigned fx = unsigned((cx - float(ix)) * 256.f), fy = unsigned((cy - float(iy)) * 256.f);
+                    int ix1 = std::min(ix + 1, txMax), iy1 = std::min(iy + 1, tyMax);
+                    const uint32_t* r0 = tex32 + size_t(iy) * size_t(tw);
+                    const uint32_t* r1 = tex32 + size_t(iy1) * size_t(tw);
+                    uint32_t c = Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
+                    if (evenTint < 256) c = Scale4(c, evenTint);
+                    if (c >> 24) *d = Over4(c, *d);
+                }
             }
-            unsigned cr = (pr * unsigned(sh.r)) >> 8, cg = (pg * unsigned(sh.g)) >> 8,
-                     cb = (pb * unsigned(sh.b)) >> 8;
-            unsigned ca = (pa * unsigned(sh.a)) >> 8;
-            if (sh.grey) cr = cg = cb = (cr * 77 + cg * 150 + cb * 29) >> 8;
-            if (c256 < 256) {
-                cr = (cr * unsigned(c256)) >> 8, cg = (cg * unsigned(c256)) >> 8,
-                cb = (cb * unsigned(c256)) >> 8;
-                ca = (ca * unsigned(c256)) >> 8;
-            }
-            Blend(d, std::min(cr, ca), std::min(cg, ca), std::min(cb, ca), ca);
+        } else {
+            uint8_t* d = dst.at(xi0, y);
+            for (int x = xi0; x < xi1; ++x, d += 4) shade(d, float(x) + 0.5f, yc, 256);
         }
+        for (int x = std::max(xi1, xi0); x < xe; ++x) edge(x);
     }
 }
 
@@ -238,11 +314,9 @@ void SoftwareRenderer::Render(const DrawList& list, Image& target) {
     Clip canvas{std::max(0, int(std::lround(vp.offsetX))), std::max(0, int(std::lround(vp.offsetY))),
                 std::min(target.width, int(std::lround(vp.offsetX + kCanvasWidth * vp.scale))),
                 std::min(target.height, int(std::lround(vp.offsetY + kCanvasHeight * vp.scale)))};
+    const uint8_t cc[4] = {To8(canvasColor.r), To8(canvasColor.g), To8(canvasColor.b), 255};
     for (int y = canvas.y0; y < canvas.y1; ++y)
-        for (int x = canvas.x0; x < canvas.x1; ++x) {
-            uint8_t* p = target.at(x, y);
-            p[0] = To8(canvasColor.r), p[1] = To8(canvasColor.g), p[2] = To8(canvasColor.b), p[3] = 255;
-        }
+        for (int x = canvas.x0; x < canvas.x1; ++x) std::memcpy(target.at(x, y), cc, 4);
 
     std::vector<Clip> clips{canvas};
     for (const Command& cmd : list.commands()) {
