@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr int kRate = 22050;
+// Samples a second: effects and tunes at 22050, the caller's voice at 11025 (it has nothing higher).
+int kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
 
 using Buffer = std::vector<float>;
@@ -298,7 +299,13 @@ int main(int argc, char** argv) {
     };
     int written = 0, failed = 0;
     auto emit = [&](const std::string& name, const std::function<Buffer()>& make, float peak = 0.7f) {
-        if (recorded(name)) return;
+        if (recorded(name)) {
+            // A recording in another format must not be shadowed by an older generated file; a
+            // recorded WAV is the copied recording itself.
+            if (!std::filesystem::exists(source / (name + ".wav"), ec))
+                std::filesystem::remove(out / (name + ".wav"), ec);
+            return;
+        }
         if (WriteWav(out / (name + ".wav"), make(), peak))
             ++written;
         else
@@ -324,6 +331,7 @@ int main(int argc, char** argv) {
                         128, 1.0, Wave::Square);
         },
         0.5f);
+    kRate = 11025;
     for (int n = 1; n <= 75; ++n) emit(std::to_string(n), [n] { return BallCall(n); });
     std::printf("soundgen: %d clips in %s\n", written, out.c_str());
     return failed ? 1 : 0;

@@ -26,6 +26,7 @@ public:
     ~MixerBackend() override {
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
+        Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     const char* name() const override { return "SDL_mixer"; }
@@ -46,7 +47,9 @@ public:
 
     std::shared_ptr<void> Decode(const std::vector<uint8_t>& bytes, std::string& error) override {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        // Closed here: the mixer leaves the stream open on some failures even when asked to close it.
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
         if (!chunk) {
             error = Mix_GetError();
             return nullptr;

@@ -74,7 +74,6 @@ Fonts::Face* Fonts::GetFace(int px, bool bold) {
     px = std::clamp(px, 1, kMaxPixelSize);
     auto key = std::make_pair(px, bold);
     if (auto it = faces_.find(key); it != faces_.end()) return it->second.get();
-    if (faces_.size() >= kMaxFaces) Clear();
     auto& data = fileData_[bold ? 1 : 0];
     SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(data.size()));
     auto face = std::make_unique<Face>();
@@ -85,6 +84,10 @@ Fonts::Face* Fonts::GetFace(int px, bool bold) {
     }
     TTF_SetFontHinting(face->font, TTF_HINTING_LIGHT);
     return faces_.emplace(key, std::move(face)).first->second.get();
+}
+
+void Fonts::Trim() {
+    if (faces_.size() > kMaxFaces || glyphs_.size() > kMaxGlyphs) Clear();
 }
 
 void Fonts::Clear() {
@@ -111,7 +114,6 @@ const Glyph& Fonts::GetGlyph(int px, bool bold, char32_t c) {
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     Face* f = GetFace(px, bold);
     if (!f) return kNone;
-    if (glyphs_.size() >= kMaxGlyphs) glyphs_.clear();
 
     Glyph g;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;

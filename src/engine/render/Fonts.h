@@ -35,6 +35,7 @@ public:
     Fonts& operator=(const Fonts&) = delete;
 
     bool available();
+    // Valid until the next Trim or Clear.
     const Glyph& GetGlyph(int px, bool bold, char32_t c);
     FontMetrics Metrics(int px, bool bold);
     int Kerning(int px, bool bold, char32_t left, char32_t right);
@@ -44,6 +45,9 @@ public:
 
     size_t cachedGlyphs() const { return glyphs_.size(); }
     void Clear();  // drops faces and characters (memory pressure, tests)
+    // Starts the caches anew when they have grown past their bounds. Glyphs handed out stay valid
+    // until the next Trim or Clear, so a frame calls this once, before it asks for any.
+    void Trim();
 
 private:
     struct Face;

@@ -1,5 +1,7 @@
 #include "engine/render/Frame.h"
 
+#include "engine/render/SoftwareRenderer.h"
+
 namespace engine::render {
 
 namespace {
@@ -20,6 +22,12 @@ void DrawScene(DrawList& list) {
         return;
     }
     list.Add(Quad::Rect(0, 0, kCanvasWidth, kCanvasHeight, Color::white(), "Texture/bg/bj"));
+}
+
+void SaveScreenshot(const std::string& file, int w, int h) {
+    DrawList list;
+    DrawScene(list);
+    SavePng(list, w, h, file);
 }
 
 }  // namespace engine::render

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/render/Sprites.h"
@@ -309,39 +310,101 @@ SoftwareRenderer::SoftwareRenderer() : SoftwareRenderer(SpriteLibrary::Shared(),
 
 void SoftwareRenderer::Render(const DrawList& list, Image& target) {
     Viewport vp = Viewport::Fit(target.width, target.height);
-    target.Fill(To8(barColor.r * barColor.a), To8(barColor.g * barColor.a), To8(barColor.b * barColor.a),
-                To8(barColor.a));
     Clip canvas{std::max(0, int(std::lround(vp.offsetX))), std::max(0, int(std::lround(vp.offsetY))),
                 std::min(target.width, int(std::lround(vp.offsetX + kCanvasWidth * vp.scale))),
                 std::min(target.height, int(std::lround(vp.offsetY + kCanvasHeight * vp.scale)))};
-    const uint8_t cc[4] = {To8(canvasColor.r), To8(canvasColor.g), To8(canvasColor.b), 255};
-    for (int y = canvas.y0; y < canvas.y1; ++y)
-        for (int x = canvas.x0; x < canvas.x1; ++x) std::memcpy(target.at(x, y), cc, 4);
 
-    std::vector<Clip> clips{canvas};
-    for (const Command& cmd : list.commands()) {
+    // Everything that touches a cache happens here, on the calling thread: pictures are made and
+    // characters rasterised before the bands are painted side by side.
+    fonts_.Trim();
+    std::vector<Prepared> prep(list.size());
+    for (size_t k = 0; k < list.size(); ++k) {
+        const Command& cmd = list.commands()[k];
         if (auto* q = std::get_if<Quad>(&cmd)) {
-            DrawQuad(*q, target, vp, clips.back());
+            if (!q->sprite.empty() && q->color.a > 0 && q->fillAmount > 0)
+                prep[k].tex = sprites_.Get(q->sprite);
         } else if (auto* t = std::get_if<Text>(&cmd)) {
-            DrawText(*t, target, vp, clips.back());
-        } else if (auto* pc = std::get_if<PushClip>(&cmd)) {
-            Vector2 tl = vp.ToPixel({pc->rect.x, pc->rect.y + pc->rect.h});
-            Vector2 br = vp.ToPixel({pc->rect.x + pc->rect.w, pc->rect.y});
-            const Clip& o = clips.back();
-            Clip c{std::max(o.x0, int(std::lround(tl.x))), std::max(o.y0, int(std::lround(tl.y))),
-                   std::min(o.x1, int(std::lround(br.x))), std::min(o.y1, int(std::lround(br.y)))};
-            clips.push_back(c);
-        } else if (std::holds_alternative<PopClip>(cmd)) {
-            // An unmatched pop never removes the canvas itself.
-            if (clips.size() > 1) clips.pop_back();
+            prep[k].text = PrepareText(*t, vp);
         }
     }
+
+    const uint8_t bar[4] = {To8(barColor.r * barColor.a), To8(barColor.g * barColor.a),
+                            To8(barColor.b * barColor.a), To8(barColor.a)};
+    const uint8_t cc[4] = {To8(canvasColor.r), To8(canvasColor.g), To8(canvasColor.b), 255};
+    auto band = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < target.width; ++x) {
+                bool inCanvas = x >= canvas.x0 && x < canvas.x1 && y >= canvas.y0 && y < canvas.y1;
+                std::memcpy(target.at(x, y), inCanvas ? cc : bar, 4);
+            }
+        std::vector<Clip> clips{{canvas.x0, std::max(canvas.y0, y0), canvas.x1, std::min(canvas.y1, y1)}};
+        for (size_t k = 0; k < list.size(); ++k) {
+            const Command& cmd = list.commands()[k];
+            if (auto* q = std::get_if<Quad>(&cmd)) {
+                DrawQuad(*q, prep[k].tex, target, vp, clips.back());
+            } else if (std::holds_alternative<Text>(cmd)) {
+                if (prep[k].text) DrawText(*prep[k].text, target, clips.back());
+            } else if (auto* pc = std::get_if<PushClip>(&cmd)) {
+                Vector2 tl = vp.ToPixel({pc->rect.x, pc->rect.y + pc->rect.h});
+                Vector2 br = vp.ToPixel({pc->rect.x + pc->rect.w, pc->rect.y});
+                const Clip& o = clips.back();
+                auto px = [](float v) {
+                    return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0;
+                };
+                Clip c{std::max(o.x0, px(tl.x)), std::max(o.y0, px(tl.y)), std::min(o.x1, px(br.x)),
+                       std::min(o.y1, px(br.y))};
+                clips.push_back(c);
+            } else if (std::holds_alternative<PopClip>(cmd)) {
+                // An unmatched pop never removes the canvas itself.
+                if (clips.size() > 1) clips.pop_back();
+            }
+        }
+    };
+
+    int n = threads > 0 ? threads : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    n = std::clamp(n, 1, std::max(1, target.height / 32));
+    if (n == 1) return band(0, target.height);
+    std::vector<std::thread> workers;
+    int rows = (target.height + n - 1) / n;
+    for (int b = 1; b < n; ++b) workers.emplace_back(band, b * rows, std::min(target.height, (b + 1) * rows));
+    band(0, std::min(target.height, rows));
+    for (auto& w : workers) w.join();
 }
 
-void SoftwareRenderer::DrawQuad(const Quad& q, Image& target, const Viewport& vp, const Clip& clip) {
+std::shared_ptr<SoftwareRenderer::PreparedText> SoftwareRenderer::PrepareText(const Text& t,
+                                                                              const Viewport& vp) {
+    if (t.text.empty() || t.color.a <= 0 || !fonts_.available()) return nullptr;
+    // Far-off or broken boxes draw nothing (and keep pixel arithmetic in range).
+    for (float v : {t.rect.x, t.rect.y, t.rect.w, t.rect.h, t.fontSize})
+        if (!std::isfinite(v) || std::fabs(v) > 1e5f) return nullptr;
+    auto p = std::make_shared<PreparedText>();
+    TextBlock block = LayoutText(fonts_, t, vp.scale);
+    Vector2 topLeft = vp.ToPixel({t.rect.x, t.rect.y + t.rect.h});
+    float wpx = t.rect.w * vp.scale, hpx = t.rect.h * vp.scale;
+    int a = int(t.alignment);
+    int col = a % 3, row = a / 3;
+    float voff = row == 0 ? 0 : row == 1 ? (hpx - block.height) * 0.5f : hpx - block.height;
+    for (const PlacedGlyph& pg : block.glyphs) {
+        const Glyph& g = fonts_.GetGlyph(pg.px, pg.bold, pg.c);
+        if (g.alpha.empty()) continue;
+        float lw = block.lineWidths[size_t(pg.line)];
+        float hoff = col == 0 ? 0 : col == 1 ? (wpx - lw) * 0.5f : wpx - lw;
+        PreparedGlyph out;
+        out.glyph = &g;
+        out.x = int(std::lround(topLeft.x + hoff + pg.x)) + g.left;
+        out.y = int(std::lround(topLeft.y + voff + pg.baseline)) - g.top;
+        float ca = Sat(pg.color.a);
+        out.r = unsigned(Clamp256(pg.color.r * ca)), out.g = unsigned(Clamp256(pg.color.g * ca));
+        out.b = unsigned(Clamp256(pg.color.b * ca)), out.a = unsigned(Clamp256(ca));
+        p->glyphs.push_back(out);
+    }
+    return p;
+}
+
+void SoftwareRenderer::DrawQuad(const Quad& q, const Texture* tex, Image& target, const Viewport& vp,
+                                const Clip& clip) {
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     if (q.color.a <= 0 || q.fillAmount <= 0) return;
-    const Texture* tex = q.sprite.empty() ? nullptr : sprites_.Get(q.sprite);
 
     Frame f;
     f.p0 = vp.ToPixel(q.corners[0]);
@@ -425,37 +488,19 @@ void SoftwareRenderer::DrawQuad(const Quad& q, Image& target, const Viewport& vp
     }
 }
 
-void SoftwareRenderer::DrawText(const Text& t, Image& target, const Viewport& vp, const Clip& clip) {
-    if (t.text.empty() || t.color.a <= 0 || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
-    if (!fonts_.available()) return;
-    // Far-off or broken boxes draw nothing (and keep pixel arithmetic in range).
-    for (float v : {t.rect.x, t.rect.y, t.rect.w, t.rect.h, t.fontSize})
-        if (!std::isfinite(v) || std::fabs(v) > 1e5f) return;
-    TextBlock block = LayoutText(fonts_, t, vp.scale);
-    Vector2 topLeft = vp.ToPixel({t.rect.x, t.rect.y + t.rect.h});
-    float wpx = t.rect.w * vp.scale, hpx = t.rect.h * vp.scale;
-    int a = int(t.alignment);
-    int col = a % 3, row = a / 3;
-    float voff = row == 0 ? 0 : row == 1 ? (hpx - block.height) * 0.5f : hpx - block.height;
-    for (const PlacedGlyph& pg : block.glyphs) {
-        float lw = block.lineWidths[size_t(pg.line)];
-        float hoff = col == 0 ? 0 : col == 1 ? (wpx - lw) * 0.5f : wpx - lw;
-        const Glyph& g = fonts_.GetGlyph(pg.px, pg.bold, pg.c);
-        if (g.alpha.empty()) continue;
-        int gx = int(std::lround(topLeft.x + hoff + pg.x)) + g.left;
-        int gy = int(std::lround(topLeft.y + voff + pg.baseline)) - g.top;
-        float ca = Sat(pg.color.a);
-        unsigned kr = unsigned(Clamp256(pg.color.r * ca)), kg = unsigned(Clamp256(pg.color.g * ca));
-        unsigned kb = unsigned(Clamp256(pg.color.b * ca)), ka = unsigned(Clamp256(ca));
-        int yStart = std::max(gy, clip.y0), yEnd = std::min(gy + g.height, clip.y1);
-        int xStart = std::max(gx, clip.x0), xEnd = std::min(gx + g.width, clip.x1);
+void SoftwareRenderer::DrawText(const PreparedText& text, Image& target, const Clip& clip) {
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    for (const PreparedGlyph& pg : text.glyphs) {
+        const Glyph& g = *pg.glyph;
+        int yStart = std::max(pg.y, clip.y0), yEnd = std::min(pg.y + g.height, clip.y1);
+        int xStart = std::max(pg.x, clip.x0), xEnd = std::min(pg.x + g.width, clip.x1);
         for (int y = yStart; y < yEnd; ++y) {
-            const uint8_t* m = &g.alpha[size_t(y - gy) * size_t(g.width)];
+            const uint8_t* m = &g.alpha[size_t(y - pg.y) * size_t(g.width)];
             uint8_t* d = target.at(xStart, y);
             for (int x = xStart; x < xEnd; ++x, d += 4) {
-                unsigned m8 = m[x - gx];
+                unsigned m8 = m[x - pg.x];
                 if (!m8) continue;
-                Blend(d, (m8 * kr) >> 8, (m8 * kg) >> 8, (m8 * kb) >> 8, (m8 * ka) >> 8);
+                Blend(d, (m8 * pg.r) >> 8, (m8 * pg.g) >> 8, (m8 * pg.b) >> 8, (m8 * pg.a) >> 8);
             }
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/DrawList.h"
 #include "engine/render/Fonts.h"
@@ -24,13 +26,28 @@ public:
 
     Color barColor = {0, 0, 0, 1};
     Color canvasColor = {0, 0, 0, 1};
+    // Bands of rows painted side by side; 0: one per core, up to four.
+    int threads = 0;
 
 private:
     struct Clip {
         int x0, y0, x1, y1;
     };
-    void DrawQuad(const Quad& q, Image& target, const Viewport& vp, const Clip& clip);
-    void DrawText(const Text& t, Image& target, const Viewport& vp, const Clip& clip);
+    struct PreparedGlyph {
+        const Glyph* glyph;
+        int x, y;             // mask's top-left pixel
+        unsigned r, g, b, a;  // premultiplied colour, 256 = one
+    };
+    struct PreparedText {
+        std::vector<PreparedGlyph> glyphs;
+    };
+    struct Prepared {
+        const Texture* tex = nullptr;
+        std::shared_ptr<PreparedText> text;
+    };
+    std::shared_ptr<PreparedText> PrepareText(const Text& t, const Viewport& vp);
+    void DrawQuad(const Quad& q, const Texture* tex, Image& target, const Viewport& vp, const Clip& clip);
+    void DrawText(const PreparedText& text, Image& target, const Clip& clip);
 
     SpriteLibrary& sprites_;
     Fonts& fonts_;

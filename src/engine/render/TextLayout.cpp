@@ -215,6 +215,7 @@ Vector2 MeasureText(const std::string& s, float fontSize, bool bold, float maxWi
     t.wrap = maxWidth > 0;
     t.rect.w = maxWidth;
     t.lineSpacing = lineSpacing;
+    Fonts::Shared().Trim();
     TextBlock b = LayoutText(Fonts::Shared(), t, 1);
     return {b.width, b.height};
 }

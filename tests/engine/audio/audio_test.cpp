@@ -97,3 +97,28 @@ TEST(GeneratedSounds, EveryClipNameHasAWavFile) {
         }
     }
 }
+
+// SDL_mixer on SDL's dummy sound driver: the real backend end to end, without a sound card.
+TEST(MixerAudio, PlaysGeneratedClipsOnTheDummyDevice) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Audio::Init(true);
+    ::unsetenv("SDL_AUDIODRIVER");
+    ASSERT_STREQ(Audio::backend().name(), "SDL_mixer");
+    {
+        AudioSource music, effects;
+        music.clip = Audio::LoadClip("Music/bgm");
+        ASSERT_NE(music.clip, nullptr);
+        music.loop = true;
+        music.Play();
+        EXPECT_TRUE(music.isPlaying());
+        music.volume(0);
+        effects.PlayOneShot(Audio::LoadClip("Music/7"));
+        effects.PlayOneShot(Audio::LoadClip("Music/click"));
+        music.Stop();
+        EXPECT_FALSE(music.isPlaying());
+        Resources::AddMemoryAsset("Music/broken", {'n', 'o', 'p', 'e'}, ".wav");
+        EXPECT_EQ(Audio::LoadClip("Music/broken"), nullptr);
+        Resources::ClearMemoryAssets();
+    }
+    Audio::Shutdown();
+}
