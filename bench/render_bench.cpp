@@ -54,14 +54,22 @@ void BM_RenderBusyFrame(benchmark::State& state) {
     DrawList list = BusyFrame();
     Image target(int(state.range(0)), int(state.range(1)));
     SoftwareRenderer renderer;
+    renderer.threads = int(state.range(2));
     renderer.Render(list, target);  // pictures and characters are made on first use, not timed
     for (auto _ : state) {
         renderer.Render(list, target);
         benchmark::DoNotOptimize(target.pixels.data());
     }
-    state.SetLabel("500 quads + 100 texts");
+    state.SetLabel(state.range(2) == 1 ? "500 quads + 100 texts, one thread"
+                                       : "500 quads + 100 texts, up to 4 threads");
 }
-BENCHMARK(BM_RenderBusyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderBusyFrame)
+    ->Args({540, 960, 1})
+    ->Args({540, 960, 0})
+    ->Args({1080, 1920, 1})
+    ->Args({1080, 1920, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Painting a recipe into a picture: the cost of a sprite's first use.
 void BM_RasterizeRecipe(benchmark::State& state) {

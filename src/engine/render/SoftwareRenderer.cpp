@@ -270,16 +270,36 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                 for (int x = xi0; x < xi1; ++x, ++d) *d = Over4(solid, *d);
             } else {
                 float X = ax * x0c + ay * yc + ac - 0.5f, Y = bx * x0c + by * yc + bc - 0.5f;
-                for (int x = xi0; x < xi1; ++x, ++d, X += ax, Y += bx) {
-                    float cx = std::clamp(X, txLo, txHi), cy = std::clamp(Y, tyLo, tyHi);
-                    int ix = int(cx), iy = int(cy);
-                    unsigned fx = unsigned((cx - float(ix)) * 256.f), fy = unsigned((cy - float(iy)) * 256.f);
-                    int ix1 = std::min(ix + 1, txMax), iy1 = std::min(iy + 1, tyMax);
+                if (bx == 0) {
+                    // Upright: the picture row stays the same along the span.
+                    float cy = std::clamp(Y, tyLo, tyHi);
+                    int iy = int(cy);
+                    unsigned fy = unsigned((cy - float(iy)) * 256.f);
                     const uint32_t* r0 = tex32 + size_t(iy) * size_t(tw);
-                    const uint32_t* r1 = tex32 + size_t(iy1) * size_t(tw);
-                    uint32_t c = Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
-                    if (evenTint < 256) c = Scale4(c, evenTint);
-                    if (c >> 24) *d = Over4(c, *d);
+                    const uint32_t* r1 = tex32 + size_t(std::min(iy + 1, tyMax)) * size_t(tw);
+                    for (int x = xi0; x < xi1; ++x, ++d, X += ax) {
+                        float cx = std::clamp(X, txLo, txHi);
+                        int ix = int(cx);
+                        unsigned fx = unsigned((cx - float(ix)) * 256.f);
+                        int ix1 = std::min(ix + 1, txMax);
+                        uint32_t top = Lerp2(r0[ix], r0[ix1], fx);
+                        uint32_t c = fy ? Lerp2(top, Lerp2(r1[ix], r1[ix1], fx), fy) : top;
+                        if (evenTint < 256) c = Scale4(c, evenTint);
+                        if (c >> 24) *d = Over4(c, *d);
+                    }
+                } else {
+                    for (int x = xi0; x < xi1; ++x, ++d, X += ax, Y += bx) {
+                        float cx = std::clamp(X, txLo, txHi), cy = std::clamp(Y, tyLo, tyHi);
+                        int ix = int(cx), iy = int(cy);
+                        unsigned fx = unsigned((cx - float(ix)) * 256.f),
+                                 fy = unsigned((cy - float(iy)) * 256.f);
+                        int ix1 = std::min(ix + 1, txMax), iy1 = std::min(iy + 1, tyMax);
+                        const uint32_t* r0 = tex32 + size_t(iy) * size_t(tw);
+                        const uint32_t* r1 = tex32 + size_t(iy1) * size_t(tw);
+                        uint32_t c = Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
+                        if (evenTint < 256) c = Scale4(c, evenTint);
+                        if (c >> 24) *d = Over4(c, *d);
+                    }
                 }
             }
         } else {
