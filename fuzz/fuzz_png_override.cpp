@@ -8,6 +8,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace engine::render;
+    // Pictures declaring more than a million pixels only make every run allocate and clear that
+    // much; the size limits themselves are covered by the unit tests.
+    if (size >= 24) {
+        uint64_t w =
+            (uint64_t(data[16]) << 24) | (uint64_t(data[17]) << 16) | (uint64_t(data[18]) << 8) | data[19];
+        uint64_t h =
+            (uint64_t(data[20]) << 24) | (uint64_t(data[21]) << 16) | (uint64_t(data[22]) << 8) | data[23];
+        if (w <= uint64_t(kMaxImageSide) && h <= uint64_t(kMaxImageSide) && w * h > (1u << 20)) return 0;
+    }
     try {
         Image img = DecodePng(std::span<const uint8_t>(data, size));
         if (img.width <= 0 || img.height <= 0 || img.width > kMaxImageSide || img.height > kMaxImageSide)

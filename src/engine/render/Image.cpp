@@ -51,6 +51,20 @@ Image DecodePng(std::span<const uint8_t> bytes) {
         throw ImageError("PNG picture of " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." +
                          std::to_string(kMaxImageSide));
 
+    // Every chunk must lie inside the file: the decoder would otherwise read on past its end.
+    size_t pos = 8;
+    bool ended = false;
+    while (!ended && pos + 12 <= bytes.size()) {
+        uint32_t len = BigEndian32(bytes.data() + pos);
+        if (len > bytes.size() - pos - 12) throw ImageError("PNG chunk runs past the end of the file");
+        ended = std::memcmp(bytes.data() + pos + 4, "IEND", 4) == 0;
+        pos += 12 + size_t(len);
+    }
+    if (!ended) throw ImageError("PNG file cut short");
+
+    // Keeps the PNG decoder loaded instead of loading it for every picture.
+    static const bool pngReady = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    (void)pngReady;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) throw ImageError(SDL_GetError());
     SurfacePtr loaded(IMG_LoadTyped_RW(rw, 1, "PNG"));

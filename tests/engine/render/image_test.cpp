@@ -52,10 +52,13 @@ TEST(Png, BadFilesAreRefused) {
         PutBigEndian(b, 20, h);
         return b;
     };
+    auto longChunk = good;
+    PutBigEndian(longChunk, 33, 0x7fffffff);  // the chunk after the header claims 2 GB
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
     } cases[] = {
+        {"chunk past the end", longChunk},
         {"empty", {}},
         {"not a PNG", std::vector<uint8_t>(64, 'x')},
         {"cut after the signature", std::vector<uint8_t>(good.begin(), good.begin() + 12)},
