@@ -95,7 +95,7 @@ int& Generation() {
     return g;
 }
 
-bool g_loaderRegistered = [] {
+[[maybe_unused]] bool g_loaderRegistered = [] {
     Resources::RegisterLoader<AudioClip>([](const std::string& p) { return Audio::LoadClip(p); });
     return true;
 }();

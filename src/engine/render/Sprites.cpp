@@ -182,6 +182,17 @@ SpriteSpec SpecField(const json& o, const std::string& where) {
     return s;
 }
 
+[[maybe_unused]] bool g_spriteLoader = [] {
+    Resources::RegisterLoader<SpriteInfo>([](const std::string& path) -> std::shared_ptr<SpriteInfo> {
+        SpriteLibrary& lib = SpriteLibrary::Shared();
+        if (!Resources::Locate(path, {".png"}).empty() || Resources::LoadBytes(path, {".png"}) ||
+            lib.HasRecipe(path))
+            return std::make_shared<SpriteInfo>(SpriteInfo{path, lib.NativeSize(path)});
+        return nullptr;
+    });
+    return true;
+}();
+
 }  // namespace
 
 bool MatchPattern(const std::string& pattern, const std::string& path, std::vector<std::string>* caps) {

@@ -85,6 +85,14 @@ private:
     std::set<std::string> missing_;
 };
 
+// What the interface holds of a picture: the path it draws with and its natural size.
+// Resources::Load<SpriteInfo>(path) gives one for every path with a PNG or a recipe (shared
+// library), and nothing for a path with neither.
+struct SpriteInfo {
+    std::string path;
+    Vector2 nativeSize;
+};
+
 // Matches a path against a pattern where each '*' stands for any run of characters; the runs go to
 // captures.
 bool MatchPattern(const std::string& pattern, const std::string& path,

@@ -210,3 +210,12 @@ TEST_F(RenderFixture, NineSliceKeepsBordersAndStretchesTheMiddle) {
     EXPECT_EQ(At(img, 7, y)[1], 255);
     EXPECT_EQ(At(img, 12, y)[2], 255);
 }
+
+TEST(SpriteResources, LoadByPathFromTheShippedManifest) {
+    auto coin = Resources::Load<SpriteInfo>("Texture/items/coin");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->path, "Texture/items/coin");
+    EXPECT_EQ(coin->nativeSize, (Vector2{120, 120}));
+    EXPECT_EQ(Resources::Load<SpriteInfo>("Texture/no/such/picture"), nullptr);
+    EXPECT_EQ(Resources::Load<SpriteInfo>("../Texture/items/coin"), nullptr);
+}
