@@ -10,12 +10,16 @@
 #include "game/StartScene.h"
 #include "core/Utils.h"
 #include "engine/Engine.h"
+#include "engine/audio/Audio.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/sdl/Window.h"
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+    g_stop = 1;
+}
 
 // The loop without a window. With a stop condition it runs on simulated time as fast as it can;
 // otherwise it keeps real time until interrupted.
@@ -52,7 +56,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.version) {
-        std::printf("%s %s\n", engine::Application::productName().c_str(), engine::Application::version().c_str());
+        std::printf("%s %s\n", engine::Application::productName().c_str(),
+                    engine::Application::version().c_str());
         return 0;
     }
     if (cl.dataDir) engine::Application::persistentDataPath(*cl.dataDir);
@@ -79,12 +84,19 @@ int main(int argc, char** argv) {
         });
 
     bool bounded = cl.frames || cl.seconds;
-    if (!cl.headless)
-        std::printf("The game window is not there yet: running the game loop without a window.\n"
-                    "Press Ctrl+C to stop.\n");
     engine::Application::targetFrameRate(60);
+    engine::audio::Audio::Init(!cl.headless);
     BuildStartScene();
-    int rc = RunHeadless(cl, !bounded);
+    int rc = 0;
+    if (cl.headless) {
+        rc = RunHeadless(cl, !bounded);
+    } else {
+        engine::sdl::Window::Options options;
+        options.title = engine::Application::productName();
+        rc = engine::sdl::RunWindowed(options, cl.frames ? long(*cl.frames) : 0);
+        engine::Scene::Active().Clear();
+    }
+    engine::audio::Audio::Shutdown();
     engine::PlayerPrefs::Close();
     return rc;
 }

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace engine::render {
+
+// One rasterised character: an alpha mask placed relative to the pen on the baseline.
+struct Glyph {
+    int width = 0, height = 0;
+    int left = 0;  // mask's left edge right of the pen
+    int top = 0;   // mask's top edge above the baseline
+    int advance = 0;
+    std::vector<uint8_t> alpha;  // width * height
+};
+
+struct FontMetrics {
+    int ascent = 0;   // pixels above the baseline
+    int descent = 0;  // pixels below it (positive)
+    int lineSkip = 0;
+};
+
+// The game's two faces (regular and bold DejaVu Sans) at any pixel size, with every rasterised
+// character kept. Fonts are read once into memory; a face opens per pixel size on first use.
+// Without the font files text draws as nothing and one warning says why.
+class Fonts {
+public:
+    static Fonts& Shared();
+    Fonts();
+    ~Fonts();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
+    bool available();
+    // Valid until the next Trim or Clear.
+    const Glyph& GetGlyph(int px, bool bold, char32_t c);
+    FontMetrics Metrics(int px, bool bold);
+    int Kerning(int px, bool bold, char32_t left, char32_t right);
+
+    // Regular and bold font files: BINGO_FONT / BINGO_FONT_BOLD, else the system's DejaVu Sans.
+    static std::string FontFile(bool bold);
+
+    size_t cachedGlyphs() const { return glyphs_.size(); }
+    void Clear();  // drops faces and characters (memory pressure, tests)
+    // Starts the caches anew when they have grown past their bounds. Glyphs handed out stay valid
+    // until the next Trim or Clear, so a frame calls this once, before it asks for any.
+    void Trim();
+
+private:
+    struct Face;
+    Face* GetFace(int px, bool bold);
+    bool Load();
+
+    bool tried_ = false;
+    bool ok_ = false;
+    std::vector<uint8_t> fileData_[2];
+    std::map<std::pair<int, bool>, std::unique_ptr<Face>> faces_;
+    std::map<std::tuple<int, bool, char32_t>, Glyph> glyphs_;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,539 @@
+#include "engine/render/SoftwareRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "engine/render/Sprites.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/Texture.h"
+
+namespace engine::render {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+inline float Cross(Vector2 a, Vector2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+inline int Clamp256(float v) {
+    return v <= 0 ? 0 : v >= 1 ? 256 : int(v * 256.f + 0.5f);
+}
+inline float Sat(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline uint8_t To8(float v) {
+    return uint8_t(std::lround(Sat(v) * 255.f));
+}
+inline unsigned Div255(unsigned x) {
+    return ((x + 128) * 257) >> 16;
+}
+
+// src (premultiplied) over dst.
+inline void Blend(uint8_t* d, unsigned r, unsigned g, unsigned b, unsigned a) {
+    if (a >= 255) {
+        d[0] = uint8_t(r), d[1] = uint8_t(g), d[2] = uint8_t(b), d[3] = 255;
+        return;
+    }
+    unsigned k = 255 - a;
+    d[0] = uint8_t(std::min(255u, r + Div255(d[0] * k)));
+    d[1] = uint8_t(std::min(255u, g + Div255(d[1] * k)));
+    d[2] = uint8_t(std::min(255u, b + Div255(d[2] * k)));
+    d[3] = uint8_t(std::min(255u, a + Div255(d[3] * k)));
+}
+
+// The affine frame of a drawn quad in pixels: P = p0 + s * A + t * B for s, t in [0, 1].
+struct Frame {
+    Vector2 p0, a, b;
+    float det = 0;
+    float sx = 0, sy = 0, sc = 0, tx = 0, ty = 0, tc = 0;  // s and t at a pixel position
+    float ks = 0, kt = 0;                                  // pixels per unit of s and of t
+
+    bool Build() {
+        det = Cross(a, b);
+        if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(det) || std::fabs(det) < 1e-3f)
+            return false;
+        sx = b.y / det, sy = -b.x / det, sc = -(sx * p0.x + sy * p0.y);
+        tx = -a.y / det, ty = a.x / det, tc = -(tx * p0.x + ty * p0.y);
+        ks = std::fabs(det) / b.magnitude();
+        kt = std::fabs(det) / a.magnitude();
+        return true;
+    }
+};
+
+// One piece of a quad to draw: a box of (s, t) with its own stretch of the picture.
+struct Region {
+    float s0 = 0, s1 = 1, t0 = 0, t1 = 1;       // drawn part
+    bool smooth[4] = {true, true, true, true};  // s0, s1, t0, t1 edges smoothed (outer edges)
+    float ms0 = 0, ms1 = 1, mt0 = 0, mt1 = 1;   // part the picture stretch below is laid on
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;       // picture stretch, v up
+};
+
+// Clockwise sweep from twelve o'clock over a fraction of the turn, smoothed at both rays.
+struct Radial {
+    bool on = false;
+    bool wide = false;  // more than half a turn: union of the half-planes, else intersection
+    Vector2 c;          // centre in pixels
+    Vector2 ns, ne;     // unit normals of the start and end rays, pointing into the sweep
+    float Coverage(float x, float y) const {
+        float dx = x - c.x, dy = y - c.y;
+        float hs = Sat(dx * ns.x + dy * ns.y + 0.5f);
+        float he = Sat(dx * ne.x + dy * ne.y + 0.5f);
+        return wide ? std::max(hs, he) : std::min(hs, he);
+    }
+};
+
+struct Tint {
+    int r = 256, g = 256, b = 256, a = 256;  // premultiplied tint, 256 = one
+    bool grey = false;
+};
+
+// Two channels at a time: red and blue in one word, green and alpha in another.
+inline uint32_t Lerp2(uint32_t p, uint32_t q, unsigned f) {
+    uint32_t rb = ((((p & 0xFF00FFu) * (256 - f)) + ((q & 0xFF00FFu) * f)) >> 8) & 0xFF00FFu;
+    uint32_t ag = (((((p >> 8) & 0xFF00FFu) * (256 - f)) + (((q >> 8) & 0xFF00FFu) * f)) >> 8) & 0xFF00FFu;
+    return rb | (ag << 8);
+}
+// All four channels times k / 256.
+inline uint32_t Scale4(uint32_t p, unsigned k) {
+    return ((((p & 0xFF00FFu) * k) >> 8) & 0xFF00FFu) |
+           (((((p >> 8) & 0xFF00FFu) * k) >> 8 & 0xFF00FFu) << 8);
+}
+// Premultiplied src over dst.
+inline uint32_t Over4(uint32_t src, uint32_t dst) {
+    unsigned a = src >> 24;
+    if (a == 255) return src;
+    unsigned k = 255 - a;
+    k += k >> 7;
+    uint32_t rb = (src & 0xFF00FFu) + ((((dst & 0xFF00FFu) * k) >> 8) & 0xFF00FFu);
+    uint32_t ag = ((src >> 8) & 0xFF00FFu) + (((((dst >> 8) & 0xFF00FFu) * k) >> 8) & 0xFF00FFu);
+    return rb | (ag << 8);
+}
+
+void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f, const Region& r,
+                  const Image* tex, const Tint& sh, const Radial& radial) {
+    // Bounds from the region's corners, one pixel wider for the smoothed edges.
+    Vector2 pts[4] = {f.p0 + f.a * r.s0 + f.b * r.t0, f.p0 + f.a * r.s1 + f.b * r.t0,
+                      f.p0 + f.a * r.s1 + f.b * r.t1, f.p0 + f.a * r.s0 + f.b * r.t1};
+    float minx = pts[0].x, maxx = pts[0].x, miny = pts[0].y, maxy = pts[0].y;
+    for (auto& p : pts)
+        minx = std::min(minx, p.x), maxx = std::max(maxx, p.x), miny = std::min(miny, p.y),
+        maxy = std::max(maxy, p.y);
+    // Far-off coordinates are cut to the clip before they become whole numbers.
+    minx = std::clamp(minx, float(cx0) - 2, float(cx1) + 2),
+    maxx = std::clamp(maxx, float(cx0) - 2, float(cx1) + 2);
+    miny = std::clamp(miny, float(cy0) - 2, float(cy1) + 2),
+    maxy = std::clamp(maxy, float(cy0) - 2, float(cy1) + 2);
+    int x0 = std::max(cx0, int(std::floor(minx)) - 1), x1 = std::min(cx1, int(std::ceil(maxx)) + 1);
+    int y0 = std::max(cy0, int(std::floor(miny)) - 1), y1 = std::min(cy1, int(std::ceil(maxy)) + 1);
+    if (x0 >= x1 || y0 >= y1) return;
+
+    // Accepted ranges: smoothed edges reach half a pixel out.
+    float es = 0.5f / f.ks, et = 0.5f / f.kt;
+    float slo = r.s0 - (r.smooth[0] ? es : 0), shi = r.s1 + (r.smooth[1] ? es : 0);
+    float tlo = r.t0 - (r.smooth[2] ? et : 0), thi = r.t1 + (r.smooth[3] ? et : 0);
+
+    // Picture coordinates (texels of the chosen level) as a linear function of the pixel position.
+    float ax = 0, ay = 0, ac = 0, bx = 0, by = 0, bc = 0;
+    int tw = 0, th = 0;
+    float txLo = 0, txHi = 0, tyLo = 0, tyHi = 0;
+    const uint8_t* texPx = nullptr;
+    if (tex) {
+        tw = tex->width, th = tex->height;
+        float du = (r.u1 - r.u0) / (r.ms1 - r.ms0), dv = (r.v1 - r.v0) / (r.mt1 - r.mt0);
+        // X = (u0 + (s - ms0) * du) * tw ; Y = (1 - v0 - (t - mt0) * dv) * th
+        ax = f.sx * du * float(tw), ay = f.sy * du * float(tw), ac = (r.u0 + (f.sc - r.ms0) * du) * float(tw);
+        bx = -f.tx * dv * float(th), by = -f.ty * dv * float(th),
+        bc = (1 - r.v0 - (f.tc - r.mt0) * dv) * float(th);
+        texPx = tex->pixels.data();
+        // Filtering stays inside the piece's own texels, so a stretched middle never takes colour
+        // from its borders.
+        txLo = std::min(r.u0, r.u1) * float(tw), txHi = std::max(std::max(r.u0, r.u1) * float(tw) - 1, txLo);
+        tyLo = (1 - std::max(r.v0, r.v1)) * float(th),
+        tyHi = std::max((1 - std::min(r.v0, r.v1)) * float(th) - 1, tyLo);
+    }
+
+    const bool sm0 = r.smooth[0], sm1 = r.smooth[1], sm2 = r.smooth[2], sm3 = r.smooth[3];
+    const int txMax = int(txHi), tyMax = int(tyHi);
+    const bool opaqueTint = sh.a >= 256 && !sh.grey;
+    // A tint equal in all channels (white, or white fading) scales whole pixels.
+    const bool even = sh.r == sh.a && sh.g == sh.a && sh.b == sh.a && !sh.grey;
+    const bool fastInner = even && !radial.on;
+    const unsigned evenTint = unsigned(sh.a);
+    const uint32_t* tex32 = texPx ? reinterpret_cast<const uint32_t*>(texPx) : nullptr;
+    const uint32_t solid =
+        Scale4(0xFFFFFFFFu, std::min(256u, evenTint)) | (evenTint >= 256 ? 0xFF000000u : 0);
+
+    // One pixel: the picture's colour there (or white), tinted, times coverage, over the target.
+    auto shade = [&](uint8_t* d, float xc, float yc, unsigned c256) {
+        unsigned pr = 255, pg = 255, pb = 255, pa = 255;
+        if (texPx) {
+            float X = std::clamp(ax * xc + ay * yc + ac - 0.5f, txLo, txHi);
+            float Y = std::clamp(bx * xc + by * yc + bc - 0.5f, tyLo, tyHi);
+            int ix = int(X), iy = int(Y);  // both at least 0: truncation is the floor
+            unsigned fx = unsigned((X - float(ix)) * 256.f), fy = unsigned((Y - float(iy)) * 256.f);
+            int ix1 = std::min(ix + 1, txMax), iy1 = std::min(iy + 1, tyMax);
+            const uint8_t* row0 = texPx + size_t(iy) * size_t(tw) * 4;
+            const uint8_t* row1 = texPx + size_t(iy1) * size_t(tw) * 4;
+            const uint8_t* p00 = row0 + size_t(ix) * 4;
+            const uint8_t* p10 = row0 + size_t(ix1) * 4;
+            const uint8_t* p01 = row1 + size_t(ix) * 4;
+            const uint8_t* p11 = row1 + size_t(ix1) * 4;
+            unsigned w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
+                     w11 = fx * fy;
+            pa = (p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11 + 32768) >> 16;
+            if (pa == 0) return;
+            pr = (p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11 + 32768) >> 16;
+            pg = (p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11 + 32768) >> 16;
+            pb = (p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11 + 32768) >> 16;
+        }
+        unsigned cr = (pr * unsigned(sh.r)) >> 8, cg = (pg * unsigned(sh.g)) >> 8,
+                 cb = (pb * unsigned(sh.b)) >> 8;
+        unsigned ca = (pa * unsigned(sh.a)) >> 8;
+        if (sh.grey) cr = cg = cb = (cr * 77 + cg * 150 + cb * 29) >> 8;
+        if (c256 < 256) {
+            cr = (cr * c256) >> 8, cg = (cg * c256) >> 8, cb = (cb * c256) >> 8;
+            ca = (ca * c256) >> 8;
+        } else if (opaqueTint && pa == 255) {
+            d[0] = uint8_t(cr), d[1] = uint8_t(cg), d[2] = uint8_t(cb), d[3] = 255;
+            return;
+        }
+        Blend(d, std::min(cr, ca), std::min(cg, ca), std::min(cb, ca), ca);
+    };
+
+    // Pixels in the inner span lie a half pixel or more inside every edge: no coverage to work out.
+    const float silo = r.s0 + (sm0 ? es : 0) + 1e-4f, sihi = r.s1 - (sm1 ? es : 0) - 1e-4f;
+    const float tilo = r.t0 + (sm2 ? et : 0) + 1e-4f, tihi = r.t1 - (sm3 ? et : 0) - 1e-4f;
+    for (int y = y0; y < y1; ++y) {
+        float yc = float(y) + 0.5f;
+        float srow = f.sy * yc + f.sc, trow = f.ty * yc + f.tc;
+        // The span of this row inside the accepted ranges, and the inner span.
+        auto span = [&](float a0, float a1, float b0, float b1, bool inner, float& lo, float& hi) {
+            lo = float(x0), hi = float(x1);
+            auto narrow = [&](float k, float base, float a, float b) {
+                if (std::fabs(k) < 1e-9f) {
+                    if (base < a || base > b) lo = 1, hi = 0;
+                    return;
+                }
+                float xa = (a - base) / k - 0.5f, xb = (b - base) / k - 0.5f;
+                if (xa > xb) std::swap(xa, xb);
+                if (inner)
+                    lo = std::max(lo, std::ceil(xa)), hi = std::min(hi, std::floor(xb) + 1);
+                else
+                    lo = std::max(lo, std::floor(xa)), hi = std::min(hi, std::ceil(xb) + 1);
+            };
+            narrow(f.sx, srow, a0, a1);
+            narrow(f.tx, trow, b0, b1);
+        };
+        float lo, hi, ilo, ihi;
+        span(slo, shi, tlo, thi, false, lo, hi);
+        if (lo >= hi) continue;
+        span(silo, sihi, tilo, tihi, true, ilo, ihi);
+        int xs = int(lo), xe = int(hi);
+        int xi0 = xs, xi1 = xs;
+        if (ilo < ihi && !radial.on) xi0 = std::clamp(int(ilo), xs, xe), xi1 = std::clamp(int(ihi), xi0, xe);
+
+        auto edge = [&](int x) {
+            float xc = float(x) + 0.5f;
+            float s = f.sx * xc + srow, t = f.tx * xc + trow;
+            float cov = 1;
+            if (sm0)
+                cov *= Sat((s - r.s0) * f.ks + 0.5f);
+            else if (s < r.s0)
+                return;
+            if (sm1)
+                cov *= Sat((r.s1 - s) * f.ks + 0.5f);
+            else if (s >= r.s1)
+                return;
+            if (sm2)
+                cov *= Sat((t - r.t0) * f.kt + 0.5f);
+            else if (t < r.t0)
+                return;
+            if (sm3)
+                cov *= Sat((r.t1 - t) * f.kt + 0.5f);
+            else if (t >= r.t1)
+                return;
+            if (radial.on) cov *= radial.Coverage(xc, yc);
+            int c256 = Clamp256(cov);
+            if (c256 > 0) shade(dst.at(x, y), xc, yc, unsigned(c256));
+        };
+        for (int x = xs; x < xi0; ++x) edge(x);
+        if (fastInner && xi1 > xi0) {
+            // The inside of the span, untinted or tinted evenly: whole pixels at a time.
+            uint32_t* d = reinterpret_cast<uint32_t*>(dst.at(xi0, y));
+            float x0c = float(xi0) + 0.5f;
+            if (!texPx) {
+                for (int x = xi0; x < xi1; ++x, ++d) *d = Over4(solid, *d);
+            } else {
+                float X = ax * x0c + ay * yc + ac - 0.5f, Y = bx * x0c + by * yc + bc - 0.5f;
+                if (bx == 0) {
+                    // Upright: the picture row stays the same along the span.
+                    float cy = std::clamp(Y, tyLo, tyHi);
+                    int iy = int(cy);
+                    unsigned fy = unsigned((cy - float(iy)) * 256.f);
+                    const uint32_t* r0 = tex32 + size_t(iy) * size_t(tw);
+                    const uint32_t* r1 = tex32 + size_t(std::min(iy + 1, tyMax)) * size_t(tw);
+                    for (int x = xi0; x < xi1; ++x, ++d, X += ax) {
+                        float cx = std::clamp(X, txLo, txHi);
+                        int ix = int(cx);
+                        unsigned fx = unsigned((cx - float(ix)) * 256.f);
+                        int ix1 = std::min(ix + 1, txMax);
+                        uint32_t top = Lerp2(r0[ix], r0[ix1], fx);
+                        uint32_t c = fy ? Lerp2(top, Lerp2(r1[ix], r1[ix1], fx), fy) : top;
+                        if (evenTint < 256) c = Scale4(c, evenTint);
+                        if (c >> 24) *d = Over4(c, *d);
+                    }
+                } else {
+                    for (int x = xi0; x < xi1; ++x, ++d, X += ax, Y += bx) {
+                        float cx = std::clamp(X, txLo, txHi), cy = std::clamp(Y, tyLo, tyHi);
+                        int ix = int(cx), iy = int(cy);
+                        unsigned fx = unsigned((cx - float(ix)) * 256.f),
+                                 fy = unsigned((cy - float(iy)) * 256.f);
+                        int ix1 = std::min(ix + 1, txMax), iy1 = std::min(iy + 1, tyMax);
+                        const uint32_t* r0 = tex32 + size_t(iy) * size_t(tw);
+                        const uint32_t* r1 = tex32 + size_t(iy1) * size_t(tw);
+                        uint32_t c = Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
+                        if (evenTint < 256) c = Scale4(c, evenTint);
+                        if (c >> 24) *d = Over4(c, *d);
+                    }
+                }
+            }
+        } else {
+            uint8_t* d = dst.at(xi0, y);
+            for (int x = xi0; x < xi1; ++x, d += 4) shade(d, float(x) + 0.5f, yc, 256);
+        }
+        for (int x = std::max(xi1, xi0); x < xe; ++x) edge(x);
+    }
+}
+
+// The level of a picture's halvings that keeps about one texel per pixel.
+const Image* PickLevel(const Texture& tex, const Frame& f, const Region& r) {
+    const Image& base = tex.base();
+    float du = (r.u1 - r.u0) / (r.ms1 - r.ms0) * float(base.width);
+    float dv = (r.v1 - r.v0) / (r.mt1 - r.mt0) * float(base.height);
+    // Texels per pixel along the pixel axes.
+    float rx = std::hypot(f.sx * du, f.tx * dv), ry = std::hypot(f.sy * du, f.ty * dv);
+    float rho = std::max(rx, ry);
+    int level = rho > 1 ? int(std::floor(std::log2(rho) + 0.3f)) : 0;
+    level = std::clamp(level, 0, int(tex.levels.size()) - 1);
+    return &tex.levels[size_t(level)];
+}
+
+}  // namespace
+
+SoftwareRenderer::SoftwareRenderer(SpriteLibrary& sprites, Fonts& fonts) : sprites_(sprites), fonts_(fonts) {}
+SoftwareRenderer::SoftwareRenderer() : SoftwareRenderer(SpriteLibrary::Shared(), Fonts::Shared()) {}
+
+void SoftwareRenderer::Render(const DrawList& list, Image& target) {
+    Viewport vp = Viewport::Fit(target.width, target.height);
+    Clip canvas{std::max(0, int(std::lround(vp.offsetX))), std::max(0, int(std::lround(vp.offsetY))),
+                std::min(target.width, int(std::lround(vp.offsetX + kCanvasWidth * vp.scale))),
+                std::min(target.height, int(std::lround(vp.offsetY + kCanvasHeight * vp.scale)))};
+
+    // Everything that touches a cache happens here, on the calling thread: pictures are made and
+    // characters rasterised before the bands are painted side by side.
+    fonts_.Trim();
+    std::vector<Prepared> prep(list.size());
+    for (size_t k = 0; k < list.size(); ++k) {
+        const Command& cmd = list.commands()[k];
+        if (auto* q = std::get_if<Quad>(&cmd)) {
+            if (!q->sprite.empty() && q->color.a > 0 && q->fillAmount > 0)
+                prep[k].tex = sprites_.Get(q->sprite);
+        } else if (auto* t = std::get_if<Text>(&cmd)) {
+            prep[k].text = PrepareText(*t, vp);
+        }
+    }
+
+    const uint8_t bar[4] = {To8(barColor.r * barColor.a), To8(barColor.g * barColor.a),
+                            To8(barColor.b * barColor.a), To8(barColor.a)};
+    const uint8_t cc[4] = {To8(canvasColor.r), To8(canvasColor.g), To8(canvasColor.b), 255};
+    auto band = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < target.width; ++x) {
+                bool inCanvas = x >= canvas.x0 && x < canvas.x1 && y >= canvas.y0 && y < canvas.y1;
+                std::memcpy(target.at(x, y), inCanvas ? cc : bar, 4);
+            }
+        std::vector<Clip> clips{{canvas.x0, std::max(canvas.y0, y0), canvas.x1, std::min(canvas.y1, y1)}};
+        for (size_t k = 0; k < list.size(); ++k) {
+            const Command& cmd = list.commands()[k];
+            if (auto* q = std::get_if<Quad>(&cmd)) {
+                DrawQuad(*q, prep[k].tex, target, vp, clips.back());
+            } else if (std::holds_alternative<Text>(cmd)) {
+                if (prep[k].text) DrawText(*prep[k].text, target, clips.back());
+            } else if (auto* pc = std::get_if<PushClip>(&cmd)) {
+                Vector2 tl = vp.ToPixel({pc->rect.x, pc->rect.y + pc->rect.h});
+                Vector2 br = vp.ToPixel({pc->rect.x + pc->rect.w, pc->rect.y});
+                const Clip& o = clips.back();
+                auto px = [](float v) {
+                    return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0;
+                };
+                Clip c{std::max(o.x0, px(tl.x)), std::max(o.y0, px(tl.y)), std::min(o.x1, px(br.x)),
+                       std::min(o.y1, px(br.y))};
+                clips.push_back(c);
+            } else if (std::holds_alternative<PopClip>(cmd)) {
+                // An unmatched pop never removes the canvas itself.
+                if (clips.size() > 1) clips.pop_back();
+            }
+        }
+    };
+
+    int n = threads > 0 ? threads : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    n = std::clamp(n, 1, std::max(1, target.height / 32));
+    if (n == 1) return band(0, target.height);
+    std::vector<std::thread> workers;
+    int rows = (target.height + n - 1) / n;
+    for (int b = 1; b < n; ++b) workers.emplace_back(band, b * rows, std::min(target.height, (b + 1) * rows));
+    band(0, std::min(target.height, rows));
+    for (auto& w : workers) w.join();
+}
+
+std::shared_ptr<SoftwareRenderer::PreparedText> SoftwareRenderer::PrepareText(const Text& t,
+                                                                              const Viewport& vp) {
+    if (t.text.empty() || t.color.a <= 0 || !fonts_.available()) return nullptr;
+    // Far-off or broken boxes draw nothing (and keep pixel arithmetic in range).
+    for (float v : {t.rect.x, t.rect.y, t.rect.w, t.rect.h, t.fontSize})
+        if (!std::isfinite(v) || std::fabs(v) > 1e5f) return nullptr;
+    auto p = std::make_shared<PreparedText>();
+    TextBlock block = LayoutText(fonts_, t, vp.scale);
+    Vector2 topLeft = vp.ToPixel({t.rect.x, t.rect.y + t.rect.h});
+    float wpx = t.rect.w * vp.scale, hpx = t.rect.h * vp.scale;
+    int a = int(t.alignment);
+    int col = a % 3, row = a / 3;
+    float voff = row == 0 ? 0 : row == 1 ? (hpx - block.height) * 0.5f : hpx - block.height;
+    for (const PlacedGlyph& pg : block.glyphs) {
+        const Glyph& g = fonts_.GetGlyph(pg.px, pg.bold, pg.c);
+        if (g.alpha.empty()) continue;
+        float lw = block.lineWidths[size_t(pg.line)];
+        float hoff = col == 0 ? 0 : col == 1 ? (wpx - lw) * 0.5f : wpx - lw;
+        PreparedGlyph out;
+        out.glyph = &g;
+        out.x = int(std::lround(topLeft.x + hoff + pg.x)) + g.left;
+        out.y = int(std::lround(topLeft.y + voff + pg.baseline)) - g.top;
+        float ca = Sat(pg.color.a);
+        out.r = unsigned(Clamp256(pg.color.r * ca)), out.g = unsigned(Clamp256(pg.color.g * ca));
+        out.b = unsigned(Clamp256(pg.color.b * ca)), out.a = unsigned(Clamp256(ca));
+        p->glyphs.push_back(out);
+    }
+    return p;
+}
+
+void SoftwareRenderer::DrawQuad(const Quad& q, const Texture* tex, Image& target, const Viewport& vp,
+                                const Clip& clip) {
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    if (q.color.a <= 0 || q.fillAmount <= 0) return;
+
+    Frame f;
+    f.p0 = vp.ToPixel(q.corners[0]);
+    f.a = vp.ToPixel(q.corners[3]) - f.p0;
+    f.b = vp.ToPixel(q.corners[1]) - f.p0;
+    if (!f.Build()) return;
+
+    float alpha = Sat(q.color.a);
+    Tint sh;
+    sh.r = Clamp256(q.color.r * alpha), sh.g = Clamp256(q.color.g * alpha),
+    sh.b = Clamp256(q.color.b * alpha);
+    sh.a = Clamp256(alpha);
+    sh.grey = q.grey;
+
+    float fill = std::min(1.f, q.fillAmount);
+    Radial radial;
+    if (fill < 1 && q.fillMethod == FillMethod::Radial360) {
+        radial.on = true;
+        radial.wide = fill > 0.5f;
+        radial.c = f.p0 + f.a * 0.5f + f.b * 0.5f;
+        float theta = fill * 2 * kPi;
+        Vector2 ds = f.b, de = f.a * std::sin(theta) + f.b * std::cos(theta);  // the rays in pixels
+        // Inside the sweep lies clockwise of the start ray and anticlockwise of the end ray, as seen
+        // on the picture; the sign of the frame keeps that true for mirrored quads.
+        float sgn = f.det > 0 ? 1.f : -1.f;
+        auto normal = [&](Vector2 d, float side) {
+            float len = d.magnitude();
+            return Vector2{d.y / len * side, -d.x / len * side};
+        };
+        radial.ns = normal(ds, sgn);
+        radial.ne = normal(de, -sgn);
+    }
+
+    // Pieces: nine for a picture with borders, else one.
+    float sb[4] = {0, 1, 1, 1}, tb[4] = {0, 1, 1, 1}, ub[4] = {0, 1, 1, 1}, vb[4] = {0, 1, 1, 1};
+    int ns = 1, nt = 1;
+    if (tex && tex->sliced()) {
+        float w = (q.corners[3] - q.corners[0]).magnitude(), h = (q.corners[1] - q.corners[0]).magnitude();
+        // A picture drawn smaller than its natural size keeps its proportions, borders included.
+        float kb = std::min({1.f, w / tex->nativeSize.x, h / tex->nativeSize.y});
+        float l = tex->border[0] * kb, b = tex->border[1] * kb, rr = tex->border[2] * kb,
+              t = tex->border[3] * kb;
+        // Borders wider than the quad shrink together, as a short button still shows both ends.
+        if (l + rr > w && l + rr > 0) {
+            float k = w / (l + rr);
+            l *= k, rr *= k;
+        }
+        if (b + t > h && b + t > 0) {
+            float k = h / (b + t);
+            b *= k, t *= k;
+        }
+        if (w > 0 && h > 0) {
+            ns = 3, nt = 3;
+            sb[1] = l / w, sb[2] = 1 - rr / w, sb[3] = 1;
+            ub[1] = tex->border[0] / tex->nativeSize.x, ub[2] = 1 - tex->border[2] / tex->nativeSize.x,
+            ub[3] = 1;
+            tb[1] = b / h, tb[2] = 1 - t / h, tb[3] = 1;
+            vb[1] = tex->border[1] / tex->nativeSize.y, vb[2] = 1 - tex->border[3] / tex->nativeSize.y,
+            vb[3] = 1;
+        }
+    }
+
+    for (int j = 0; j < nt; ++j) {
+        for (int i = 0; i < ns; ++i) {
+            Region r;
+            r.ms0 = r.s0 = sb[i], r.ms1 = r.s1 = sb[i + 1];
+            r.mt0 = r.t0 = tb[j], r.mt1 = r.t1 = tb[j + 1];
+            if (r.s1 - r.s0 <= 1e-6f || r.t1 - r.t0 <= 1e-6f) continue;
+            r.u0 = ub[i], r.u1 = ub[i + 1], r.v0 = vb[j], r.v1 = vb[j + 1];
+            r.smooth[0] = i == 0, r.smooth[1] = i == ns - 1, r.smooth[2] = j == 0, r.smooth[3] = j == nt - 1;
+            if (fill < 1 && q.fillMethod == FillMethod::Horizontal) {
+                if (r.s0 >= fill) continue;
+                if (fill < r.s1) r.s1 = fill, r.smooth[1] = true;
+            } else if (fill < 1 && q.fillMethod == FillMethod::Vertical) {
+                if (r.t0 >= fill) continue;
+                if (fill < r.t1) r.t1 = fill, r.smooth[3] = true;
+            }
+            const Image* level = tex ? PickLevel(*tex, f, r) : nullptr;
+            RasterRegion(target, clip.x0, clip.y0, clip.x1, clip.y1, f, r, level, sh, radial);
+        }
+    }
+}
+
+void SoftwareRenderer::DrawText(const PreparedText& text, Image& target, const Clip& clip) {
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    for (const PreparedGlyph& pg : text.glyphs) {
+        const Glyph& g = *pg.glyph;
+        int yStart = std::max(pg.y, clip.y0), yEnd = std::min(pg.y + g.height, clip.y1);
+        int xStart = std::max(pg.x, clip.x0), xEnd = std::min(pg.x + g.width, clip.x1);
+        for (int y = yStart; y < yEnd; ++y) {
+            const uint8_t* m = &g.alpha[size_t(y - pg.y) * size_t(g.width)];
+            uint8_t* d = target.at(xStart, y);
+            for (int x = xStart; x < xEnd; ++x, d += 4) {
+                unsigned m8 = m[x - pg.x];
+                if (!m8) continue;
+                Blend(d, (m8 * pg.r) >> 8, (m8 * pg.g) >> 8, (m8 * pg.b) >> 8, (m8 * pg.a) >> 8);
+            }
+        }
+    }
+}
+
+void SavePng(const DrawList& list, int w, int h, const std::string& file) {
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
+        throw ImageError("screenshot size " + std::to_string(w) + "x" + std::to_string(h) +
+                         " is out of range");
+    Image img(w, h);
+    SoftwareRenderer renderer;
+    renderer.Render(list, img);
+    WritePng(img, file);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,638 @@
+// The look of the game's pictures: flat shapes, bright colours, soft shadows, a little gloss.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "engine/render/Sprites.h"
+
+namespace engine::render {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+Color Rgb(unsigned hex, float a = 1) {
+    return {float((hex >> 16) & 255) / 255.f, float((hex >> 8) & 255) / 255.f, float(hex & 255) / 255.f, a};
+}
+Color WithAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, a};
+}
+
+const Color kShadow{0.1f, 0.12f, 0.25f, 0.28f};
+const Color kWhite{1, 1, 1, 1};
+
+// Shape builders: boxes in sprite units, origin top-left, y down.
+Layer RoundRect(float x, float y, float w, float h, float r, Paint p) {
+    Layer L;
+    L.shape = Layer::Shape::RoundRect;
+    L.x = x, L.y = y, L.w = w, L.h = h, L.radius = r, L.fill = p;
+    return L;
+}
+Layer Ellipse(float x, float y, float w, float h, Paint p) {
+    Layer L;
+    L.shape = Layer::Shape::Ellipse;
+    L.x = x, L.y = y, L.w = w, L.h = h, L.fill = p;
+    return L;
+}
+Layer Circle(float cx, float cy, float r, Paint p) {
+    return Ellipse(cx - r, cy - r, 2 * r, 2 * r, p);
+}
+Layer Ring(float cx, float cy, float r, float thickness, Paint p) {
+    Layer L = Circle(cx, cy, r, p);
+    L.shape = Layer::Shape::Ring;
+    L.radius = thickness;
+    return L;
+}
+Layer Capsule(Vector2 a, Vector2 b, float r, Paint p) {
+    Layer L;
+    L.shape = Layer::Shape::Capsule;
+    L.points = {a, b};
+    L.radius = r, L.fill = p;
+    return L;
+}
+Layer Polygon(std::vector<Vector2> pts, Paint p) {
+    Layer L;
+    L.shape = Layer::Shape::Polygon;
+    L.points = std::move(pts);
+    L.fill = p;
+    return L;
+}
+Layer Star(float cx, float cy, float r, float inner, int n, Paint p) {
+    std::vector<Vector2> pts;
+    for (int i = 0; i < 2 * n; ++i) {
+        float a = -kPi / 2 + float(i) * kPi / float(n);
+        float rr = i % 2 ? r * inner : r;
+        pts.push_back({cx + std::cos(a) * rr, cy + std::sin(a) * rr});
+    }
+    return Polygon(std::move(pts), p);
+}
+Layer Label(const std::string& text, float x, float y, float w, float h, float size, Color c) {
+    Layer L;
+    L.shape = Layer::Shape::Text;
+    L.x = x, L.y = y, L.w = w, L.h = h;
+    L.text = text;
+    L.fontSize = size;
+    L.fill = Paint::Solid(c);
+    return L;
+}
+Layer& Outline(Layer& L, float w, Color c) {
+    L.outline = w, L.outlineColor = c;
+    return L;
+}
+Layer& Shadow(Layer& L, float blur, float dy, Color c = kShadow) {
+    L.shadowBlur = blur, L.shadowDy = dy, L.shadowColor = c;
+    return L;
+}
+Layer Cut(Layer L) {
+    L.cut = true;
+    return L;
+}
+
+// A white label with a dark edge, as buttons and counters carry.
+Layer OutlinedLabel(const std::string& text, float x, float y, float w, float h, float size, Color edge) {
+    Layer L = Label(text, x, y, w, h, size, kWhite);
+    L.outline = std::max(1.5f, size * 0.08f), L.outlineColor = edge;
+    L.shadowDy = size * 0.05f, L.shadowColor = WithAlpha(edge, 0.5f);
+    return L;
+}
+
+Paint Glossy(Color c) {
+    return Paint::Vertical(Shade(c, 0.28f), Shade(c, -0.08f));
+}
+
+struct Ctx {
+    const SpriteSpec& s;
+    Recipe& r;
+    float W, H, S;
+    void Add(Layer L) { r.layers.push_back(std::move(L)); }
+};
+
+// A small jigsaw badge at the bottom right: the sign of a piece of something bigger.
+void PieceBadge(Ctx& c) {
+    float b = c.S * 0.34f, x = c.W - b * 1.05f, y = c.H - b * 1.05f;
+    Color fill = Rgb(0xFFFFFF), edge = Rgb(0x8A5CF6);
+    Layer body = RoundRect(x, y + b * 0.18f, b * 0.82f, b * 0.82f, b * 0.12f, Paint::Solid(fill));
+    Shadow(Outline(body, b * 0.07f, edge), b * 0.08f, b * 0.04f);
+    c.Add(body);
+    Layer knobTop = Circle(x + b * 0.41f, y + b * 0.2f, b * 0.17f, Paint::Solid(fill));
+    c.Add(Outline(knobTop, b * 0.07f, edge));
+    Layer knobSide = Circle(x + b * 0.82f, y + b * 0.59f, b * 0.17f, Paint::Solid(fill));
+    c.Add(Outline(knobSide, b * 0.07f, edge));
+    // Cover the knobs' inner edges so the three read as one piece.
+    c.Add(RoundRect(x + b * 0.07f, y + b * 0.25f, b * 0.68f, b * 0.68f, b * 0.08f, Paint::Solid(fill)));
+    c.Add(Star(x + b * 0.41f, y + b * 0.59f, b * 0.22f, 0.45f, 5, Paint::Solid(edge)));
+}
+
+void Panel(Ctx& c) {
+    float m = c.S * 0.04f, r = c.s.radius >= 0 ? c.s.radius : c.S * 0.1f;
+    Layer body = RoundRect(m, m * 0.6f, c.W - 2 * m, c.H - 2 * m, r,
+                           Paint::Vertical(Shade(c.s.color, 0.18f), c.s.color));
+    Shadow(Outline(body, std::max(2.f, c.S * 0.012f), Shade(c.s.color, -0.3f)), m * 0.8f, m * 0.35f);
+    c.Add(body);
+    // A lighter inner rim.
+    Layer rim = RoundRect(m * 1.8f, m * 1.4f, c.W - 3.6f * m, c.H - 3.6f * m, std::max(0.f, r - m * 0.8f),
+                          Paint::Solid({1, 1, 1, 0}));
+    c.Add(Outline(rim, std::max(1.5f, c.S * 0.008f), WithAlpha(kWhite, 0.35f)));
+    if (!c.s.label.empty())
+        c.Add(OutlinedLabel(c.s.label, m, m, c.W - 2 * m, c.H - 2 * m, c.S * 0.3f, Shade(c.s.color, -0.45f)));
+    if (!c.s.hasBorder) {
+        float b = r + m * 2;
+        c.r.border[0] = c.r.border[1] = c.r.border[2] = c.r.border[3] = std::min(b, c.S * 0.45f);
+    }
+}
+
+void Pill(Ctx& c, bool flat) {
+    float m = c.H * 0.06f, h = c.H - 2 * m - (flat ? 0 : c.H * 0.08f), r = h / 2;
+    if (!flat) {
+        Layer lip = RoundRect(m, m + c.H * 0.08f, c.W - 2 * m, h, r, Paint::Solid(Shade(c.s.color, -0.35f)));
+        c.Add(Shadow(lip, m, m * 0.5f));
+    }
+    Layer body = RoundRect(m, m, c.W - 2 * m, h, r, flat ? Paint::Solid(c.s.color) : Glossy(c.s.color));
+    if (flat) Outline(body, std::max(1.5f, c.H * 0.05f), Shade(c.s.color, -0.25f));
+    c.Add(body);
+    if (!flat)
+        c.Add(RoundRect(m + r * 0.5f, m + h * 0.1f, c.W - 2 * m - r, h * 0.36f, h * 0.18f,
+                        Paint::Vertical(WithAlpha(kWhite, 0.55f), WithAlpha(kWhite, 0.08f))));
+    if (!c.s.label.empty())
+        c.Add(OutlinedLabel(c.s.label, m, m, c.W - 2 * m, h, h * 0.5f, Shade(c.s.color, -0.5f)));
+    if (!c.s.hasBorder) c.r.border[0] = c.r.border[2] = std::min(c.H * 0.5f, c.W * 0.45f);
+}
+
+void IconDisc(Ctx& c) {
+    float r = c.S * 0.44f, cx = c.W / 2, cy = c.H / 2 - c.S * 0.02f;
+    Layer disc = Circle(cx, cy, r, Glossy(c.s.color));
+    Shadow(Outline(disc, c.S * 0.05f, kWhite), c.S * 0.05f, c.S * 0.03f);
+    c.Add(disc);
+    std::string g = !c.s.glyph.empty() ? c.s.glyph : c.s.label;
+    if (!g.empty()) {
+        float size = g.size() <= 4 ? c.S * 0.5f : c.S * 0.26f;
+        c.Add(OutlinedLabel(g, cx - r, cy - r, 2 * r, 2 * r, size, Shade(c.s.color, -0.45f)));
+    }
+}
+
+void Ball(Ctx& c) {
+    float r = c.S * 0.46f, cx = c.W / 2, cy = c.H / 2 - c.S * 0.01f;
+    Color col = c.s.color;
+    Layer sphere = Circle(cx, cy, r, Paint::Radial(Shade(col, 0.35f), Shade(col, -0.25f), {0.38f, 0.3f}));
+    c.Add(Shadow(sphere, c.S * 0.04f, c.S * 0.025f));
+    // The white face for the letter and number, ringed in the ball's colour.
+    Layer face = Circle(cx, cy, r * 0.62f, Paint::Vertical(kWhite, Rgb(0xE8ECF4)));
+    c.Add(Outline(face, r * 0.07f, Shade(col, -0.15f)));
+    // Gloss.
+    c.Add(Ellipse(cx - r * 0.62f, cy - r * 0.9f, r * 0.75f, r * 0.38f,
+                  Paint::Vertical(WithAlpha(kWhite, 0.7f), WithAlpha(kWhite, 0))));
+    if (!c.s.label.empty())
+        c.Add(Label(c.s.label, cx - r, cy - r * 0.6f, 2 * r, r * 1.2f, r * 0.7f, Shade(col, -0.4f)));
+}
+
+void OneCoin(Ctx& c, float cx, float cy, float r) {
+    Color gold = c.s.color;
+    Layer rim = Circle(cx, cy, r, Paint::Vertical(Shade(gold, 0.15f), Shade(gold, -0.3f)));
+    Shadow(Outline(rim, r * 0.06f, Shade(gold, -0.45f)), r * 0.12f, r * 0.06f);
+    c.Add(rim);
+    c.Add(Circle(cx, cy, r * 0.78f, Paint::Radial(Shade(gold, 0.45f), gold, {0.35f, 0.3f})));
+    c.Add(Ring(cx, cy, r * 0.7f, r * 0.05f, Paint::Solid(Shade(gold, -0.2f))));
+    c.Add(Star(cx, cy + r * 0.02f, r * 0.45f, 0.45f, 5,
+               Paint::Vertical(Shade(gold, -0.1f), Shade(gold, -0.35f))));
+    c.Add(Ellipse(cx - r * 0.55f, cy - r * 0.75f, r * 0.7f, r * 0.35f,
+                  Paint::Vertical(WithAlpha(kWhite, 0.55f), WithAlpha(kWhite, 0))));
+}
+
+void Coin(Ctx& c) {
+    int n = std::clamp(c.s.count, 1, 5);
+    float r = n == 1 ? c.S * 0.44f : c.S * 0.33f;
+    if (n == 1) return OneCoin(c, c.W / 2, c.H / 2, r);
+    // A small heap: back row first.
+    for (int i = 0; i < n; ++i) {
+        float t = n == 1 ? 0.5f : float(i) / float(n - 1);
+        float cx = c.W * (0.3f + 0.4f * t), cy = c.H * (i % 2 ? 0.38f : 0.6f);
+        OneCoin(c, cx, cy, r);
+    }
+}
+
+void OneNote(Ctx& c, float x, float y, float w, float h) {
+    Color g = c.s.color;
+    Layer bill = RoundRect(x, y, w, h, h * 0.1f, Paint::Vertical(Shade(g, 0.2f), Shade(g, -0.1f)));
+    Shadow(Outline(bill, h * 0.03f, Shade(g, -0.4f)), h * 0.08f, h * 0.04f);
+    c.Add(bill);
+    Layer inner = RoundRect(x + h * 0.08f, y + h * 0.08f, w - h * 0.16f, h * 0.84f, h * 0.06f,
+                            Paint::Solid({1, 1, 1, 0}));
+    c.Add(Outline(inner, h * 0.03f, WithAlpha(Shade(g, 0.5f), 0.9f)));
+    c.Add(Ellipse(x + w / 2 - h * 0.32f, y + h * 0.14f, h * 0.64f, h * 0.72f, Paint::Solid(Shade(g, 0.45f))));
+    c.Add(
+        Label("$", x + w / 2 - h * 0.32f, y + h * 0.14f, h * 0.64f, h * 0.72f, h * 0.55f, Shade(g, -0.45f)));
+    c.Add(Circle(x + h * 0.3f, y + h * 0.5f, h * 0.1f, Paint::Solid(WithAlpha(Shade(g, 0.5f), 0.8f))));
+    c.Add(Circle(x + w - h * 0.3f, y + h * 0.5f, h * 0.1f, Paint::Solid(WithAlpha(Shade(g, 0.5f), 0.8f))));
+}
+
+void Note(Ctx& c) {
+    int n = std::clamp(c.s.count, 1, 5);
+    float w = c.W * (n == 1 ? 0.9f : 0.78f), h = std::min(c.H * (n == 1 ? 0.6f : 0.5f), w * 0.5f);
+    float step = n == 1 ? 0 : (c.H * 0.9f - h) / float(n - 1);
+    float y0 = (c.H - h - step * float(n - 1)) / 2;
+    for (int i = 0; i < n; ++i)
+        OneNote(c, (c.W - w) / 2 + (n == 1 ? 0 : (float(i) - float(n - 1) / 2) * c.W * 0.04f),
+                y0 + step * float(i), w, h);
+}
+
+void Key(Ctx& c) {
+    Color gold = c.s.color;
+    Paint p = Paint::Vertical(Shade(gold, 0.3f), Shade(gold, -0.2f));
+    Color edge = Shade(gold, -0.45f);
+    float S = c.S;
+    Vector2 bow{c.W * 0.32f, c.H * 0.34f};
+    Vector2 tip{c.W * 0.82f, c.H * 0.8f};
+    Layer shaft = Capsule(bow, tip, S * 0.065f, p);
+    Shadow(Outline(shaft, S * 0.02f, edge), S * 0.04f, S * 0.03f);
+    c.Add(shaft);
+    // Teeth across the shaft near its tip.
+    Vector2 dir = (tip - bow) / (tip - bow).magnitude(), nrm{-dir.y, dir.x};
+    for (float at : {0.72f, 0.88f}) {
+        Vector2 base = bow + (tip - bow) * at;
+        Layer tooth = Capsule(base, base + nrm * (S * 0.16f), S * 0.05f, p);
+        c.Add(Outline(tooth, S * 0.02f, edge));
+    }
+    Layer ring = Circle(bow.x, bow.y, S * 0.22f, p);
+    Shadow(Outline(ring, S * 0.02f, edge), S * 0.04f, S * 0.03f);
+    c.Add(ring);
+    Layer hole = Circle(bow.x, bow.y, S * 0.09f, Paint::Solid(kWhite));
+    c.Add(Cut(hole));
+    c.Add(Ring(bow.x, bow.y, S * 0.1f, S * 0.025f, Paint::Solid(edge)));
+    c.Add(Ellipse(bow.x - S * 0.15f, bow.y - S * 0.19f, S * 0.18f, S * 0.09f,
+                  Paint::Solid(WithAlpha(kWhite, 0.5f))));
+}
+
+void GiftCard(Ctx& c) {
+    float m = c.S * 0.06f, w = c.W - 2 * m, h = c.H - 2 * m - c.S * 0.04f;
+    Color col = c.s.color, rib = c.s.hasColor2 ? c.s.color2 : Rgb(0xFFD23F);
+    Layer card = RoundRect(m, m, w, h, c.S * 0.08f, Paint::Vertical(Shade(col, 0.2f), Shade(col, -0.1f)));
+    Shadow(Outline(card, c.S * 0.015f, Shade(col, -0.35f)), m * 0.8f, m * 0.4f);
+    c.Add(card);
+    c.Add(RoundRect(m + w * 0.24f, m, w * 0.1f, h, 0, Paint::Solid(rib)));
+    c.Add(RoundRect(m, m + h * 0.34f, w, h * 0.12f, 0, Paint::Solid(rib)));
+    float bx = m + w * 0.29f, by = m + h * 0.4f, br = c.S * 0.11f;
+    Layer l = Ellipse(bx - br * 2, by - br * 1.1f, br * 2, br * 1.4f, Paint::Solid(Shade(rib, -0.05f)));
+    Layer r = Ellipse(bx, by - br * 1.1f, br * 2, br * 1.4f, Paint::Solid(Shade(rib, -0.05f)));
+    c.Add(Outline(l, c.S * 0.012f, Shade(rib, -0.35f)));
+    c.Add(Outline(r, c.S * 0.012f, Shade(rib, -0.35f)));
+    Layer knot = Circle(bx, by - br * 0.4f, br * 0.55f, Paint::Solid(rib));
+    c.Add(Outline(knot, c.S * 0.012f, Shade(rib, -0.35f)));
+    if (!c.s.label.empty())
+        c.Add(OutlinedLabel(c.s.label, m + w * 0.38f, m + h * 0.5f, w * 0.6f, h * 0.46f, h * 0.3f,
+                            Shade(col, -0.5f)));
+    c.Add(RoundRect(m + w * 0.05f, m + h * 0.05f, w * 0.9f, h * 0.18f, c.S * 0.05f,
+                    Paint::Vertical(WithAlpha(kWhite, 0.4f), WithAlpha(kWhite, 0))));
+}
+
+void Chest(Ctx& c) {
+    Color wood = c.s.color, metal = c.s.hasColor2 ? c.s.color2 : Rgb(0xFFC83D);
+    float m = c.S * 0.06f, w = c.W - 2 * m, top = c.H * 0.28f, bodyH = c.H * 0.62f - m;
+    float lidY = c.s.open ? c.H * 0.06f : top - c.H * 0.2f;
+    Layer body = RoundRect(m, c.H - m - bodyH, w, bodyH, c.S * 0.06f,
+                           Paint::Vertical(Shade(wood, 0.1f), Shade(wood, -0.2f)));
+    Shadow(Outline(body, c.S * 0.02f, Shade(wood, -0.5f)), m * 0.7f, m * 0.4f);
+    c.Add(body);
+    if (c.s.open) {
+        c.Add(RoundRect(m + w * 0.05f, c.H - m - bodyH, w * 0.9f, bodyH * 0.28f, c.S * 0.03f,
+                        Paint::Vertical(Shade(wood, -0.65f), Shade(wood, -0.45f))));
+    }
+    for (float bx : {0.18f, 0.72f})
+        c.Add(RoundRect(m + w * bx, c.H - m - bodyH, w * 0.1f, bodyH, 0,
+                        Paint::Vertical(Shade(metal, 0.2f), Shade(metal, -0.2f))));
+    Layer lid = RoundRect(m, lidY, w, c.H * 0.26f, c.S * 0.12f,
+                          Paint::Vertical(Shade(wood, 0.3f), Shade(wood, 0.0f)));
+    Shadow(Outline(lid, c.S * 0.02f, Shade(wood, -0.5f)), m * 0.5f, m * 0.3f);
+    c.Add(lid);
+    for (float bx : {0.18f, 0.72f})
+        c.Add(RoundRect(m + w * bx, lidY, w * 0.1f, c.H * 0.26f, 0,
+                        Paint::Vertical(Shade(metal, 0.3f), Shade(metal, -0.1f))));
+    if (!c.s.open) {
+        Layer lock = RoundRect(c.W / 2 - c.S * 0.1f, top - c.S * 0.02f, c.S * 0.2f, c.S * 0.22f, c.S * 0.04f,
+                               Paint::Vertical(Shade(metal, 0.3f), Shade(metal, -0.2f)));
+        c.Add(Outline(lock, c.S * 0.015f, Shade(metal, -0.5f)));
+        c.Add(Circle(c.W / 2, top + c.S * 0.06f, c.S * 0.03f, Paint::Solid(Shade(wood, -0.7f))));
+        c.Add(Capsule({c.W / 2, top + c.S * 0.07f}, {c.W / 2, top + c.S * 0.13f}, c.S * 0.015f,
+                      Paint::Solid(Shade(wood, -0.7f))));
+    }
+    if (!c.s.label.empty())
+        c.Add(OutlinedLabel(c.s.label, m, c.H - m - bodyH * 0.6f, w, bodyH * 0.5f, c.S * 0.16f,
+                            Shade(wood, -0.6f)));
+}
+
+// A card with a big symbol: energy and scratch cards.
+void SymbolCard(Ctx& c) {
+    float m = c.S * 0.06f, w = c.W - 2 * m, h = c.H - 2 * m - c.S * 0.03f;
+    Color col = c.s.color;
+    Layer card = RoundRect(m, m, w, h, c.S * 0.1f, Paint::Vertical(Shade(col, 0.25f), Shade(col, -0.12f)));
+    Shadow(Outline(card, c.S * 0.04f, kWhite), m * 0.8f, m * 0.4f);
+    c.Add(card);
+    if (c.s.hasColor2) {
+        // The silver field of a scratch card.
+        Layer field = RoundRect(m + w * 0.12f, m + h * 0.5f, w * 0.76f, h * 0.36f, c.S * 0.05f,
+                                Paint::Vertical(Rgb(0xE6E9EF), Rgb(0xAAB2C0)));
+        c.Add(Outline(field, c.S * 0.012f, Rgb(0x8A93A3)));
+    }
+    std::string g = c.s.glyph.empty() ? "★" : c.s.glyph;
+    float gy = c.s.hasColor2 ? m : m + h * 0.05f, gh = c.s.hasColor2 ? h * 0.5f : h * 0.7f;
+    c.Add(OutlinedLabel(g, m, gy, w, gh, gh * 0.7f, Shade(col, -0.45f)));
+    if (!c.s.label.empty())
+        c.Add(OutlinedLabel(c.s.label, m, c.s.hasColor2 ? m + h * 0.5f : m + h * 0.7f, w,
+                            c.s.hasColor2 ? h * 0.36f : h * 0.26f, h * 0.16f, Shade(col, -0.45f)));
+}
+
+// A prize tile: a wrapped present on a coloured tile with the prize's name.
+void Prize(Ctx& c) {
+    float m = c.S * 0.05f, w = c.W - 2 * m, h = c.H - 2 * m;
+    Color col = c.s.color, rib = c.s.hasColor2 ? c.s.color2 : kWhite;
+    Layer tile = RoundRect(m, m, w, h, c.S * 0.12f,
+                           Paint::Radial(Shade(col, 0.35f), Shade(col, -0.1f), {0.5f, 0.35f}));
+    Shadow(Outline(tile, c.S * 0.025f, kWhite), m, m * 0.5f);
+    c.Add(tile);
+    std::string g = c.s.glyph;
+    float boxW = w * 0.5f, boxH = h * 0.36f, bx = c.W / 2 - boxW / 2, by = m + h * 0.2f;
+    if (!g.empty()) {
+        c.Add(OutlinedLabel(g, m, m + h * 0.05f, w, h * 0.62f, h * 0.42f, Shade(col, -0.5f)));
+    } else {
+        Color box = Shade(col, -0.25f);
+        Layer body = RoundRect(bx, by + boxH * 0.3f, boxW, boxH * 0.7f, c.S * 0.03f,
+                               Paint::Vertical(Shade(box, 0.1f), Shade(box, -0.15f)));
+        c.Add(Shadow(body, c.S * 0.03f, c.S * 0.02f));
+        c.Add(RoundRect(bx - boxW * 0.06f, by + boxH * 0.12f, boxW * 1.12f, boxH * 0.26f, c.S * 0.03f,
+                        Paint::Solid(Shade(box, 0.15f))));
+        c.Add(RoundRect(c.W / 2 - boxW * 0.08f, by + boxH * 0.12f, boxW * 0.16f, boxH * 0.88f, 0,
+                        Paint::Solid(rib)));
+        Layer l =
+            Ellipse(c.W / 2 - boxW * 0.4f, by - boxH * 0.12f, boxW * 0.4f, boxH * 0.3f, Paint::Solid(rib));
+        Layer r = Ellipse(c.W / 2, by - boxH * 0.12f, boxW * 0.4f, boxH * 0.3f, Paint::Solid(rib));
+        c.Add(Outline(l, c.S * 0.01f, Shade(rib, -0.3f)));
+        c.Add(Outline(r, c.S * 0.01f, Shade(rib, -0.3f)));
+    }
+    if (!c.s.label.empty()) {
+        c.Add(RoundRect(m + w * 0.06f, m + h * 0.68f, w * 0.88f, h * 0.24f, h * 0.12f,
+                        Paint::Solid(WithAlpha(Shade(col, -0.55f), 0.55f))));
+        Layer t = Label(c.s.label, m + w * 0.06f, m + h * 0.68f, w * 0.88f, h * 0.24f,
+                        std::min(h * 0.12f, w * 1.5f / float(std::max<size_t>(6, c.s.label.size()))), kWhite);
+        c.Add(t);
+    }
+}
+
+uint32_t Hash(const std::string& s) {
+    uint32_t h = 2166136261u;
+    for (unsigned char ch : s) h = (h ^ ch) * 16777619u;
+    return h;
+}
+
+// A full-screen backdrop: a blend with a light pattern over it.
+void Background(Ctx& c) {
+    Color top = c.s.color, bottom = c.s.hasColor2 ? c.s.color2 : Shade(c.s.color, -0.3f);
+    c.Add(RoundRect(0, 0, c.W, c.H, 0, Paint::Vertical(top, bottom)));
+    uint32_t seed = Hash(c.s.decor + c.s.label);
+    auto rnd = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return float((seed >> 8) & 0xFFFF) / 65535.f;
+    };
+    const std::string& d = c.s.decor;
+    if (d == "bubbles") {
+        for (int i = 0; i < 26; ++i) {
+            float r = c.S * (0.03f + 0.09f * rnd());
+            c.Add(Circle(c.W * rnd(), c.H * rnd(), r,
+                         Paint::Radial(WithAlpha(kWhite, 0.05f), WithAlpha(kWhite, 0.22f))));
+        }
+    } else if (d == "stars") {
+        for (int i = 0; i < 40; ++i) {
+            float r = c.S * (0.01f + 0.03f * rnd());
+            c.Add(Star(c.W * rnd(), c.H * rnd(), r, 0.45f, 5,
+                       Paint::Solid(WithAlpha(Rgb(0xFFF4C2), 0.35f + 0.5f * rnd()))));
+        }
+    } else if (d == "waves") {
+        for (int i = 0; i < 4; ++i) {
+            float y = c.H * (0.62f + 0.1f * float(i));
+            c.Add(Ellipse(-c.W * 0.3f, y, c.W * 1.6f, c.H * 0.5f,
+                          Paint::Solid(WithAlpha(Shade(bottom, 0.25f - 0.08f * float(i)), 0.45f))));
+        }
+    } else if (d == "confetti") {
+        static const unsigned kColours[] = {0xFF5C7A, 0xFFD23F, 0x3DDC97, 0x4CC9F0, 0xB388FF};
+        for (int i = 0; i < 60; ++i) {
+            Vector2 a{c.W * rnd(), c.H * rnd()};
+            float ang = rnd() * 2 * kPi, len = c.S * 0.025f;
+            c.Add(Capsule(a, a + Vector2{std::cos(ang), std::sin(ang)} * len, c.S * 0.006f,
+                          Paint::Solid(Rgb(kColours[i % 5], 0.55f))));
+        }
+    } else if (d == "rays") {
+        Vector2 ctr{c.W / 2, c.H * 0.35f};
+        for (int i = 0; i < 16; i += 2) {
+            float a0 = float(i) * kPi / 8, a1 = a0 + kPi / 8, R = c.H * 1.2f;
+            c.Add(Polygon({ctr, ctr + Vector2{std::cos(a0), std::sin(a0)} * R,
+                           ctr + Vector2{std::cos(a1), std::sin(a1)} * R},
+                          Paint::Solid(WithAlpha(kWhite, 0.07f))));
+        }
+    }
+    if (!c.s.label.empty())
+        c.Add(OutlinedLabel(c.s.label, 0, c.H * 0.4f, c.W, c.H * 0.2f, c.S * 0.12f, Shade(top, -0.5f)));
+}
+
+// The board under a bingo card: a framed panel with a header band for the letters.
+void Board(Ctx& c) {
+    float m = c.S * 0.03f, w = c.W - 2 * m, h = c.H - 2 * m, r = c.S * 0.06f;
+    Color col = c.s.color, band = c.s.hasColor2 ? c.s.color2 : Shade(col, -0.25f);
+    Layer frame = RoundRect(m, m, w, h, r, Paint::Vertical(Shade(col, 0.15f), Shade(col, -0.1f)));
+    Shadow(Outline(frame, c.S * 0.012f, Shade(col, -0.4f)), m, m * 0.5f);
+    c.Add(frame);
+    c.Add(RoundRect(m + w * 0.03f, m + h * 0.025f, w * 0.94f, h * 0.14f, r * 0.7f,
+                    Paint::Vertical(Shade(band, 0.15f), band)));
+    Layer inner = RoundRect(m + w * 0.03f, m + h * 0.19f, w * 0.94f, h * 0.785f, r * 0.6f,
+                            Paint::Solid(WithAlpha(kWhite, 0.88f)));
+    c.Add(Outline(inner, c.S * 0.008f, Shade(col, -0.2f)));
+    // Faint cell grid (previews of a skin): 5 x 5.
+    if (c.s.decor != "grid") {
+        if (!c.s.label.empty())
+            c.Add(OutlinedLabel(c.s.label, m, m + h * 0.025f, w, h * 0.14f, h * 0.09f, Shade(band, -0.5f)));
+        return;
+    }
+    float gx = m + w * 0.03f, gy = m + h * 0.19f, gw = w * 0.94f, gh = h * 0.785f;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            float cw = gw / 5, ch = gh / 5;
+            Layer cell =
+                RoundRect(gx + float(i) * cw + cw * 0.06f, gy + float(j) * ch + ch * 0.06f, cw * 0.88f,
+                          ch * 0.88f, cw * 0.14f, Paint::Solid(WithAlpha(Shade(col, 0.6f), 0.6f)));
+            c.Add(cell);
+        }
+    if (!c.s.label.empty())
+        c.Add(OutlinedLabel(c.s.label, m, m + h * 0.025f, w, h * 0.14f, h * 0.09f, Shade(band, -0.5f)));
+}
+
+void StarKind(Ctx& c) {
+    Layer s = Star(c.W / 2, c.H * 0.53f, c.S * 0.46f, 0.48f, 5, Glossy(c.s.color));
+    Shadow(Outline(s, c.S * 0.04f, Shade(c.s.color, -0.4f)), c.S * 0.04f, c.S * 0.03f);
+    c.Add(s);
+}
+
+void Glyph(Ctx& c) {
+    std::string g = c.s.glyph.empty() ? c.s.label : c.s.glyph;
+    Layer t = Label(g, 0, 0, c.W, c.H, c.S * 0.8f, c.s.color);
+    Outline(t, c.S * 0.06f, Shade(c.s.color, -0.5f));
+    t.shadowDy = c.S * 0.04f, t.shadowColor = kShadow;
+    c.Add(t);
+}
+
+void Cell(Ctx& c) {
+    float m = c.S * 0.04f;
+    Layer cell = RoundRect(m, m, c.W - 2 * m, c.H - 2 * m, c.S * 0.16f,
+                           Paint::Vertical(Shade(c.s.color, 0.3f), c.s.color));
+    c.Add(Outline(cell, c.S * 0.035f, Shade(c.s.color, -0.25f)));
+    if (!c.s.label.empty())
+        c.Add(Label(c.s.label, m, m, c.W - 2 * m, c.H - 2 * m, c.S * 0.45f, Shade(c.s.color, -0.6f)));
+}
+
+void Daub(Ctx& c) {
+    float r = c.S * 0.42f;
+    Layer d = Circle(
+        c.W / 2, c.H / 2, r,
+        Paint::Radial(WithAlpha(Shade(c.s.color, 0.25f), 0.85f), WithAlpha(c.s.color, 0.95f), {0.4f, 0.35f}));
+    c.Add(Shadow(Outline(d, c.S * 0.04f, WithAlpha(kWhite, 0.9f)), c.S * 0.03f, c.S * 0.02f));
+    if (!c.s.glyph.empty())
+        c.Add(OutlinedLabel(c.s.glyph, 0, 0, c.W, c.H, c.S * 0.45f, Shade(c.s.color, -0.5f)));
+}
+
+// A jigsaw piece in the collectible's colour.
+void Piece(Ctx& c) {
+    Color col = c.s.color, edge = Shade(col, -0.4f);
+    float u = c.S * 0.26f, x = c.W / 2 - u * 1.4f, y = c.H / 2 - u * 1.2f;
+    Paint p = Glossy(col);
+    Layer body = RoundRect(x, y + u * 0.6f, u * 2.4f, u * 2.2f, u * 0.25f, p);
+    Shadow(Outline(body, c.S * 0.025f, edge), c.S * 0.04f, c.S * 0.03f);
+    c.Add(body);
+    Layer knobTop = Circle(x + u * 1.2f, y + u * 0.55f, u * 0.5f, p);
+    c.Add(Outline(knobTop, c.S * 0.025f, edge));
+    Layer knobSide = Circle(x + u * 2.45f, y + u * 1.7f, u * 0.5f, p);
+    c.Add(Outline(knobSide, c.S * 0.025f, edge));
+    c.Add(RoundRect(x + c.S * 0.025f, y + u * 0.6f + c.S * 0.025f, u * 2.4f - c.S * 0.05f,
+                    u * 2.2f - c.S * 0.05f, u * 0.2f, p));
+    Layer notch = Circle(x, y + u * 1.7f, u * 0.42f, Paint::Solid(kWhite));
+    c.Add(Cut(notch));
+    std::string g = !c.s.glyph.empty() ? c.s.glyph : c.s.label;
+    if (!g.empty())
+        c.Add(OutlinedLabel(g, x, y + u * 0.7f, u * 2.4f, u * 2.0f, g.size() <= 4 ? u * 0.9f : u * 0.36f,
+                            edge));
+}
+
+// A prize wheel: coloured segments from twelve o'clock, a rim with pegs and a hub.
+void Wheel(Ctx& c) {
+    static const unsigned kColours[] = {0xFF6B6B, 0xFFD43B, 0x4DABF7, 0x69DB7C,
+                                        0xB197FC, 0xFFA94D, 0x38D9A9, 0xF783AC};
+    int n = std::clamp(c.s.count > 1 ? c.s.count : 8, 2, 24);
+    float cx = c.W / 2, cy = c.H / 2, R = c.S * 0.46f;
+    Layer rim = Circle(cx, cy, R, Paint::Vertical(Shade(c.s.color, 0.2f), Shade(c.s.color, -0.2f)));
+    c.Add(Shadow(rim, c.S * 0.03f, c.S * 0.02f));
+    float r = R * 0.88f;
+    for (int i = 0; i < n; ++i) {
+        float a0 = -kPi / 2 + float(i) * 2 * kPi / float(n), a1 = a0 + 2 * kPi / float(n);
+        std::vector<Vector2> pts{{cx, cy}};
+        for (int k = 0; k <= 12; ++k) {
+            float a = a0 + (a1 - a0) * float(k) / 12;
+            pts.push_back({cx + std::cos(a) * r, cy + std::sin(a) * r});
+        }
+        c.Add(Polygon(std::move(pts),
+                      Paint::Radial(Shade(Rgb(kColours[i % 8]), 0.3f), Rgb(kColours[i % 8]), {0.5f, 0.5f})));
+    }
+    for (int i = 0; i < n; ++i) {
+        float a = -kPi / 2 + float(i) * 2 * kPi / float(n);
+        c.Add(Capsule({cx, cy}, {cx + std::cos(a) * r, cy + std::sin(a) * r}, c.S * 0.004f,
+                      Paint::Solid(WithAlpha(kWhite, 0.8f))));
+        Layer peg = Circle(cx + std::cos(a) * R * 0.94f, cy + std::sin(a) * R * 0.94f, c.S * 0.015f,
+                           Paint::Solid(kWhite));
+        c.Add(Outline(peg, c.S * 0.004f, Shade(c.s.color, -0.4f)));
+    }
+    Layer hub = Circle(cx, cy, R * 0.16f, Glossy(c.s.color));
+    c.Add(Shadow(Outline(hub, c.S * 0.01f, kWhite), c.S * 0.02f, c.S * 0.01f));
+}
+
+// The arrow over a wheel, pointing down.
+void Pointer(Ctx& c) {
+    Layer tri = Polygon({{c.W * 0.12f, c.H * 0.12f}, {c.W * 0.88f, c.H * 0.12f}, {c.W * 0.5f, c.H * 0.92f}},
+                        Glossy(c.s.color));
+    c.Add(Shadow(Outline(tri, c.S * 0.05f, kWhite), c.S * 0.05f, c.S * 0.03f));
+    c.Add(Circle(c.W * 0.5f, c.H * 0.3f, c.S * 0.1f, Paint::Solid(kWhite)));
+}
+
+void Balloon(Ctx& c) {
+    float cx = c.W / 2, r = c.W * 0.42f, cy = r * 1.12f;
+    c.Add(Capsule({cx, cy + r * 1.15f}, {cx - c.W * 0.05f, c.H * 0.98f}, c.S * 0.01f,
+                  Paint::Solid(Rgb(0x8A93A3))));
+    Layer body = Ellipse(cx - r, cy - r * 1.12f, 2 * r, 2.24f * r,
+                         Paint::Radial(Shade(c.s.color, 0.4f), Shade(c.s.color, -0.15f), {0.35f, 0.3f}));
+    c.Add(Shadow(body, c.S * 0.04f, c.S * 0.02f));
+    c.Add(Polygon({{cx - r * 0.14f, cy + r * 1.22f}, {cx + r * 0.14f, cy + r * 1.22f}, {cx, cy + r * 1.08f}},
+                  Paint::Solid(Shade(c.s.color, -0.2f))));
+    c.Add(Ellipse(cx - r * 0.6f, cy - r * 0.8f, r * 0.45f, r * 0.6f,
+                  Paint::Vertical(WithAlpha(kWhite, 0.6f), WithAlpha(kWhite, 0))));
+    if (!c.s.label.empty())
+        c.Add(OutlinedLabel(c.s.label, cx - r, cy - r * 0.5f, 2 * r, r, r * 0.55f, Shade(c.s.color, -0.5f)));
+}
+
+using Builder = std::function<void(Ctx&)>;
+const std::map<std::string, Builder>& Builders() {
+    static const std::map<std::string, Builder> m = {
+        {"panel", Panel},
+        {"button", [](Ctx& c) { Pill(c, false); }},
+        {"bar", [](Ctx& c) { Pill(c, true); }},
+        {"icon", IconDisc},
+        {"ball", Ball},
+        {"coin", Coin},
+        {"note", Note},
+        {"key", Key},
+        {"giftcard", GiftCard},
+        {"chest", Chest},
+        {"card", SymbolCard},
+        {"prize", Prize},
+        {"background", Background},
+        {"board", Board},
+        {"star", StarKind},
+        {"glyph", Glyph},
+        {"cell", Cell},
+        {"daub", Daub},
+        {"piece", Piece},
+        {"wheel", Wheel},
+        {"pointer", Pointer},
+        {"balloon", Balloon},
+        {"blank", [](Ctx&) {}},
+    };
+    return m;
+}
+
+}  // namespace
+
+const std::vector<std::string>& RecipeKinds() {
+    static const std::vector<std::string> kinds = [] {
+        std::vector<std::string> k;
+        for (auto& [name, fn] : Builders()) k.push_back(name);
+        return k;
+    }();
+    return kinds;
+}
+
+SpriteSpec FallbackSpec() {
+    SpriteSpec s;
+    s.kind = "panel";
+    s.size = {100, 100};
+    s.color = Rgb(0xB8BFCC);
+    s.label = "?";
+    return s;
+}
+
+Recipe BuildRecipe(const SpriteSpec& spec) {
+    Recipe r;
+    r.size = {std::max(1.f, spec.size.x), std::max(1.f, spec.size.y)};
+    auto it = Builders().find(spec.kind);
+    if (it == Builders().end()) return BuildRecipe(FallbackSpec());
+    Ctx c{spec, r, r.size.x, r.size.y, std::min(r.size.x, r.size.y)};
+    it->second(c);
+    if (spec.piece) PieceBadge(c);
+    for (const Layer& L : spec.layers) r.layers.push_back(L);
+    if (spec.hasBorder) std::copy(spec.border, spec.border + 4, r.border);
+    return r;
+}
+
+}  // namespace engine::render

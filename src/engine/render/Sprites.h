@@ -1,0 +1,101 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/render/Recipe.h"
+#include "engine/render/Texture.h"
+
+namespace engine::render {
+
+// A manifest entry: what to draw for a resource path, before it is turned into shapes.
+struct SpriteSpec {
+    std::string kind = "panel";
+    Vector2 size{100, 100};
+    Color color{0.55f, 0.6f, 0.68f, 1};
+    Color color2{1, 1, 1, 1};
+    bool hasColor2 = false;
+    std::string label;   // text on the sprite
+    std::string glyph;   // a symbol (one character or a short word)
+    int count = 1;       // coins or notes in a pile
+    float radius = -1;   // corner radius; < 0: the kind's own
+    bool open = false;   // an opened box
+    bool piece = false;  // a collectible piece: a puzzle badge on the art
+    std::string decor;   // background pattern
+    bool hasBorder = false;
+    float border[4] = {0, 0, 0, 0};
+    std::vector<Layer> layers;  // extra shapes over the kind's own
+};
+
+// Turns a spec into shapes. Unknown kinds draw as the neutral fallback.
+Recipe BuildRecipe(const SpriteSpec& spec);
+// The neutral picture of a path without a recipe: a grey tile with a question mark.
+SpriteSpec FallbackSpec();
+// The kinds BuildRecipe knows.
+const std::vector<std::string>& RecipeKinds();
+
+// Sprites by resource path ("Texture/items/coin"). A PNG file at the path in the asset folder
+// (Texture/items/coin.png) wins; else the manifest's recipe for the path (exact paths before
+// patterns with '*'); else the fallback, and the path is noted as missing. Each picture is made once.
+class SpriteLibrary {
+public:
+    static SpriteLibrary& Shared();
+
+    // The picture for a path; never null (an empty or unsafe path gets the fallback too).
+    const Texture* Get(const std::string& path);
+    // Natural size on the canvas (for fitting an image to its picture).
+    Vector2 NativeSize(const std::string& path) { return Get(path)->nativeSize; }
+
+    // The manifest's spec for a path, with pattern captures put into its label; false when none.
+    bool FindSpec(const std::string& path, SpriteSpec& out);
+    bool HasRecipe(const std::string& path) {
+        SpriteSpec s;
+        return FindSpec(path, s);
+    }
+    // Paths asked for that had neither a file nor a recipe.
+    const std::set<std::string>& missing() const { return missing_; }
+
+    // Reads the manifest from JSON text; throws ImageError with the entry at fault when it is bad.
+    void LoadManifest(const std::string& json);
+    // Reads "sprites/manifest.json" from the assets (first use does this by itself).
+    void LoadDefaultManifest();
+    // Forgets every picture made (a new PNG or manifest takes effect); keeps the manifest.
+    void ClearCache();
+    void Reset();  // back to no manifest at all, nothing made, nothing missing
+
+    // Pixels per canvas unit at which recipes are painted.
+    float recipeScale = 1;
+
+private:
+    struct Entry {
+        std::string pattern;
+        SpriteSpec spec;
+    };
+    void EnsureManifest();
+    std::unique_ptr<Texture> Make(const std::string& path);
+
+    bool manifestLoaded_ = false;
+    std::map<std::string, SpriteSpec> exact_;
+    std::vector<Entry> patterns_;
+    std::set<std::string> autoColour_;  // patterns whose colour comes from what '*' matched
+    std::map<std::string, std::unique_ptr<Texture>> cache_;
+    std::set<std::string> missing_;
+};
+
+// What the interface holds of a picture: the path it draws with and its natural size.
+// Resources::Load<SpriteInfo>(path) gives one for every path with a PNG or a recipe (shared
+// library), and nothing for a path with neither.
+struct SpriteInfo {
+    std::string path;
+    Vector2 nativeSize;
+};
+
+// Matches a path against a pattern where each '*' stands for any run of characters; the runs go to
+// captures.
+bool MatchPattern(const std::string& pattern, const std::string& path,
+                  std::vector<std::string>* captures = nullptr);
+
+}  // namespace engine::render

@@ -1,0 +1,284 @@
+#include "engine/sdl/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/Application.h"
+#include "engine/Runtime.h"
+#include "engine/render/Frame.h"
+
+namespace engine::sdl {
+
+Window::~Window() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+bool Window::Open(const Options& o, std::string& error) {
+    // Touch and mouse each report once: no synthesised copies of the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Without a display server SDL would fall through to drivers that show nothing (or print their
+    // own complaints); say it plainly instead. SDL_VIDEODRIVER still picks any driver on purpose.
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        error =
+            "no display for the game window (neither DISPLAY nor WAYLAND_DISPLAY is set); run with "
+            "--headless";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display for the game window (") + SDL_GetError() + "); run with --headless";
+        return false;
+    }
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                               o.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        error = std::string("the game window cannot open (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    // Off-screen and dummy windows have no graphics card behind them: the software presenter is all
+    // they can use, and it keeps GL libraries out of headless runs.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    bool screenless = driver == "offscreen" || driver == "dummy";
+    if (screenless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!screenless) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        error = std::string("the game window has no way to draw (") + SDL_GetError() + ")";
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    SDL_StartTextInput();
+    Resize();
+    return true;
+}
+
+void Window::Resize() {
+    int w = 0, h = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    w = std::clamp(w, 1, render::kMaxImageSide), h = std::clamp(h, 1, render::kMaxImageSide);
+    float ppp = ww > 0 ? float(w) / float(ww) : 1.f;
+    if (frame_.width == w && frame_.height == h && texture_) {
+        input_.Place(viewport_, ppp);
+        return;
+    }
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+    frame_ = render::Image(w, h);
+    viewport_ = render::Viewport::Fit(w, h);
+    input_.Place(viewport_, ppp);
+}
+
+Vector2 InputMapper::ToCanvas(float x, float y) const {
+    return viewport_.ToCanvas({x * pixelsPerPoint_, y * pixelsPerPoint_});
+}
+
+bool InputMapper::Translate(const SDL_Event& e, InputEvent& out) {
+    out = InputEvent{};
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            mouseButtons_ = down ? 1 : 0;
+            out.kind = down ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp;
+            out.finger = 0;
+            out.fingers = mouseButtons_;
+            out.position = ToCanvas(float(e.button.x), float(e.button.y));
+            return true;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+            out.kind = InputEvent::Kind::PointerMove;
+            out.fingers = mouseButtons_;
+            out.position = ToCanvas(float(e.motion.x), float(e.motion.y));
+            float k = pixelsPerPoint_ / viewport_.scale;
+            out.delta = {float(e.motion.xrel) * k, -float(e.motion.yrel) * k};
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            out.kind = InputEvent::Kind::Wheel;
+            out.fingers = mouseButtons_;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            out.position = ToCanvas(float(mx), float(my));
+            float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+            out.delta = {float(e.wheel.x) * dir, float(e.wheel.y) * dir};
+            return true;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            long long id = (long long)e.tfinger.fingerId;
+            int n = 0;
+            if (e.type == SDL_FINGERDOWN) {
+                // The lowest free number, so a second finger is 2 while the first stays down.
+                auto taken = [&](int k) {
+                    return std::any_of(fingers_.begin(), fingers_.end(),
+                                       [k](auto& f) { return f.second == k; });
+                };
+                n = 1;
+                while (taken(n)) ++n;
+                fingers_[id] = n;
+            } else {
+                auto it = fingers_.find(id);
+                if (it == fingers_.end()) return false;
+                n = it->second;
+                if (e.type == SDL_FINGERUP) fingers_.erase(it);
+            }
+            out.kind = e.type == SDL_FINGERDOWN ? InputEvent::Kind::PointerDown
+                       : e.type == SDL_FINGERUP ? InputEvent::Kind::PointerUp
+                                                : InputEvent::Kind::PointerMove;
+            out.finger = n;
+            out.fingers = int(fingers_.size());
+            // Finger positions come as fractions of the window.
+            out.position = viewport_.ToCanvas(
+                {e.tfinger.x * float(viewport_.width), e.tfinger.y * float(viewport_.height)});
+            out.delta = {e.tfinger.dx * float(viewport_.width) / viewport_.scale,
+                         -e.tfinger.dy * float(viewport_.height) / viewport_.scale};
+            return true;
+        }
+        case SDL_TEXTINPUT:
+            out.kind = InputEvent::Kind::Text;
+            out.text = e.text.text;
+            return true;
+        case SDL_KEYDOWN: {
+            out.kind = InputEvent::Kind::Key;
+            SDL_Keymod mod = SDL_Keymod(e.key.keysym.mod);
+            out.shift = (mod & KMOD_SHIFT) != 0;
+            out.ctrl = (mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+            using K = InputEvent::KeyCode;
+            switch (e.key.keysym.sym) {
+                case SDLK_BACKSPACE:
+                    out.key = K::Backspace;
+                    break;
+                case SDLK_DELETE:
+                    out.key = K::Delete;
+                    break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    out.key = K::Return;
+                    break;
+                case SDLK_ESCAPE:
+                    out.key = K::Escape;
+                    break;
+                case SDLK_TAB:
+                    out.key = K::Tab;
+                    break;
+                case SDLK_LEFT:
+                    out.key = K::Left;
+                    break;
+                case SDLK_RIGHT:
+                    out.key = K::Right;
+                    break;
+                case SDLK_UP:
+                    out.key = K::Up;
+                    break;
+                case SDLK_DOWN:
+                    out.key = K::Down;
+                    break;
+                case SDLK_HOME:
+                    out.key = K::Home;
+                    break;
+                case SDLK_END:
+                    out.key = K::End;
+                    break;
+                case SDLK_v:
+                    if (out.ctrl) {
+                        out.key = K::Paste;
+                        if (char* clip = SDL_GetClipboardText()) {
+                            out.text = clip;
+                            SDL_free(clip);
+                        }
+                        break;
+                    }
+                    [[fallthrough]];
+                default:
+                    out.key = K::Other;
+                    out.text = SDL_GetKeyName(e.key.keysym.sym);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool Window::PumpEvents(InputQueue& queue) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            closed_ = true;
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            Resize();
+            continue;
+        }
+        InputEvent ev;
+        if (input_.Translate(e, ev)) queue.Push(std::move(ev));
+    }
+    return !closed_;
+}
+
+void Window::Present(const render::DrawList& list) {
+    if (!window_) return;
+    Resize();
+    painter_.Render(list, frame_);
+    SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), frame_.width * 4);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+int RunWindowed(const Window::Options& options, long maxFrames) {
+    Window window;
+    std::string error;
+    if (!window.Open(options, error)) {
+        std::fprintf(stderr, "%s: %s\n", Application::productName().c_str(), error.c_str());
+        return 1;
+    }
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now(), next = last;
+    render::DrawList list;
+    for (long frame = 0; maxFrames <= 0 || frame < maxFrames; ++frame) {
+        if (!window.PumpEvents(InputQueue::Main()) || Application::isQuitting()) break;
+        auto now = clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        Runtime::Frame(frame == 0 ? 0.0 : dt);
+        render::DrawScene(list);
+        window.Present(list);
+        int fps = Application::targetFrameRate();
+        if (fps > 0) {
+            next += std::chrono::nanoseconds(1000000000LL / fps);
+            auto t = clock::now();
+            if (next < t - std::chrono::milliseconds(250)) next = t;  // fell far behind: start afresh
+            std::this_thread::sleep_until(next);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return 0;
+}
+
+}  // namespace engine::sdl

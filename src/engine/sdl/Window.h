@@ -1,0 +1,89 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/InputEvent.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Image.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/Viewport.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace engine::sdl {
+
+// Turns SDL's input events into InputEvents on the canvas: mouse as finger 0, touch fingers numbered
+// from 1 (the lowest free number), keys, typed text and pasting.
+class InputMapper {
+public:
+    // Where the canvas lies in the drawable's pixels, and drawable pixels per window coordinate.
+    void Place(const render::Viewport& vp, float pixelsPerPoint) {
+        viewport_ = vp;
+        pixelsPerPoint_ = pixelsPerPoint;
+    }
+    // false when the event is not input.
+    bool Translate(const SDL_Event& e, InputEvent& out);
+    int fingersDown() const { return int(fingers_.size()); }
+
+private:
+    Vector2 ToCanvas(float windowX, float windowY) const;
+
+    render::Viewport viewport_ = render::Viewport::Fit(540, 960);
+    float pixelsPerPoint_ = 1;
+    std::map<long long, int> fingers_;  // touch ids to our finger numbers
+    int mouseButtons_ = 0;
+};
+
+// The game's window: portrait, resizable, the reference canvas letterboxed inside it. Mouse, touch
+// and keyboard become InputEvents on a queue; each frame a draw list is painted in software and
+// shown.
+class Window {
+public:
+    struct Options {
+        int width = 540;
+        int height = 960;
+        std::string title = "Bingo";
+    };
+
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens the window; false with a one-line reason (no display, no video driver, ...).
+    bool Open(const Options& options, std::string& error);
+    bool isOpen() const { return window_ != nullptr; }
+
+    // Moves pending window events onto the queue; false once the window has been closed.
+    bool PumpEvents(InputQueue& queue);
+    // Paints the list and shows it.
+    void Present(const render::DrawList& list);
+
+    // Where the canvas lies in the window's pixels now.
+    const render::Viewport& viewport() const { return viewport_; }
+    const render::Image& frame() const { return frame_; }
+
+private:
+    void Resize();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    render::Image frame_;
+    render::Viewport viewport_;
+    render::SoftwareRenderer painter_;
+    InputMapper input_;
+    bool closed_ = false;
+};
+
+// Runs the frame loop in a window until it is closed or the game quits: input, one frame of the
+// engine with real elapsed time, then the scene's draw list; paced to Application::targetFrameRate.
+// maxFrames > 0 stops after that many frames. Returns the process exit code; without a display it
+// prints one line and returns 1.
+int RunWindowed(const Window::Options& options, long maxFrames = 0);
+
+}  // namespace engine::sdl

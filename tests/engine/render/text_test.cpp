@@ -1,0 +1,110 @@
+#include <algorithm>
+
+#include "engine/render/RenderFixture.h"
+#include "engine/render/TextLayout.h"
+
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+// The box of pixels that differ from black.
+struct Ink {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool any() const { return x1 >= 0; }
+};
+Ink InkOf(const Image& img) {
+    Ink k;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.at(x, y);
+            if (p[0] + p[1] + p[2] > 60)
+                k.x0 = std::min(k.x0, x), k.x1 = std::max(k.x1, x), k.y0 = std::min(k.y0, y),
+                k.y1 = std::max(k.y1, y);
+        }
+    return k;
+}
+
+Text Label(const std::string& s, TextAnchor a) {
+    Text t;
+    t.text = s;
+    t.rect = {100, 800, 880, 320};
+    t.fontSize = 80;
+    t.color = Color::white();
+    t.alignment = a;
+    return t;
+}
+
+}  // namespace
+
+class TextRender : public RenderFixture {
+protected:
+    void SetUp() override {
+        if (!Fonts::Shared().available()) GTEST_SKIP() << "no font at " << Fonts::FontFile(false);
+    }
+};
+
+// Canvas box 100..980 x 800..1120 is pixels 50..490 x 400..560 at half scale.
+TEST_F(TextRender, AlignmentPlacesTheInkInsideTheBox) {
+    struct Case {
+        TextAnchor a;
+        int col, row;  // expected thirds of the box (0 left/top, 1 middle, 2 right/bottom)
+    } cases[] = {{TextAnchor::UpperLeft, 0, 0},  {TextAnchor::MiddleCenter, 1, 1},
+                 {TextAnchor::LowerRight, 2, 2}, {TextAnchor::MiddleLeft, 0, 1},
+                 {TextAnchor::UpperRight, 2, 0}, {TextAnchor::LowerCenter, 1, 2}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(int(c.a));
+        DrawList list;
+        list.Add(Label("Bingo", c.a));
+        Ink k = InkOf(Draw(list, 540, 960));
+        ASSERT_TRUE(k.any());
+        EXPECT_GE(k.x0, 50);
+        EXPECT_LE(k.x1, 490);
+        EXPECT_GE(k.y0, 400);
+        EXPECT_LE(k.y1, 560);
+        int cx = (k.x0 + k.x1) / 2, cy = (k.y0 + k.y1) / 2;
+        EXPECT_EQ((cx - 50) * 3 / 440, c.col);
+        EXPECT_EQ((cy - 400) * 3 / 160, c.row);
+    }
+}
+
+TEST_F(TextRender, MarkupColoursAndUnknownTagsShowAsWritten) {
+    DrawList list;
+    Text t = Label("<color=#ff0000>RED</color>", TextAnchor::MiddleCenter);
+    t.color = {0, 0, 1, 1};
+    list.Add(t);
+    Image img = Draw(list, 540, 960);
+    int red = 0, blue = 0;
+    for (size_t i = 0; i < img.pixels.size(); i += 4)
+        red += img.pixels[i] > 200, blue += img.pixels[i + 2] > 200;
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(blue, 0);
+
+    auto chars = ParseMarkup("<b>a</b><x>b<size=20>c</size><sprite=13>", Color::white(), false, 10);
+    std::u32string seen;
+    for (auto& c : chars) seen += c.c;
+    EXPECT_EQ(seen, U"a<x>bc.");
+    EXPECT_TRUE(chars[0].bold);
+    EXPECT_FALSE(chars[1].bold);
+    EXPECT_EQ(chars[5].size, 20);
+    EXPECT_EQ(chars[6].size, 10);
+    // Broken utf-8 becomes replacement characters, one per bad byte, and the rest survives.
+    auto bad = ParseMarkup("a\xff\xc3(z", Color::white(), false, 10);
+    ASSERT_EQ(bad.size(), 5u);
+    EXPECT_EQ(bad[1].c, U'\xFFFD');
+    EXPECT_EQ(bad[4].c, U'z');
+}
+
+TEST_F(TextRender, WrappingBreaksAtSpacesToFitTheWidth) {
+    Vector2 one = MeasureText("several words on one line", 40);
+    Vector2 wrapped = MeasureText("several words on one line", 40, false, one.x * 0.6f);
+    EXPECT_LE(wrapped.x, one.x * 0.6f);
+    EXPECT_NEAR(wrapped.y, one.y * 2, one.y * 0.3f);
+    Vector2 broken = MeasureText("line\nbreak", 40);
+    EXPECT_NEAR(broken.y, one.y * 2, one.y * 0.3f);
+    // A word longer than the width breaks inside itself rather than overflowing.
+    Vector2 word = MeasureText("Supercalifragilistic", 40, false, 100);
+    EXPECT_LE(word.x, 100);
+    EXPECT_GT(word.y, one.y * 2);
+    EXPECT_GT(MeasureText("ab", 40, true).x, MeasureText("ab", 40).x) << "bold is wider";
+}
