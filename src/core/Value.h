@@ -19,9 +19,18 @@ using Payload = std::optional<std::vector<Value>>;
 using Args = std::vector<Value>;
 
 // The value as T when it holds a T; otherwise the fallback.
+namespace detail {
+template <class T, class V>
+struct IsAlternative;
+template <class T, class... Ts>
+struct IsAlternative<T, std::variant<Ts...>> : std::bool_constant<(std::is_same_v<T, Ts> || ...)> {};
+}  // namespace detail
+
 template <class T>
 T ValueAs(const Value& v, T fallback = T{}) {
-    if (auto* p = std::get_if<T>(&v)) return *p;
+    if constexpr (detail::IsAlternative<T, Value>::value) {
+        if (auto* p = std::get_if<T>(&v)) return *p;
+    }
     if constexpr (!std::is_same_v<T, std::any>) {
         if (auto* a = std::get_if<std::any>(&v))
             if (auto* t = std::any_cast<T>(a)) return *t;

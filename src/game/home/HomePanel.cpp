@@ -4,7 +4,7 @@
 #include "core/Utils.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
-#include "ui/LockPanel.h"
+#include "ui/SmallPanels.h"
 #include "services/ADS.h"
 #include "ui/UIManager.h"
 

@@ -12,8 +12,7 @@
 #include "engine/PlayerPrefs.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
-#include "ui/LoadingPanel.h"
-#include "ui/LockPanel.h"
+#include "ui/SmallPanels.h"
 #include "ui/UIManager.h"
 
 BINGO_REGISTER_COMPONENT(MainGame);
@@ -41,20 +40,20 @@ void MainGame::Start() {
     UIManager::Instance()->Show<LoadingPanel>(10, {});
     engine::Application::targetFrameRate(60);
     StartPlayTime = engine::Clock::Now();
-    _task.push_back(CreatTask([] {
+    _task.push_back(std::make_shared<engine::Routine>(CreatTask([] {
         GameData::Init();
         char dl[32];
         auto [end, ec] = std::to_chars(dl, dl + sizeof dl, GameData::DL());
         std::string value = "doller," + std::string(dl, ec == std::errc() ? end : dl) + "|gold," +
                             std::to_string(GameData::Gold());
         Utils::AppFlyerEvent("game_login", value);
-    }));
-    _task.push_back(CreatTask([] {
+    })));
+    _task.push_back(std::make_shared<engine::Routine>(CreatTask([] {
         AudioManager::Instance()->PlayMusic("bgm");
         AudioManager::Instance()->SetVolume(std::nullopt);
-    }));
-    _task.push_back(CreatTask([] { UIManager::Instance()->Show<LockPanel>(1000, {}); }));
-    _task.push_back(CreatTask([] {}));
+    })));
+    _task.push_back(std::make_shared<engine::Routine>(CreatTask([] { UIManager::Instance()->Show<LockPanel>(1000, {}); })));
+    _task.push_back(std::make_shared<engine::Routine>(CreatTask([] {})));
     StartCoroutine(StartTast());
     TimerManager::AddTimerEvent(60, [this](int) { MinuteTick(); }, nullptr, -1);
     CheckOffLineHp();
@@ -69,7 +68,7 @@ engine::Routine MainGame::StartTast() {
     int count = 0;
     int maxCount = static_cast<int>(_task.size());
     for (auto& task : _task) {
-        co_await std::move(task);
+        co_await std::move(*task);
         ++count;
         EvtCenter::Emit(Evt::loading, {Value(static_cast<float>(count) / static_cast<float>(maxCount))});
     }

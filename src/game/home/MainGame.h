@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ private:
     void MinuteTick();
     void CountDown();
 
-    std::vector<engine::Routine> _task;
+    std::vector<std::shared_ptr<engine::Routine>> _task;
     float _doller = 0;
     int _gd = 0;
     int _exp = 0;
