@@ -2,8 +2,20 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+
+#include "core/Value.h"
+#include "engine/Resources.h"
+#include "engine/Types.h"
+
+namespace engine {
+class GameObject;
+class RectTransform;
+struct Material;
+}  // namespace engine
 
 // Shared helpers of the game's screens and services. Declared here once; each function is defined by
 // the module that owns it (identity and analytics in services, interface helpers in ui).
@@ -31,4 +43,40 @@ public:
     // The number text of every amount on screen: with isUnit a K/M/B/T suffix and two decimals, with
     // isComma thousands grouped and two decimals; a ".00" fraction is dropped.
     static std::string NumberFormat(double num, bool isUnit, bool isComma);
+
+    // The floating tip (a TipsPanel copy on layer 10); dropped while another tip is on its way.
+    static void ShowTips(const std::string& str);
+    // Greys out (true) or restores (false) the text, or else the image, of one element.
+    static void ToGray(engine::RectTransform& trans, bool vaule);
+    // ToGray on the element and every descendant, depth first in child order.
+    static void AllGameObjectToGray(engine::RectTransform& trans, bool vaule);
+    // First-time guide number id: shown once per install, counted as seen when it opens.
+    static void CheckGuide(int id, engine::GameObject* target, Action ac);
+    // A copy of the guide hint "Prefab/guide" under parent.
+    static engine::GameObject* CreatGuide(engine::GameObject* parent);
+    // The dollar (type 1) or coin win effect under parent.
+    static engine::GameObject* CreatWinEffect(engine::GameObject* parent, int type);
+    // Scales to (1, 1, 1) over time seconds with an out-back ease, then calls callBack if given.
+    static void DoPanelAnimi(engine::RectTransform& trans, float time, Action callBack = nullptr);
+    // A resource of kind T (null when absent).
+    template <class T>
+    static std::shared_ptr<T> LoadRes(const std::string& path) {
+        return engine::Resources::Load<T>(path);
+    }
+    // A copy of the object template at path under parent; null, with a console error, when absent.
+    static engine::GameObject* LoadResIns(const std::string& path, engine::GameObject* parent);
+    // The number as sprite tags of the rich-text number font: 12.5 ->
+    // <sprite=1><sprite=2><sprite=13><sprite=5>.
+    static std::string TMP(double num);
+    static void CreatTmpDic();
+    // T's full class name (a storage key).
+    template <class T>
+    static std::string ConvertClassNam() {
+        return std::string(engine::TypeFullName<T>());
+    }
+
+    // The grey material, loaded on first use.
+    static std::shared_ptr<engine::Material> gray;
+    // Character -> sprite tag, filled by CreatTmpDic.
+    static std::unordered_map<char, std::string> TmpDic;
 };

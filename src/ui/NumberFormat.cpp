@@ -66,3 +66,23 @@ std::string Utils::NumberFormat(double num, bool isUnit, bool isComma) {
     }
     return text + suffix;
 }
+
+std::unordered_map<char, std::string> Utils::TmpDic;
+
+void Utils::CreatTmpDic() {
+    if (!TmpDic.empty()) return;
+    for (int d = 0; d <= 9; ++d) TmpDic[static_cast<char>('0' + d)] = "<sprite=" + std::to_string(d) + ">";
+    TmpDic['+'] = "<sprite=10>";
+    TmpDic['-'] = "<sprite=11>";
+    TmpDic[','] = "<sprite=12>";
+    TmpDic['.'] = "<sprite=13>";
+    TmpDic['*'] = "<sprite=14>";
+}
+
+std::string Utils::TMP(double num) {
+    CreatTmpDic();
+    std::string out;
+    for (char ch : Shortest(num))
+        if (auto it = TmpDic.find(ch); it != TmpDic.end()) out += it->second;
+    return out;
+}

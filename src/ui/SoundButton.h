@@ -1,0 +1,8 @@
+#pragma once
+#include "engine/GameObject.h"
+
+// Gives the button on its object the click sound.
+class SoundButton : public engine::Behaviour {
+protected:
+    void Awake() override;
+};

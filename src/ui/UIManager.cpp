@@ -1,0 +1,173 @@
+#include "ui/UIManager.h"
+
+#include <algorithm>
+
+#include "engine/Debug.h"
+#include "engine/Resources.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+
+BINGO_REGISTER_COMPONENT(UIManager);
+
+namespace {
+
+void Stretch(engine::GameObject& go) {
+    auto& rt = go.transform();
+    rt.anchorMin({0, 0});
+    rt.anchorMax({1, 1});
+    rt.pivot({0.5f, 0.5f});
+    rt.sizeDelta({0, 0});
+    rt.anchoredPosition({0, 0});
+    rt.localZ(0);
+    rt.localScale({1, 1, 1});
+}
+
+}  // namespace
+
+void UIManager::Inits() {
+    engine::GameObject* self = gameObject();
+    if (!self) return;
+    if (!_layerPrefab) {
+        auto* layer = engine::GameObject::Create("LayerTemplate", self);
+        layer->SetActive(false);
+        Stretch(*layer);
+        layer->AddComponent<engine::Canvas>()->overrideSorting(true);
+        layer->AddComponent<engine::GraphicRaycaster>();
+        _layerPrefab = layer;
+    }
+    if (!_maskPrefab) {
+        auto* mask = engine::GameObject::Create("MaskLayer", self);
+        mask->SetActive(false);
+        Stretch(*mask);
+        mask->AddComponent<engine::Image>()->color({0, 0, 0, 0.5f});
+        _maskPrefab = mask;
+    }
+}
+
+engine::GameObject* UIManager::FindLayer(int layer) {
+    if (auto it = _layerList.find(layer); it != _layerList.end() && it->second) return it->second.get();
+    return CreateLayer(layer);
+}
+
+engine::GameObject* UIManager::CreateLayer(int layer) {
+    if (!_layerPrefab) Inits();
+    if (!_layerPrefab) return nullptr;
+    engine::GameObject* copy = engine::Instantiate(*_layerPrefab, gameObject());
+    copy->SetActive(true);
+    copy->name("layer:" + std::to_string(layer));
+    if (auto* canvas = copy->GetComponent<engine::Canvas>()) canvas->sortingOrder(layer);
+    _layerList[layer] = copy;
+    return copy;
+}
+
+// Forgets panels that went away without ClosePanel (destroyed with their layer, say).
+void UIManager::Prune() {
+    std::erase_if(_panleList, [](const OpenPanel& p) { return !p.ui || !p.go || p.go->destroyPending(); });
+    std::erase_if(_panlePrefeb, [](const auto& kv) {
+        return !kv.second || !kv.second->gameObject() || kv.second->gameObject()->destroyPending();
+    });
+}
+
+engine::GameObject* UIManager::MakeCopy(const std::string& name, int layar, const Picker& pick,
+                                        BaseUI*& panel) {
+    panel = nullptr;
+    auto tpl = engine::Resources::Load<engine::GameObject>(_uiPath + "/" + name);
+    if (!tpl) {
+        engine::Debug::LogError("未加载到预设体！");
+        return nullptr;
+    }
+    engine::GameObject* layer = FindLayer(layar);
+    if (!layer) return nullptr;
+    engine::GameObject* copy = engine::Instantiate(*tpl, layer);
+    panel = pick(*copy);
+    if (!panel) {
+        engine::Debug::LogError(_uiPath + "/" + name + ": the template's root has no " + name + " panel");
+        engine::DestroyImmediate(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+BaseUI* UIManager::ShowNamed(const std::string& name, int layar, const Args& args, const Picker& pick) {
+    Prune();
+    BaseUI* panel = nullptr;
+    engine::GameObject* go = nullptr;
+    if (auto it = _panlePrefeb.find(name); it != _panlePrefeb.end()) {
+        panel = it->second.get();
+        go = panel->gameObject();
+    } else {
+        go = MakeCopy(name, layar, pick, panel);
+        if (!go) return nullptr;
+        go->name(name);
+        _panlePrefeb[name] = panel;
+    }
+    go->SetActive(true);
+    go->SetAsLastSibling();
+    bool recorded = std::any_of(_panleList.begin(), _panleList.end(),
+                                [&](const OpenPanel& p) { return p.ui.get() == panel; });
+    if (!recorded) _panleList.push_back({panel, go});
+    engine::Ref<BaseUI> keep(panel);
+    panel->Init(args);
+    if (keep) panel->AuitInit();
+    return keep.get();
+}
+
+BaseUI* UIManager::ShowByName(const std::string& className, int layar, const Args& args) {
+    const engine::TypeInfo* info = engine::TypeRegistry::FindByName(className);
+    if (!info || !info->isComponent()) return nullptr;
+    std::type_index type = info->id;
+    return ShowNamed(className, layar, args, [type](engine::GameObject& g) -> BaseUI* {
+        for (auto& c : g.components()) {
+            engine::Component& comp = *c;
+            if (std::type_index(typeid(comp)) == type) return dynamic_cast<BaseUI*>(&comp);
+        }
+        return nullptr;
+    });
+}
+
+BaseUI* UIManager::ShowCopy(const std::string& name, int layar, const Args& args, const Picker& pick) {
+    BaseUI* panel = nullptr;
+    engine::GameObject* go = MakeCopy(name, layar, pick, panel);
+    if (!go) return nullptr;
+    go->SetActive(true);
+    go->SetAsLastSibling();
+    engine::Ref<BaseUI> keep(panel);
+    panel->Init(args);
+    return keep.get();
+}
+
+void UIManager::Hide(BaseUI* ui) {
+    if (ui && ui->gameObject()) ui->gameObject()->SetActive(false);
+}
+
+void UIManager::ClosePanel(BaseUI* ui) {
+    if (!ui) return;
+    Prune();
+    auto it = std::find_if(_panleList.begin(), _panleList.end(),
+                           [&](const OpenPanel& p) { return p.ui.get() == ui; });
+    if (it == _panleList.end()) return;
+    engine::GameObject* go = it->go.get();
+    _panleList.erase(it);
+    if (auto p = _panlePrefeb.find(go->name()); p != _panlePrefeb.end()) _panlePrefeb.erase(p);
+    engine::Destroy(go);
+}
+
+void UIManager::CloseAllGame() {
+    Prune();
+    std::vector<engine::Ref<BaseUI>> games;
+    for (auto& p : _panleList)
+        if (p.go->name().rfind("SlotGame", 0) == 0) games.push_back(p.ui);
+    for (auto& g : games)
+        if (g) ClosePanel(g.get());
+}
+
+engine::GameObject* UIManager::FindUIByName(const std::string& name) {
+    auto it = _panlePrefeb.find(name);
+    if (it == _panlePrefeb.end() || !it->second) return nullptr;
+    return it->second->gameObject();
+}
+
+const std::vector<UIManager::OpenPanel>& UIManager::panleList() {
+    Prune();
+    return _panleList;
+}
