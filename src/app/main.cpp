@@ -10,6 +10,8 @@
 #include "game/StartScene.h"
 #include "core/Utils.h"
 #include "engine/Engine.h"
+#include "engine/Audio.h"
+#include "engine/AudioBridge.h"
 #include "engine/audio/Audio.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/sdl/Window.h"
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
     bool bounded = cl.frames || cl.seconds;
     engine::Application::targetFrameRate(60);
     engine::audio::Audio::Init(!cl.headless);
+    engine::InstallSoundMixer();
     BuildStartScene();
     int rc = 0;
     if (cl.headless) {
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
         rc = engine::sdl::RunWindowed(options, cl.frames ? long(*cl.frames) : 0);
         engine::Scene::Active().Clear();
     }
+    engine::Audio::SetMixer(nullptr);
     engine::audio::Audio::Shutdown();
     engine::PlayerPrefs::Close();
     return rc;
