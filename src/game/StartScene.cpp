@@ -16,13 +16,17 @@ void BuildStartScene() {
     GameObject::Create("TimerManager")->AddComponent<TimerManager>();
     GameObject::Create("CommonManager");
 
+    auto stretch = [](GameObject* go) {
+        go->transform().anchorMin({0, 0});
+        go->transform().anchorMax({1, 1});
+        go->transform().sizeDelta({0, 0});
+    };
     auto* canvas = GameObject::Create("Canvas");
+    stretch(canvas);
     canvas->AddComponent<engine::Canvas>();
     canvas->AddComponent<engine::GraphicRaycaster>();
     auto* root = GameObject::Create("UIManager", canvas);
-    root->transform().anchorMin({0, 0});
-    root->transform().anchorMax({1, 1});
-    root->transform().sizeDelta({0, 0});
+    stretch(root);
     root->AddComponent<UIManager>();
 
     auto* audio = GameObject::Create("AudioManager");

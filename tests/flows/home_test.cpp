@@ -25,7 +25,7 @@ TEST_F(HomeTest, TheTutorialLeadsFromHelpToPlay) {
     EXPECT_EQ(GameData::GetData<int>("Guide_1", 0), 1);
     ASSERT_TRUE(ActiveAt("layer:10/GuidePanel"));
     EXPECT_FALSE(Click("layer:1/HomePanel/PlayBtn1"));  // covered by the guide
-    ASSERT_TRUE(Click("layer:10/GuidePanel/_guideBtn") || Click("layer:10/GuidePanel/GuideBtn"));
+    ASSERT_TRUE(Click("layer:10/GuidePanel/Shade"));
     driver.RunFrames(2);
     ASSERT_TRUE(ActiveAt("layer:5/HelpPanel"));
     EXPECT_EQ(GameData::GetData<int>("Guide_2", 0), 0);

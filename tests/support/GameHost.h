@@ -58,7 +58,7 @@ protected:
         return root->Find(path.substr(slash + 1));
     }
     // The object at a path under the panel root ("layer:1/HomePanel/PlayBtn1").
-    engine::GameObject* UI(const std::string& path) const { return Find("Canvas/UIManager/" + path); }
+    engine::GameObject* UI(const std::string& path) const { return path.empty() ? Find("Canvas/UIManager") : Find("Canvas/UIManager/" + path); }
     bool Click(const std::string& path) {
         engine::GameObject* go = UI(path);
         if (!go) return false;

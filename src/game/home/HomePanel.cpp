@@ -62,7 +62,7 @@ void HomePanel::Awake() {
         if (btn) btn->onClick += [] {};
     EvtCenter::On(Evt::hp_change, this, [this](const Payload&) { RefreshHp(); });
     EvtCenter::On(Evt::hp_cutdown, this, [this](const Payload& p) { RefreshHpCutDown(p); });
-    AudioManager::Instance()->PlayMusic("bgm");
+    if (auto* audio = AudioManager::Instance()) audio->PlayMusic("bgm");
     RefreshHp();
     if (_cutdown) _cutdown->gameObject()->SetActive(false);
     if (_cardNum) _cardNum->text(std::to_string(cardNum));

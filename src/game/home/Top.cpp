@@ -137,11 +137,11 @@ engine::Vector3 Top::RandomPos() {
 void Top::PlayGetEffect(int type, double count, Action func, engine::GameObject* parent, bool isFlyKey) {
     switch (type) {
         case 1:
-            AudioManager::Instance()->PlayEffect("fly_doller");
+            if (auto* audio = AudioManager::Instance()) audio->PlayEffect("fly_doller");
             SixFlights("Prefab/Fei_DL", 1, [count] { GameData::DL(GameData::DL() + static_cast<float>(count)); }, parent);
             break;
         case 2:
-            AudioManager::Instance()->PlayEffect("fly_gold");
+            if (auto* audio = AudioManager::Instance()) audio->PlayEffect("fly_gold");
             SixFlights("Prefab/Fei_JibBi", 2, [count] { GameData::Gold(GameData::Gold() + static_cast<int>(count)); },
                        parent);
             break;
@@ -150,7 +150,7 @@ void Top::PlayGetEffect(int type, double count, Action func, engine::GameObject*
             float k = static_cast<float>(type == 3 ? count * 10 : count);
             EvtCenter::Emit(Evt::add_key, {Value(k)});
             if (isFlyKey) {
-                AudioManager::Instance()->PlayEffect("fly_gold");
+                if (auto* audio = AudioManager::Instance()) audio->PlayEffect("fly_gold");
                 if (auto tpl = engine::Resources::Load<engine::GameObject>("Prefab/Fei_key_" + std::to_string(type)))
                     DoSingleMove(*tpl, type, std::move(func), parent);
                 else if (func)
@@ -163,7 +163,7 @@ void Top::PlayGetEffect(int type, double count, Action func, engine::GameObject*
         case 6:
         case 7:
         case 8:
-            AudioManager::Instance()->PlayEffect("fly_gold");
+            if (auto* audio = AudioManager::Instance()) audio->PlayEffect("fly_gold");
             SixFlights("Prefab/Fei_Ka", type, std::move(func), parent);
             break;
         default: break;
