@@ -81,12 +81,19 @@ int RunInWindow(engine::sdl::Window& window, const CommandLine& cl) {
     engine::sdl::RunOptions run;
     if (cl.frames) run.maxFrames = *cl.frames;
     if (cl.seconds) run.maxSeconds = *cl.seconds;
-    bool shotFailed = false;
+    bool shot = false, shotFailed = false;
     if (cl.screenshot) {
         if (!cl.frames && !cl.seconds) run.maxSeconds = kScreenshotSeconds;
-        run.atEnd = [&] { shotFailed = !TakeScreenshot(*cl.screenshot); };
+        run.atEnd = [&] {
+            shot = true;
+            shotFailed = !TakeScreenshot(*cl.screenshot);
+        };
     }
     int rc = engine::sdl::Run(window, run);
+    if (cl.screenshot && !shot) {
+        std::fprintf(stderr, "bingo: no screenshot: the game ended before its frame was due\n");
+        return 1;
+    }
     return rc != 0 ? rc : shotFailed ? 1 : 0;
 }
 
