@@ -155,6 +155,18 @@ void AddText(const DrawItem& it, const Text& txt, render::DrawList& list) {
     list.Add(std::move(t));
 }
 
+// Whether any of the item can show: inside the canvas and inside its mask. Scroll lists keep most of
+// their rows out of sight. A picture stays inside its corners; letters may run past their box, so a
+// text is only left out when its mask shows nothing at all.
+bool Visible(const DrawItem& it, bool picture) {
+    Rect area{0, 0, render::kCanvasWidth, render::kCanvasHeight};
+    if (it.clipped) area = area.Intersect(it.clip);
+    if (area.width <= 0 || area.height <= 0) return false;
+    if (!picture) return true;
+    render::Box b = BoundsOf(it.corners);
+    return b.x < area.xMax() && b.x + b.w > area.x && b.y < area.yMax() && b.y + b.h > area.y;
+}
+
 const bool g_installed = [] {
     render::SetSceneDrawer([](render::DrawList& list) { BuildDrawList(list); });
     return true;
@@ -167,11 +179,10 @@ void BuildDrawList(const std::vector<DrawItem>& items, render::DrawList& list) {
     ClipState clip(list);
     for (const DrawItem& it : items) {
         if (!it.graphic) continue;
-        if (it.clipped && (it.clip.width <= 0 || it.clip.height <= 0)) continue;  // masked away
         const Graphic& g = *it.graphic;
         const Image* img = dynamic_cast<const Image*>(&g);
         const Text* txt = img ? nullptr : dynamic_cast<const Text*>(&g);
-        if (!img && !txt) continue;
+        if ((!img && !txt) || !Visible(it, img != nullptr)) continue;
         clip.Want(it);
         if (img)
             AddImage(it, *img, list);
