@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -33,7 +34,8 @@ protected:
     }
     static Px At(const render::Image& img, Vector2 canvas) {
         auto p = render::Viewport::Fit(img.width, img.height).ToPixel(canvas);
-        const uint8_t* px = img.at(int(p.x), int(p.y));
+        // The canvas's far edges land one past the last pixel.
+        const uint8_t* px = img.at(std::min(int(p.x), img.width - 1), std::min(int(p.y), img.height - 1));
         return {px[0], px[1], px[2], px[3]};
     }
     static Image* Box(const std::string& name, GameObject* parent, Vector2 pos, Vector2 size, Color c) {
