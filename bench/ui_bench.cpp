@@ -6,6 +6,8 @@
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/SceneDraw.h"
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/ui/Ui.h"
 
 using namespace engine;
@@ -94,5 +96,44 @@ void BM_UiHitTest(benchmark::State& state) {
     Scene::Active().Clear();
 }
 BENCHMARK(BM_UiHitTest)->Unit(benchmark::kMicrosecond);
+
+// The same scene turned into a draw list: what every frame costs before painting.
+void BM_UiSceneToDrawList(benchmark::State& state) {
+    Debug::SetEcho(false);
+    BuildScene();
+    LayoutRebuilder::RebuildAll();
+    render::DrawList list;
+    for (auto _ : state) {
+        BuildDrawList(list);
+        benchmark::DoNotOptimize(list.commands().data());
+    }
+    state.counters["commands"] = double(list.size());
+    Scene::Active().Clear();
+}
+BENCHMARK(BM_UiSceneToDrawList)->Unit(benchmark::kMicrosecond);
+
+// One whole frame as the window shows it: the engine's frame, the draw list, painted in software at
+// the window's size (one thread, and up to four).
+void BM_UiFrameDrawn(benchmark::State& state) {
+    Debug::SetEcho(false);
+    BuildScene();
+    render::SoftwareRenderer renderer;
+    renderer.threads = int(state.range(0));
+    render::Image target(540, 960);
+    render::DrawList list;
+    Runtime::Frame(1.0 / 60);
+    BuildDrawList(list);
+    renderer.Render(list, target);  // pictures and characters are made on first use, not timed
+    for (auto _ : state) {
+        Runtime::Frame(1.0 / 60);
+        BuildDrawList(list);
+        renderer.Render(list, target);
+        benchmark::DoNotOptimize(target.pixels.data());
+    }
+    state.SetLabel(state.range(0) == 1 ? "500 nodes at 540x960, one thread"
+                                       : "500 nodes at 540x960, up to 4 threads");
+    Scene::Active().Clear();
+}
+BENCHMARK(BM_UiFrameDrawn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -26,6 +26,10 @@ bool ParseSeconds(const std::string& text, double& out) {
 const char* CommandLine::Usage() {
     return "usage: bingo [options]\n"
            "  --headless            run without a window\n"
+           "  --script FILE         run a test script without a window (see README: script mode);\n"
+           "                        exit 0 when every check passes, 1 when one fails, 2 on a bad script\n"
+           "  --screenshot FILE     write the frame after start-up as a PNG (after --frames or\n"
+           "                        --seconds, else after one second of game time), then quit\n"
            "  --seed N              seed the random generator, so a run repeats exactly\n"
            "  --now \"yyyy-MM-dd HH:mm:ss\"  start the clock at this local time\n"
            "  --data-dir DIR        keep the player's data in DIR\n"
@@ -78,14 +82,21 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             auto* v = value("a number of seconds");
             double s = 0;
             if (!v) return false;
-            if (!ParseSeconds(*v, s)) return error = "--seconds needs a number of seconds, not '" + *v + "'", false;
+            if (!ParseSeconds(*v, s))
+                return error = "--seconds needs a number of seconds, not '" + *v + "'", false;
             seconds = s;
         } else if (a == "--frames") {
             auto* v = value("a number of frames");
             long n = 0;
             if (!v) return false;
-            if (!ParseNumber(*v, n) || n < 0) return error = "--frames needs a number of frames, not '" + *v + "'", false;
+            if (!ParseNumber(*v, n) || n < 0)
+                return error = "--frames needs a number of frames, not '" + *v + "'", false;
             frames = n;
+        } else if (a == "--script" || a == "--screenshot") {
+            auto* v = value("a file");
+            if (!v) return false;
+            if (v->empty()) return error = a + " needs a file", false;
+            (a == "--script" ? script : screenshot) = *v;
         } else if (a == "--") {
             rest.insert(rest.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -95,6 +106,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
         } else {
             rest.push_back(a);
         }
+    }
+    if (script && (screenshot || frames || seconds)) {
+        error = "--script keeps its own time and pictures: no --screenshot, --frames or --seconds with it";
+        return false;
     }
     return true;
 }

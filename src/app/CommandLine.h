@@ -12,9 +12,11 @@ struct CommandLine {
     std::optional<int> seed;
     std::optional<std::string> now;  // "yyyy-MM-dd HH:mm:ss"
     std::optional<std::string> dataDir;
-    std::optional<double> seconds;  // stop after this much game time
-    std::optional<long> frames;     // stop after this many frames
-    std::vector<std::string> rest;  // a subcommand and its words
+    std::optional<double> seconds;          // stop after this much game time
+    std::optional<long> frames;             // stop after this many frames
+    std::optional<std::string> script;      // run this test script headless
+    std::optional<std::string> screenshot;  // write the frame after start-up here, then quit
+    std::vector<std::string> rest;          // a subcommand and its words
 
     // Fills the fields; false with a message in error on a bad option.
     bool Parse(const std::vector<std::string>& args, std::string& error);

@@ -77,6 +77,12 @@ const char* PrefsUsage() {
            "  clear                 delete every entry\n";
 }
 
+void PrintPrefsList(std::FILE* out) {
+    for (auto& e : PlayerPrefs::Entries())
+        Print(out,
+              Escaped(e.key) + "\t" + engine::PrefTypeName(e.type()) + "\t" + Escaped(FormatValue(e)) + "\n");
+}
+
 int RunPrefsCommand(const std::vector<std::string>& words, std::FILE* out, std::FILE* err) {
     if (words.empty()) return Usage(err);
     const std::string& verb = words[0];
@@ -84,9 +90,7 @@ int RunPrefsCommand(const std::vector<std::string>& words, std::FILE* out, std::
 
     if (verb == "list" && args == 0) {
         if (!OpenStore()) return 1;
-        for (auto& e : PlayerPrefs::Entries())
-            Print(out, Escaped(e.key) + "\t" + engine::PrefTypeName(e.type()) + "\t" +
-                           Escaped(FormatValue(e)) + "\n");
+        PrintPrefsList(out);
         return 0;
     }
     if (verb == "get" && args == 1) {

@@ -8,3 +8,5 @@
 // be used, 2 bad usage.
 int RunPrefsCommand(const std::vector<std::string>& words, std::FILE* out, std::FILE* err);
 const char* PrefsUsage();
+// Every entry of the open store as key<TAB>type<TAB>value lines, sorted by key (what `list` prints).
+void PrintPrefsList(std::FILE* out);

@@ -1,12 +1,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/PrefsCommand.h"
+#include "app/Script.h"
 #include "game/StartScene.h"
 #include "core/Utils.h"
 #include "engine/Engine.h"
@@ -14,6 +18,8 @@
 #include "engine/AudioBridge.h"
 #include "engine/audio/Audio.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/render/Frame.h"
+#include "engine/render/Image.h"
 #include "engine/sdl/Window.h"
 
 namespace {
@@ -23,25 +29,74 @@ void OnSignal(int) {
     g_stop = 1;
 }
 
+constexpr double kFrameTime = 1.0 / 60.0;
+// A screenshot without --frames or --seconds shows the game this long after start-up.
+constexpr double kScreenshotSeconds = 1.0;
+
+// Writes the current frame; false with one line on stderr when it cannot.
+bool TakeScreenshot(const std::string& file) {
+    try {
+        engine::render::SaveScreenshot(file);
+        return true;
+    } catch (const engine::render::ImageError& e) {
+        std::fprintf(stderr, "bingo: no screenshot: %s\n", e.what());
+        return false;
+    }
+}
+
 // The loop without a window. With a stop condition it runs on simulated time as fast as it can;
 // otherwise it keeps real time until interrupted.
-int RunHeadless(const CommandLine& cl, bool paced) {
-    engine::headless::HeadlessDriver driver(1.0 / 60.0);
+int RunHeadless(const CommandLine& cl) {
+    engine::headless::HeadlessDriver driver(kFrameTime);
+    std::optional<double> seconds = cl.seconds;
+    if (cl.screenshot && !cl.frames && !seconds) seconds = kScreenshotSeconds;
+    bool paced = !cl.frames && !seconds;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
     while (!g_stop && !engine::Application::isQuitting()) {
         if (cl.frames && driver.frames() >= *cl.frames) break;
-        if (cl.seconds && driver.simulatedSeconds() + 1e-9 >= *cl.seconds) break;
+        if (seconds && driver.simulatedSeconds() + 1e-9 >= *seconds) break;
         driver.Step();
         if (paced) {
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
         }
     }
-    engine::Scene::Active().Clear();
+    if (cl.screenshot && !TakeScreenshot(*cl.screenshot)) return 1;
     return 0;
+}
+
+int RunScriptFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "bingo: cannot read the script %s\n", file.c_str());
+        return script::kMalformed;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    engine::headless::HeadlessDriver driver(kFrameTime);
+    return script::Run(text, driver, stdout, stderr);
+}
+
+int RunInWindow(engine::sdl::Window& window, const CommandLine& cl) {
+    engine::sdl::RunOptions run;
+    if (cl.frames) run.maxFrames = *cl.frames;
+    if (cl.seconds) run.maxSeconds = *cl.seconds;
+    bool shot = false, shotFailed = false;
+    if (cl.screenshot) {
+        if (!cl.frames && !cl.seconds) run.maxSeconds = kScreenshotSeconds;
+        run.atEnd = [&] {
+            shot = true;
+            shotFailed = !TakeScreenshot(*cl.screenshot);
+        };
+    }
+    int rc = engine::sdl::Run(window, run);
+    if (cl.screenshot && !shot) {
+        std::fprintf(stderr, "bingo: no screenshot: the game ended before its frame was due\n");
+        return 1;
+    }
+    return rc != 0 ? rc : shotFailed ? 1 : 0;
 }
 
 }  // namespace
@@ -71,6 +126,20 @@ int main(int argc, char** argv) {
     }
     if (cl.seed) engine::Random::InitState(*cl.seed);
     if (cl.now) engine::Clock::SetManual(*engine::DateTime::Parse(*cl.now));
+    bool headless = cl.headless || cl.script;
+
+    // The window first: without a display that is the one thing to say.
+    engine::sdl::Window window;
+    if (!headless) {
+        engine::sdl::Window::Options options;
+        options.title = engine::Application::productName();
+        std::string why;
+        if (!window.Open(options, why)) {
+            std::fprintf(stderr, "bingo: %s\n", why.c_str());
+            return 1;
+        }
+    }
+
     // Opened before anything reads the player's state; without it the run keeps nothing.
     engine::PlayerPrefs::Open(engine::Application::persistentDataPath());
 
@@ -85,20 +154,18 @@ int main(int argc, char** argv) {
             engine::Debug::Log(line + "}");
         });
 
-    bool bounded = cl.frames || cl.seconds;
     engine::Application::targetFrameRate(60);
-    engine::audio::Audio::Init(!cl.headless);
+    engine::audio::Audio::Init(!headless);
     engine::InstallSoundMixer();
     BuildStartScene();
     int rc = 0;
-    if (cl.headless) {
-        rc = RunHeadless(cl, !bounded);
-    } else {
-        engine::sdl::Window::Options options;
-        options.title = engine::Application::productName();
-        rc = engine::sdl::RunWindowed(options, cl.frames ? long(*cl.frames) : 0);
-        engine::Scene::Active().Clear();
-    }
+    if (cl.script)
+        rc = RunScriptFile(*cl.script);
+    else if (headless)
+        rc = RunHeadless(cl);
+    else
+        rc = RunInWindow(window, cl);
+    engine::Scene::Active().Clear();
     engine::Audio::SetMixer(nullptr);
     engine::audio::Audio::Shutdown();
     engine::PlayerPrefs::Close();

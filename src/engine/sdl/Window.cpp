@@ -11,8 +11,15 @@
 #include "engine/Application.h"
 #include "engine/Runtime.h"
 #include "engine/render/Frame.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine::sdl {
+
+namespace {
+// The ways to run without a window.
+constexpr const char* kWithoutDisplay =
+    "without one, run --headless, --script FILE or --headless --screenshot FILE";
+}  // namespace
 
 Window::~Window() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -35,13 +42,12 @@ bool Window::Open(const Options& o, std::string& error) {
         return v && *v;
     };
     if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
-        error =
-            "no display for the game window (neither DISPLAY nor WAYLAND_DISPLAY is set); run with "
-            "--headless";
+        error = std::string("no display for the game window (neither DISPLAY nor WAYLAND_DISPLAY is set); ") +
+                kWithoutDisplay;
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display for the game window (") + SDL_GetError() + "); run with --headless";
+        error = std::string("no display for the game window (") + SDL_GetError() + "); " + kWithoutDisplay;
         return false;
     }
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
@@ -250,22 +256,32 @@ void Window::Present(const render::DrawList& list) {
     SDL_RenderPresent(renderer_);
 }
 
-int RunWindowed(const Window::Options& options, long maxFrames) {
-    Window window;
-    std::string error;
-    if (!window.Open(options, error)) {
-        std::fprintf(stderr, "%s: %s\n", Application::productName().c_str(), error.c_str());
-        return 1;
-    }
+int Run(Window& window, const RunOptions& run) {
+    Clipboard::SetSource([] {
+        std::string text;
+        if (char* clip = SDL_GetClipboardText()) {
+            text = clip;
+            SDL_free(clip);
+        }
+        return text;
+    });
     using clock = std::chrono::steady_clock;
     auto last = clock::now(), next = last;
     render::DrawList list;
-    for (long frame = 0; maxFrames <= 0 || frame < maxFrames; ++frame) {
+    double played = 0;
+    bool limited = run.maxFrames > 0 || run.maxSeconds > 0, reached = false;
+    for (long frame = 0;; ++frame) {
+        if (run.maxFrames > 0 && frame >= run.maxFrames) reached = true;
+        if (run.maxSeconds > 0 && played + 1e-9 >= run.maxSeconds) reached = true;
+        if (reached) break;
         if (!window.PumpEvents(InputQueue::Main()) || Application::isQuitting()) break;
         auto now = clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
+        double dt = frame == 0
+                        ? 0.0
+                        : std::min(std::chrono::duration<double>(now - last).count(), Runtime::kMaxDelta);
         last = now;
-        Runtime::Frame(frame == 0 ? 0.0 : dt);
+        Runtime::Frame(dt);
+        played += dt;
         render::DrawScene(list);
         window.Present(list);
         int fps = Application::targetFrameRate();
@@ -278,7 +294,21 @@ int RunWindowed(const Window::Options& options, long maxFrames) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    if (limited && reached && run.atEnd) run.atEnd();
+    Clipboard::SetSource(nullptr);
     return 0;
+}
+
+int RunWindowed(const Window::Options& options, long maxFrames) {
+    Window window;
+    std::string error;
+    if (!window.Open(options, error)) {
+        std::fprintf(stderr, "%s: %s\n", Application::productName().c_str(), error.c_str());
+        return 1;
+    }
+    RunOptions run;
+    run.maxFrames = maxFrames;
+    return Run(window, run);
 }
 
 }  // namespace engine::sdl

@@ -80,10 +80,20 @@ private:
     bool closed_ = false;
 };
 
-// Runs the frame loop in a window until it is closed or the game quits: input, one frame of the
-// engine with real elapsed time, then the scene's draw list; paced to Application::targetFrameRate.
-// maxFrames > 0 stops after that many frames. Returns the process exit code; without a display it
-// prints one line and returns 1.
+// How long a windowed run lasts and what happens after its last frame.
+struct RunOptions {
+    long maxFrames = 0;           // > 0: stop after this many frames
+    double maxSeconds = 0;        // > 0: stop once this much game time has passed
+    std::function<void()> atEnd;  // after the last frame of a limited run, window still open
+};
+
+// Runs the frame loop in an open window until it is closed, the game quits or a limit is reached:
+// input, one frame of the engine with real elapsed time, then the scene's draw list; paced to
+// Application::targetFrameRate. The system clipboard is what the interface pastes meanwhile.
+// Returns the process exit code.
+int Run(Window& window, const RunOptions& run = {});
+
+// Opens a window and runs it; without a display it prints one line and returns 1.
 int RunWindowed(const Window::Options& options, long maxFrames = 0);
 
 }  // namespace engine::sdl

@@ -225,7 +225,11 @@ void HandleWheel(int finger, Pointer& p, Vector2 pos, Vector2 delta) {
 }
 
 const bool g_hook = [] {
-    Runtime::AddHook(Runtime::Phase::Input, [] { EventSystem::Process(); });
+    // What the window collected since the last frame joins the queue first, in the order it came.
+    Runtime::AddHook(Runtime::Phase::Input, [] {
+        for (auto& e : InputQueue::Main().Drain()) EventSystem::Inject(std::move(e));
+        EventSystem::Process();
+    });
     return true;
 }();
 
@@ -352,6 +356,7 @@ bool EventSystem::IsPointerDown(int finger) {
 void EventSystem::Reset() {
     State& s = S();
     s.queue.clear();
+    InputQueue::Main().Clear();
     s.pointers.clear();
     s.selected.reset();
     s.probeTarget = nullptr;

@@ -105,7 +105,7 @@ public:
     static void TypeText(std::string utf8);
     static void PressKey(KeyCode key);
 
-    // Processes everything queued (the runtime calls it every frame).
+    // Processes everything queued (the runtime calls it every frame, after taking in InputQueue::Main).
     static void Process();
     // Processes one event at once.
     static void Dispatch(const InputEvent& e);
@@ -123,7 +123,7 @@ public:
     static void dragThreshold(float units);
 
     static bool IsPointerDown(int finger);
-    // Forgets pointers, selection and the queue (tests, scene changes).
+    // Forgets pointers, selection and the queues, the window's included (tests, scene changes).
     static void Reset();
 };
 

@@ -1,0 +1,309 @@
+#include "app/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/PrefsCommand.h"
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "engine/render/Frame.h"
+#include "engine/render/Image.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+
+using engine::GameObject;
+
+namespace script {
+
+namespace {
+
+// Longest single wait and frame run: enough for a day of game time, short of running forever.
+constexpr double kMaxWait = 24 * 60 * 60;
+constexpr long kMaxFrames = 10'000'000;
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && IsSpace(s[a])) ++a;
+    while (b > a && IsSpace(s[b - 1])) --b;
+    return s.substr(a, b - a);
+}
+
+// A text as the messages show it: in quotes, with quotes, backslashes and line breaks escaped.
+std::string Quote(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// Reads a path at pos (a word, or a double-quoted run) and moves pos past it.
+bool ReadPath(const std::string& s, size_t& pos, std::string& path) {
+    while (pos < s.size() && IsSpace(s[pos])) ++pos;
+    if (pos < s.size() && s[pos] == '"') {
+        size_t end = s.find('"', pos + 1);
+        if (end == std::string::npos) return false;
+        path = s.substr(pos + 1, end - pos - 1);
+        pos = end + 1;
+        if (pos < s.size() && !IsSpace(s[pos])) return false;
+    } else {
+        size_t start = pos;
+        while (pos < s.size() && !IsSpace(s[pos])) ++pos;
+        path = s.substr(start, pos - start);
+    }
+    return !path.empty();
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0;
+}
+
+bool ParseFrames(const std::string& text, long& out) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size() && !text.empty() && out >= 0;
+}
+
+void Descend(GameObject& g, const std::vector<std::string>& parts, size_t i, std::vector<GameObject*>& out) {
+    if (i == parts.size()) {
+        out.push_back(&g);
+        return;
+    }
+    for (size_t c = 0; c < g.childCount(); ++c)
+        if (GameObject* ch = g.GetChild(c); ch->name() == parts[i]) Descend(*ch, parts, i + 1, out);
+}
+
+void Describe(const GameObject& g, int depth, std::string& out) {
+    out.append(size_t(depth) * 2, ' ');
+    out += g.name();
+    if (!g.activeSelf()) out += " (inactive)";
+    if (auto* t = g.GetComponent<engine::Text>()) out += " text=" + Quote(t->text());
+    out += '\n';
+    for (size_t c = 0; c < g.childCount(); ++c) Describe(*g.GetChild(c), depth + 1, out);
+}
+
+// One script run: the driver, where output goes and how it stands.
+class Runner {
+public:
+    Runner(engine::headless::HeadlessDriver& driver, std::FILE* out, std::FILE* err)
+        : driver_(driver), out_(out), err_(err) {}
+
+    // False when the script must stop here.
+    bool Do(const Command& c) {
+        if (c.verb == "wait") return Frames(long(std::ceil(c.seconds / driver_.frameTime() - 1e-6)));
+        if (c.verb == "frames") return Frames(c.frames);
+        if (c.verb == "click") return Click(c);
+        if (c.verb == "expect-text") return ExpectText(c);
+        if (c.verb == "expect-active") return ExpectActive(c);
+        if (c.verb == "tree") return Print(DescribeTree());
+        if (c.verb == "prefs") {
+            if (engine::PlayerPrefs::IsOpen())
+                PrintPrefsList(out_);
+            else
+                std::fprintf(err_, "line %d: prefs: no preference store is open\n", c.line);
+            return true;
+        }
+        if (c.verb == "screenshot") return Screenshot(c);
+        return false;  // quit
+    }
+    int status() const { return failed_ ? kFailed : kPassed; }
+
+private:
+    bool Frames(long n) {
+        for (; n > 0 && !engine::Application::isQuitting(); --n) driver_.Step();
+        return !engine::Application::isQuitting();
+    }
+    bool Print(const std::string& s) {
+        std::fwrite(s.data(), 1, s.size(), out_);
+        return true;
+    }
+    void Fail(const Command& c, const std::string& what, const std::string& expected,
+              const std::string& found) {
+        std::fprintf(err_, "line %d: %s: expected %s, found %s\n", c.line, what.c_str(), expected.c_str(),
+                     found.c_str());
+        failed_ = true;
+    }
+
+    bool Click(const Command& c) {
+        std::string what = "click " + c.path;
+        GameObject* go = Resolve(c.path);
+        if (!go) {
+            Fail(c, what, "an object to tap", "no object at that path");
+            return false;
+        }
+        auto r = engine::EventSystem::ClickObject(*go);
+        if (!r) {
+            // What follows was written for the screen the tap would have led to.
+            Fail(c, what, "the tap to reach it", r.reason);
+            return false;
+        }
+        return Frames(1);
+    }
+    bool ExpectText(const Command& c) {
+        std::string what = "expect-text " + c.path;
+        GameObject* go = Resolve(c.path);
+        auto* t = go ? go->GetComponent<engine::Text>() : nullptr;
+        if (!go)
+            Fail(c, what, Quote(c.text), "no object at that path");
+        else if (!t)
+            Fail(c, what, Quote(c.text), "no Text on it");
+        else if (t->text() != c.text)
+            Fail(c, what, Quote(c.text), Quote(t->text()));
+        return true;
+    }
+    bool ExpectActive(const Command& c) {
+        std::string what = "expect-active " + c.path;
+        const char* want = c.active ? "true" : "false";
+        GameObject* go = Resolve(c.path);
+        if (!go)
+            Fail(c, what, want, "no object at that path");
+        else if (go->activeInHierarchy() != c.active)
+            Fail(c, what, want, go->activeInHierarchy() ? "true" : "false");
+        return true;
+    }
+    bool Screenshot(const Command& c) {
+        try {
+            engine::render::SaveScreenshot(c.text);
+        } catch (const engine::render::ImageError& e) {
+            Fail(c, "screenshot " + c.text, "a written picture", e.what());
+        }
+        return true;
+    }
+
+    engine::headless::HeadlessDriver& driver_;
+    std::FILE* out_;
+    std::FILE* err_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+bool Parse(const std::string& text, std::vector<Command>& out, std::string& error) {
+    out.clear();
+    size_t start = 0;
+    for (int number = 1; start <= text.size(); ++number) {
+        size_t nl = text.find('\n', start);
+        std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        start = nl == std::string::npos ? text.size() + 1 : nl + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t pos = 0;
+        while (pos < line.size() && IsSpace(line[pos])) ++pos;
+        if (pos == line.size() || line[pos] == '#') continue;
+
+        auto bad = [&](const std::string& why) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        };
+        Command c;
+        c.line = number;
+        size_t verbEnd = pos;
+        while (verbEnd < line.size() && !IsSpace(line[verbEnd])) ++verbEnd;
+        c.verb = line.substr(pos, verbEnd - pos);
+        pos = verbEnd;
+        std::string rest = Trim(line.substr(pos));
+        const std::string& v = c.verb;
+
+        if (v == "wait") {
+            if (!ParseSeconds(rest, c.seconds))
+                return bad("wait needs a number of seconds, not '" + rest + "'");
+            if (c.seconds > kMaxWait) return bad("wait takes at most 86400 seconds at a time");
+        } else if (v == "frames") {
+            if (!ParseFrames(rest, c.frames))
+                return bad("frames needs a number of frames, not '" + rest + "'");
+            if (c.frames > kMaxFrames) return bad("frames takes at most 10000000 frames at a time");
+        } else if (v == "click" || v == "expect-active" || v == "expect-text") {
+            if (!ReadPath(line, pos, c.path)) return bad(v + " needs an object path");
+            if (v == "click") {
+                if (!Trim(line.substr(pos)).empty()) return bad("click takes one object path");
+            } else if (v == "expect-active") {
+                std::string flag = Trim(line.substr(pos));
+                if (flag != "true" && flag != "false")
+                    return bad("expect-active needs true or false after the path, not '" + flag + "'");
+                c.active = flag == "true";
+            } else {
+                // The text is the rest of the line after one separator, spaces and all.
+                if (pos < line.size()) ++pos;
+                c.text = line.substr(pos);
+            }
+        } else if (v == "screenshot") {
+            if (rest.empty()) return bad("screenshot needs a file name");
+            c.text = rest;
+        } else if (v == "tree" || v == "prefs" || v == "quit") {
+            if (!rest.empty()) return bad(v + " takes nothing after it");
+        } else {
+            return bad("unknown command '" + v + "'");
+        }
+        out.push_back(std::move(c));
+    }
+    return true;
+}
+
+int Run(const std::string& text, engine::headless::HeadlessDriver& driver, std::FILE* out, std::FILE* err) {
+    std::vector<Command> commands;
+    std::string error;
+    if (!Parse(text, commands, error)) {
+        std::fprintf(err, "%s\n", error.c_str());
+        return kMalformed;
+    }
+    Runner runner(driver, out, err);
+    for (const Command& c : commands) {
+        if (runner.Do(c)) continue;
+        if (engine::Application::isQuitting()) std::fprintf(out, "line %d: the game quit\n", c.line);
+        break;
+    }
+    std::fflush(out);
+    return runner.status();
+}
+
+GameObject* Resolve(const std::string& path) {
+    std::vector<std::string> parts;
+    for (size_t a = 0; a <= path.size();) {
+        size_t b = path.find('/', a);
+        if (b == std::string::npos) b = path.size();
+        if (b > a) parts.push_back(path.substr(a, b - a));
+        a = b + 1;
+    }
+    if (parts.empty()) return nullptr;
+    std::vector<GameObject*> found;
+    auto& scene = engine::Scene::Active();
+    for (auto& root : scene.roots())
+        if (root->name() == parts[0]) Descend(*root, parts, 1, found);
+    if (found.empty())
+        scene.ForEachObject(
+            [&](GameObject& g) {
+                if (g.parent() && g.name() == parts[0]) Descend(g, parts, 1, found);
+            },
+            true);
+    // Of objects with the same path, the one showing counts.
+    for (GameObject* g : found)
+        if (g->activeInHierarchy()) return g;
+    return found.empty() ? nullptr : found.front();
+}
+
+std::string DescribeTree() {
+    std::string out;
+    for (auto& root : engine::Scene::Active().roots()) Describe(*root, 0, out);
+    return out;
+}
+
+}  // namespace script

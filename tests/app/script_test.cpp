@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/Script.h"
+#include "support/UiFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// Collects what a script prints.
+class Capture {
+public:
+    Capture() : file_(open_memstream(&buf_, &size_)) {}
+    ~Capture() {
+        std::fclose(file_);
+        std::free(buf_);
+    }
+    std::FILE* file() { return file_; }
+    std::string text() {
+        std::fflush(file_);
+        return std::string(buf_, size_);
+    }
+
+private:
+    char* buf_ = nullptr;
+    size_t size_ = 0;
+    std::FILE* file_;
+};
+
+// A canvas with a title and a play button whose click retitles the screen; a panel inside holds an
+// inactive hint.
+class ScriptTest : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        Build();
+    }
+
+public:
+    void Build() {
+        Scene::Active().Clear();
+        EventSystem::Reset();
+        clicks = 0;
+        auto* canvas = MakeCanvas();
+        auto* title = GameObject::Create("Title", canvas);
+        title->transform().anchoredPosition({0, 600});
+        titleText = title->AddComponent<Text>();
+        titleText->text("Hello");
+        auto* panel = GameObject::Create("Panel", canvas);
+        Stretch(*panel);
+        play = MakeButton("Play", panel, {0, 0}, {300, 150}, &clicks);
+        play->onClick += [this] { titleText->text("Good luck"); };
+        auto* label = GameObject::Create("Label", play->gameObject());
+        label->AddComponent<Text>()->text("Play now");
+        GameObject::Create("Hint", panel)->SetActive(false);
+    }
+
+    int Run(const std::string& script) {
+        Capture o, e;
+        int rc = script::Run(script, driver, o.file(), e.file());
+        out = o.text();
+        err = e.text();
+        return rc;
+    }
+
+    Text* titleText = nullptr;
+    Button* play = nullptr;
+    int clicks = 0;
+    std::string out, err;
+};
+
+}  // namespace
+
+TEST_F(ScriptTest, PassingScriptExitsZero) {
+    int rc =
+        Run("# a round trip\n"
+            "\n"
+            "expect-text Canvas/Title Hello\n"
+            "  frames 3\r\n"
+            "wait 0.5\n"
+            "click Canvas/Panel/Play\n"
+            "expect-text Canvas/Title Good luck\n"
+            "expect-text Play/Label Play now\n"  // a path may start below the roots
+            "expect-active Canvas/Panel/Play true\n"
+            "expect-active Panel/Hint false\n");
+    EXPECT_EQ(rc, script::kPassed) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(driver.frames(), 3 + 30 + 1);  // a click runs one frame after the tap
+}
+
+TEST_F(ScriptTest, FailedExpectationsExitOneWithWhatWasExpectedAndFound) {
+    int rc =
+        Run("expect-text Canvas/Title Goodbye\n"
+            "expect-active Canvas/Panel/Hint true\n"
+            "expect-text Canvas/Panel Anything\n"
+            "expect-active Canvas/Nowhere false\n"
+            "expect-text Canvas/Title Hello\n");
+    EXPECT_EQ(rc, script::kFailed);
+    EXPECT_EQ(err,
+              "line 1: expect-text Canvas/Title: expected \"Goodbye\", found \"Hello\"\n"
+              "line 2: expect-active Canvas/Panel/Hint: expected true, found false\n"
+              "line 3: expect-text Canvas/Panel: expected \"Anything\", found no Text on it\n"
+              "line 4: expect-active Canvas/Nowhere: expected false, found no object at that path\n");
+}
+
+// A tap goes through hit testing: a covered or inert button does not take it, and the script stops
+// there, since what follows was written for the screen the tap would have opened.
+TEST_F(ScriptTest, ClickThatDoesNotReachTheButtonFailsAndStops) {
+    struct Case {
+        const char* name;
+        void (*setup)(ScriptTest&);
+        const char* found;
+    } cases[] = {
+        {"covered",
+         [](ScriptTest&) {
+             MakeBox("Cover", GameObject::FindByName("Canvas"), {0, 0}, {500, 500});
+         },
+         "'Canvas/Panel/Play' is covered by 'Canvas/Cover'"},
+        {"not interactable", [](ScriptTest& t) { t.play->interactable(false); },
+         "'Canvas/Panel/Play' is not interactable"},
+        {"inactive", [](ScriptTest& t) { t.play->gameObject()->SetActive(false); },
+         "'Play' is not active in the scene"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build();
+        c.setup(*this);
+        int rc = Run("click Canvas/Panel/Play\nexpect-text Canvas/Title Good luck\n");
+        EXPECT_EQ(rc, script::kFailed);
+        EXPECT_EQ(err, std::string("line 1: click Canvas/Panel/Play: expected the tap to reach it, found ") +
+                           c.found + "\n");
+        EXPECT_EQ(clicks, 0);
+    }
+}
+
+// A malformed script runs nothing, not even the lines before the bad one.
+TEST_F(ScriptTest, MalformedScriptsExitTwoAndRunNothing) {
+    const char* cases[][2] = {
+        {"jump Canvas", "line 2: unknown command 'jump'"},
+        {"wait soon", "line 2: wait needs a number of seconds, not 'soon'"},
+        {"wait -1", "line 2: wait needs a number of seconds, not '-1'"},
+        {"wait 1e9", "line 2: wait takes at most 86400 seconds at a time"},
+        {"frames 2.5", "line 2: frames needs a number of frames, not '2.5'"},
+        {"click", "line 2: click needs an object path"},
+        {"click A B", "line 2: click takes one object path"},
+        {"expect-active Canvas maybe",
+         "line 2: expect-active needs true or false after the path, not 'maybe'"},
+        {"expect-text \"Canvas/Title Hello", "line 2: expect-text needs an object path"},
+        {"screenshot", "line 2: screenshot needs a file name"},
+        {"tree now", "line 2: tree takes nothing after it"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        int rc = Run(std::string("click Canvas/Panel/Play\n") + c[0] + "\n");
+        EXPECT_EQ(rc, script::kMalformed);
+        EXPECT_EQ(err, std::string(c[1]) + "\n");
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(driver.frames(), 0);
+    }
+}
+
+TEST_F(ScriptTest, TreeShowsNamesInactiveMarksAndTextsAndQuitStops) {
+    titleText->text("Say \"hi\"\nnow");
+    int rc = Run("tree\nquit\nexpect-text Canvas/Title never checked\n");
+    EXPECT_EQ(rc, script::kPassed) << err;
+    EXPECT_EQ(out,
+              "Canvas\n"
+              "  Title text=\"Say \\\"hi\\\"\\nnow\"\n"
+              "  Panel\n"
+              "    Play\n"
+              "      Label text=\"Play now\"\n"
+              "    Hint (inactive)\n");
+}
+
+// Same-named objects: the path picks the one that is showing; a quoted path may hold spaces.
+TEST_F(ScriptTest, PathsPreferTheShowingObjectAndMayBeQuoted) {
+    auto* panel = GameObject::FindByName("Canvas/Panel");
+    auto* spaced = GameObject::Create("Top Bar", panel);
+    spaced->AddComponent<Text>()->text("Coins 5");
+    auto* shown = GameObject::Create("Hint", panel);
+    EXPECT_EQ(script::Resolve("Canvas/Panel/Hint"), shown);
+    EXPECT_EQ(script::Resolve("/Canvas/Panel/Top Bar"), spaced);
+    EXPECT_EQ(script::Resolve("Canvas/Panel/Nope"), nullptr);
+    EXPECT_EQ(Run("expect-text \"Canvas/Panel/Top Bar\" Coins 5\nexpect-active Canvas/Panel/Hint true\n"),
+              script::kPassed)
+        << err;
+}

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <variant>
+
+#include "engine/SceneDraw.h"
+#include "engine/render/Frame.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/Viewport.h"
+#include "support/UiFixture.h"
+
+using namespace engine;
+using Px = std::array<int, 4>;
+
+namespace {
+
+const Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1};
+const Px kRedPx{255, 0, 0, 255}, kBluePx{0, 0, 255, 255}, kBlackPx{0, 0, 0, 255};
+
+class SceneDrawTest : public UiFixture {
+protected:
+    // The scene as the window shows it, in a picture of a tenth of the canvas.
+    render::Image Frame() {
+        render::DrawList list;
+        BuildDrawList(list);
+        render::Image img(108, 192);
+        renderer.Render(list, img);
+        return img;
+    }
+    static Px At(const render::Image& img, Vector2 canvas) {
+        auto p = render::Viewport::Fit(img.width, img.height).ToPixel(canvas);
+        // The canvas's far edges land one past the last pixel.
+        const uint8_t* px = img.at(std::min(int(p.x), img.width - 1), std::min(int(p.y), img.height - 1));
+        return {px[0], px[1], px[2], px[3]};
+    }
+    static Image* Box(const std::string& name, GameObject* parent, Vector2 pos, Vector2 size, Color c) {
+        auto* img = MakeBox(name, parent, pos, size)->GetComponent<Image>();
+        img->color(c);
+        return img;
+    }
+
+    render::SoftwareRenderer renderer;
+};
+
+}  // namespace
+
+// A canvas, an image and a text become a PNG: the image's colour at its centre, the text's letters
+// inside its box and nowhere else.
+TEST_F(SceneDrawTest, ScreenshotShowsTheSceneGraphics) {
+    auto* canvas = MakeCanvas();
+    Box("Red", canvas, {-200, 300}, {300, 300}, kRed);
+    auto* label = GameObject::Create("Label", canvas);
+    label->transform().anchoredPosition({0, -400});
+    label->transform().sizeDelta({800, 200});
+    auto* text = label->AddComponent<Text>();
+    text->text("BINGO");
+    text->fontSize(120);
+    text->color(Color::white());
+
+    auto file = (std::filesystem::temp_directory_path() / "bingo_scene_shot.png").string();
+    render::SaveScreenshot(file, 108, 192);
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    std::filesystem::remove(file);
+    render::Image shot = render::DecodePng(bytes);
+
+    EXPECT_EQ(At(shot, Screen({-200, 300})), kRedPx);
+    EXPECT_EQ(At(shot, Screen({300, 300})), kBlackPx);
+    auto bright = [&](float x0, float y0, float x1, float y1) {
+        int n = 0;
+        for (float y = y0; y < y1; y += 10)
+            for (float x = x0; x < x1; x += 10) n += At(shot, {x, y})[0] > 128;
+        return n;
+    };
+    EXPECT_GT(bright(140, 460, 940, 660), 10);  // the label's box
+    EXPECT_EQ(bright(0, 0, 1080, 400), 0);      // below it
+}
+
+// What is drawn later covers what is drawn earlier: later siblings, children over parents, higher
+// canvases over lower ones whatever their place in the hierarchy.
+TEST_F(SceneDrawTest, CoveredGraphicsAreDrawnBelow) {
+    struct Case {
+        const char* name;
+        bool blueFirst;      // blue is the earlier sibling
+        int redCanvasOrder;  // red in a canvas of its own at this order (< 0: same canvas as blue)
+        Px centre;
+    } cases[] = {
+        {"later sibling on top", false, -1, kBluePx},
+        {"earlier sibling below", true, -1, kRedPx},
+        {"higher canvas on top", false, 5, kRedPx},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene::Active().Clear();
+        auto* canvas = MakeCanvas("Canvas", 1);
+        GameObject* redParent = canvas;
+        if (c.redCanvasOrder >= 0) {
+            redParent = GameObject::Create("Top", canvas);
+            Stretch(*redParent);
+            auto* own = redParent->AddComponent<Canvas>();
+            own->overrideSorting(true);
+            own->sortingOrder(c.redCanvasOrder);
+        }
+        if (c.blueFirst) Box("Blue", canvas, {0, 0}, {400, 400}, kBlue);
+        Box("Red", redParent, {0, 0}, {400, 400}, kRed);
+        if (!c.blueFirst) Box("Blue", canvas, {0, 0}, {400, 400}, kBlue);
+        EXPECT_EQ(At(Frame(), Screen({0, 0})), c.centre);
+    }
+    // A child is drawn over its parent.
+    Scene::Active().Clear();
+    auto* parent = Box("Parent", MakeCanvas(), {0, 0}, {600, 600}, kRed);
+    Box("Child", parent->gameObject(), {0, 0}, {200, 200}, kBlue);
+    auto img = Frame();
+    EXPECT_EQ(At(img, Screen({0, 0})), kBluePx);
+    EXPECT_EQ(At(img, Screen({200, 200})), kRedPx);
+}
+
+// A mask cuts what its subtree draws, with one balanced clip around the run of masked items; hidden,
+// disabled and faded-out graphics draw nothing.
+TEST_F(SceneDrawTest, MasksClipAndHiddenGraphicsDrawNothing) {
+    auto* canvas = MakeCanvas();
+    auto* view = Box("View", canvas, {0, 0}, {400, 400}, Color{0, 0, 0, 0})->gameObject();
+    view->AddComponent<RectMask2D>();
+    Box("Wide", view, {0, 0}, {1000, 200}, kRed);
+    Box("Inner", view, {0, 100}, {100, 100}, kBlue);
+    Box("Outside", canvas, {0, -700}, {200, 200}, kBlue);
+
+    render::DrawList list;
+    BuildDrawList(list);
+    int depth = 0, pushes = 0;
+    for (auto& cmd : list.commands()) {
+        if (std::holds_alternative<render::PushClip>(cmd)) ++depth, ++pushes;
+        if (std::holds_alternative<render::PopClip>(cmd)) --depth;
+        EXPECT_GE(depth, 0);
+    }
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(pushes, 1);  // Wide and Inner share one clip; the see-through view draws nothing
+    auto img = Frame();
+    EXPECT_EQ(At(img, Screen({0, 0})), kRedPx);
+    EXPECT_EQ(At(img, Screen({350, 0})), kBlackPx);  // Wide, outside the mask
+    EXPECT_EQ(At(img, Screen({0, -700})), kBluePx);  // after the masked run, unclipped again
+
+    auto* hidden = Box("Hidden", canvas, {300, 600}, {200, 200}, kRed);
+    hidden->gameObject()->SetActive(false);
+    auto* disabled = Box("Disabled", canvas, {-300, 600}, {200, 200}, kRed);
+    disabled->enabled(false);
+    auto* faded = Box("Faded", canvas, {0, 600}, {200, 200}, kRed);
+    faded->gameObject()->AddComponent<CanvasGroup>()->alpha(0);
+    img = Frame();
+    for (Vector2 p : {Vector2{300, 600}, Vector2{-300, 600}, Vector2{0, 600}})
+        EXPECT_EQ(At(img, Screen(p)), kBlackPx);
+}
+
+// Filled images show their share from the side the fill starts at; greyed ones lose their colour.
+TEST_F(SceneDrawTest, FillsStartAtTheirOriginAndGreyDesaturates) {
+    struct Case {
+        const char* name;
+        Image::FillMethod method;
+        int origin;
+        Vector2 shown, cut;  // from the image's centre
+    } cases[] = {
+        {"from the left", Image::FillMethod::Horizontal, 0, {-100, 0}, {100, 0}},
+        {"from the right", Image::FillMethod::Horizontal, 1, {100, 0}, {-100, 0}},
+        {"from the bottom", Image::FillMethod::Vertical, 0, {0, -100}, {0, 100}},
+        {"from the top", Image::FillMethod::Vertical, 1, {0, 100}, {0, -100}},
+        {"clockwise from the top", Image::FillMethod::Radial360, 0, {100, 100}, {-100, 100}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene::Active().Clear();
+        auto* img = Box("Bar", MakeCanvas(), {0, 0}, {400, 400}, kRed);
+        img->type(Image::Type::Filled);
+        img->fillMethod(c.method);
+        img->fillOrigin(c.origin);
+        img->fillAmount(0.25f);
+        auto shot = Frame();
+        EXPECT_EQ(At(shot, Screen(c.shown * 1.5f)), kRedPx);
+        EXPECT_EQ(At(shot, Screen(c.cut)), kBlackPx);
+    }
+    Scene::Active().Clear();
+    auto* grey = Box("Grey", MakeCanvas(), {0, 0}, {400, 400}, kRed);
+    grey->material(std::make_shared<Material>(Material{"Material/Gray", true}));
+    Px p = At(Frame(), Screen({0, 0}));
+    EXPECT_GT(p[0], 0);
+    EXPECT_EQ(p[0], p[1]);
+    EXPECT_EQ(p[1], p[2]);
+}
+
+// What the window puts on the input queue reaches the interface in the next frame's input phase.
+TEST_F(SceneDrawTest, WindowInputReachesTheInterfaceOnTheNextFrame) {
+    int clicks = 0;
+    MakeButton("Play", MakeCanvas(), {0, 0}, {300, 150}, &clicks);
+    InputEvent down, up;
+    down.kind = InputEvent::Kind::PointerDown;
+    down.position = up.position = Screen({0, 0});
+    down.fingers = 1;
+    up.kind = InputEvent::Kind::PointerUp;
+    InputQueue::Main().Push(down);
+    InputQueue::Main().Push(up);
+    EXPECT_EQ(clicks, 0);
+    driver.Step();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(InputQueue::Main().empty());
+    // A reset forgets what the window had queued.
+    InputQueue::Main().Push(down);
+    InputQueue::Main().Push(up);
+    EventSystem::Reset();
+    driver.Step();
+    EXPECT_EQ(clicks, 1);
+}

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+#include "engine/sdl/Window.h"
+#include "support/UiFixture.h"
+
+using namespace engine;
+
+class WindowRunTest : public UiFixture {};
+
+// The real loop on SDL's off-screen driver: a mouse click on the window reaches the button under it
+// in the next frame, the frame shows the scene, and a limited run ends with its closing step.
+TEST_F(WindowRunTest, DeliversClicksAndShowsTheScene) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    int clicks = 0;
+    auto* button = MakeButton("Play", MakeCanvas(), {0, 0}, {300, 150}, &clicks);
+    button->GetComponent<Image>()->color(Color{1, 0, 0, 1});
+    {
+        sdl::Window window;
+        std::string error;
+        ASSERT_TRUE(window.Open({}, error)) << error;
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = 270, e.button.y = 480;  // the window's centre is the canvas centre
+            SDL_PushEvent(&e);
+        }
+        int ends = 0;
+        sdl::RunOptions run;
+        run.maxFrames = 2;
+        run.atEnd = [&] { ++ends; };
+        EXPECT_EQ(sdl::Run(window, run), 0);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(ends, 1);
+        const uint8_t* centre = window.frame().at(270, 480);
+        EXPECT_GT(centre[0], 200);  // red, as lit by the pointer resting on it
+        EXPECT_EQ(centre[1], 0);
+        EXPECT_EQ(centre[2], 0);
+    }
+    ::unsetenv("SDL_VIDEODRIVER");
+}
