@@ -163,13 +163,15 @@ TEST_F(SceneDrawTest, FillsStartAtTheirOriginAndGreyDesaturates) {
         const char* name;
         Image::FillMethod method;
         int origin;
+        bool clockwise;
         Vector2 shown, cut;  // from the image's centre
     } cases[] = {
-        {"from the left", Image::FillMethod::Horizontal, 0, {-100, 0}, {100, 0}},
-        {"from the right", Image::FillMethod::Horizontal, 1, {100, 0}, {-100, 0}},
-        {"from the bottom", Image::FillMethod::Vertical, 0, {0, -100}, {0, 100}},
-        {"from the top", Image::FillMethod::Vertical, 1, {0, 100}, {0, -100}},
-        {"clockwise from the top", Image::FillMethod::Radial360, 0, {100, 100}, {-100, 100}},
+        {"from the left", Image::FillMethod::Horizontal, 0, true, {-100, 0}, {100, 0}},
+        {"from the right", Image::FillMethod::Horizontal, 1, true, {100, 0}, {-100, 0}},
+        {"from the bottom", Image::FillMethod::Vertical, 0, true, {0, -100}, {0, 100}},
+        {"from the top", Image::FillMethod::Vertical, 1, true, {0, 100}, {0, -100}},
+        {"clockwise from the top", Image::FillMethod::Radial360, 0, true, {100, 100}, {-100, 100}},
+        {"anticlockwise from the top", Image::FillMethod::Radial360, 0, false, {-100, 100}, {100, 100}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +180,7 @@ TEST_F(SceneDrawTest, FillsStartAtTheirOriginAndGreyDesaturates) {
         img->type(Image::Type::Filled);
         img->fillMethod(c.method);
         img->fillOrigin(c.origin);
+        img->fillClockwise(c.clockwise);
         img->fillAmount(0.25f);
         auto shot = Frame();
         EXPECT_EQ(At(shot, Screen(c.shown * 1.5f)), kRedPx);
