@@ -87,13 +87,6 @@ FillPlan PlanFill(const Image& img, const Matrix2D& world, const Rect& r, render
     return plan;
 }
 
-render::TextAnchor ToRender(TextAnchor a) {
-    // Both enumerations list the nine anchors in the same order.
-    static_assert(int(TextAnchor::LowerRight) == int(render::TextAnchor::LowerRight));
-    static_assert(int(TextAnchor::MiddleLeft) == int(render::TextAnchor::MiddleLeft));
-    return render::TextAnchor(int(a));
-}
-
 // Keeps the list's clip in step with the items: one push for a run of items under the same mask.
 class ClipState {
 public:
@@ -149,7 +142,7 @@ void AddText(const DrawItem& it, const Text& txt, render::DrawList& list) {
     float scale = std::sqrt(it.world.c * it.world.c + it.world.d * it.world.d);
     t.fontSize = float(txt.fontSize()) * scale;
     if (t.fontSize <= 0) return;
-    t.alignment = ToRender(txt.alignment());
+    t.alignment = txt.alignment();
     t.wrap = txt.wrap();
     t.bold = txt.fontStyle() == Text::FontStyle::Bold || txt.fontStyle() == Text::FontStyle::BoldAndItalic;
     list.Add(std::move(t));

@@ -31,18 +31,7 @@ struct Quad {
     static Quad Rect(float x, float y, float w, float h, Color c = Color::white(), std::string sprite = {});
 };
 
-// Nine anchors: vertical part first, as a label's alignment reads.
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
+using engine::TextAnchor;
 
 // An axis-aligned box in canvas units (bottom-left corner and size).
 struct Box {

@@ -22,17 +22,6 @@ struct Material {
     bool grey = false;
 };
 
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
 // Where an anchor sits in a rectangle: (0, 1) for UpperLeft ... (1, 0) for LowerRight.
 Vector2 AnchorFraction(TextAnchor a);
 // An anchor by member name ("MiddleCenter") from template properties.
