@@ -26,4 +26,7 @@ measure() {
 }
 # 2.1 s of game time: the loading screen's 2 s display, then the home screen's first frame.
 measure headless "$bin" --headless --seconds 2.1
-measure window env SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER=dummy "$bin" --seconds 2.1
+# The window runs in real time at 60 frames a second: 130 frames take the display time plus the first
+# frames of the home screen; --frames 1 is the start-up alone.
+measure window-1 env SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER=dummy "$bin" --frames 1
+measure window env SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER=dummy "$bin" --frames 130
