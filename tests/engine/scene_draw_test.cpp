@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -62,7 +63,7 @@ TEST_F(SceneDrawTest, ScreenshotShowsTheSceneGraphics) {
     text->fontSize(120);
     text->color(Color::white());
 
-    auto file = (std::filesystem::temp_directory_path() / "bingo_scene_shot.png").string();
+    auto file = (std::filesystem::temp_directory_path() / ("bingo_scene_shot-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png")).string();
     render::SaveScreenshot(file, 108, 192);
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
