@@ -51,6 +51,9 @@ std::optional<std::map<std::string, std::string>> Settings::Parse(std::string_vi
         } catch (const nlohmann::json::parse_error& e) {
             error = "not valid JSON at byte " + std::to_string(e.byte);
             return std::nullopt;
+        } catch (const nlohmann::json::exception& e) {  // e.g. a number out of range
+            error = std::string("not valid JSON: ") + e.what();
+            return std::nullopt;
         }
         error = "not valid JSON";
         return std::nullopt;

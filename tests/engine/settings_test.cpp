@@ -61,6 +61,8 @@ TEST_F(SettingsTest, ABrokenFileIsReportedWithItsPositionAndIgnored) {
     std::string error;
     EXPECT_FALSE(Settings::Parse("{\"a\": 1,,}", error));
     EXPECT_NE(error.find("byte 9"), std::string::npos) << error;
+    EXPECT_FALSE(Settings::Parse("{\"a\": 667e466}", error));  // a number too large is refused, not thrown
+    EXPECT_FALSE(error.empty());
     EXPECT_EQ(Settings::EnvName("mail_password"), "BINGO_MAIL_PASSWORD");
 }
 
