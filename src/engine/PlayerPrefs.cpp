@@ -66,11 +66,12 @@ Store& TheStore() {
 enum class Outcome { Ok, Damaged, Unavailable };
 
 // Errors that say nothing about the file itself: it may well be sound, so it is never moved aside.
+// (Out of memory is not among them: SQLite reports some malformed files so, and a store this small
+// never really runs out.)
 Outcome Classify(int rc) {
     switch (rc & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
         case SQLITE_FULL:
         case SQLITE_INTERRUPT:
         case SQLITE_READONLY:
