@@ -16,6 +16,7 @@ for t in "${targets[@]}"; do
   work=$(mktemp -d)
   [ -d "$corpus_seed" ] && cp -r "$corpus_seed"/. "$work"/
   echo "== $name (${seconds}s)"
-  "$t" -max_total_time="$seconds" -print_final_stats=0 "$work" 2>&1 | tail -n 3
+  # A fixed seed by default, so a CI run repeats what was tried before; FUZZ_SEED=0 picks a new one.
+  "$t" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -print_final_stats=0 "$work" 2>&1 | tail -n 3
   rm -rf "$work"
 done
