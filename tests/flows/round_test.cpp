@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/Time.h"
 #include "game/bingo/BaseBingoGame.h"
 #include "game/bingo/EndPanel.h"
 #include "game/bingo/GamePanel.h"
+#include "game/home/HomePanel.h"
 #include "support/ConfigFixture.h"
 #include "support/GameHost.h"
 
@@ -23,6 +26,7 @@ protected:
         GameData::SetData<int>("CardBingo", 1);
         Boot();
         ASSERT_TRUE(driver.RunUntil([this] { return ActiveAt("layer:1/HomePanel"); }, 10));
+        UIManager::Instance()->ClosePanel(HomePanel::Instance());  // as its play button does
         game = dynamic_cast<GamePanel*>(UIManager::Instance()->ShowByName("GamePanel", 2, {Value(cards)}));
         ASSERT_NE(game, nullptr);
         driver.Step();
@@ -136,6 +140,158 @@ TEST_F(RoundTest, TheEndPanelShowsTheGamesTotals) {
         ui->ClosePanel(ui->FindUI<EndPanel>()->GetComponent<EndPanel>());
         driver.Step();
     }
+}
+
+TEST_F(RoundTest, DoublingAndAwardsOnACell) {
+    Open(1);
+    TableCell& cell = *Card().Cell(7);
+    cell.Double(2);  // no award yet: nothing happens
+    EXPECT_EQ(cell.Double(), 1);
+    cell.AwardConfig(ConfigMgr::Instance()->GetConfig<CollectConfig>(2));
+    cell._awardCount = 500;
+    cell.AwardConfig(ConfigMgr::Instance()->GetConfig<CollectConfig>(1));  // never replaced
+    EXPECT_EQ(cell.AwardConfig()->id(), 2);
+    cell.Double(2);
+    cell.Double(3);
+    cell.Double(4);  // beyond the last level
+    EXPECT_EQ(cell.Double(), 3);
+    EXPECT_EQ(cell._awardCount, 2000);
+    EXPECT_TRUE(ActiveAt("layer:2/GamePanel/Cards/Group1/card/Grid/Cell7/Award"));
+    TableCell& other = *Card().Cell(8);
+    other.AwardConfig(ConfigMgr::Instance()->GetConfig<CollectConfig>(1));
+    other._awardCount = 0.5;
+    other.Double(3);
+    EXPECT_EQ(other._awardCount, 1.0);
+    cell.CellBingo(false);  // daubing pays the doubled amount and hides the picture
+    ASSERT_FALSE(paid.empty());
+    EXPECT_EQ(paid.back().type, 2);
+    EXPECT_EQ(paid.back().count, 2000);
+    EXPECT_FALSE(ActiveAt("layer:2/GamePanel/Cards/Group1/card/Grid/Cell7/Award"));
+    EXPECT_EQ(TextAt("layer:2/GamePanel/Cards/Group1/card/Grid/Cell7/Num"), "");
+    EXPECT_TRUE(ActiveAt("layer:2/GamePanel/Cards/Group1/card/Grid/Cell7/Daub"));
+}
+
+TEST_F(RoundTest, ADaubCompletingNothingHidesTheOverlaysOfUnfinishedCards) {
+    Open(1);
+    int ends = 0;
+    EvtCenter::On(Evt::finish_turntable, [&](const Payload&) { ++ends; });
+    Card().bingoObj()->SetActive(true);
+    Daub(12);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(Card().bingoObj()->activeSelf());
+    driver.RunFor(0.1);
+    EXPECT_FALSE(ActiveAt("Canvas/UIManager/layer:1000/LockPanel/Lock"));
+    EXPECT_TRUE(paid.empty());
+}
+
+// Only the last four calls may be daubed: touching the number called five calls ago does nothing.
+TEST_F(RoundTest, TheLastFourCallsLightUpAndTakeTouches) {
+    Open(1);
+    std::vector<int> calls;
+    for (int i = 0; i < 5; ++i) {
+        game->CallBallClick();
+        calls.push_back(GamePanel::CurCallBigon.back());
+        driver.RunFor(0.35);
+    }
+    EXPECT_EQ(GamePanel::CurCallBigon, std::vector<int>(calls.begin() + 1, calls.end()));
+    auto cellOf = [&](int n) -> TableCell* {
+        for (int id = 1; id <= 25; ++id)
+            if (Card().Cell(id)->Number() == n) return Card().Cell(id);
+        return nullptr;
+    };
+    // The caller favours numbers on the card, so these calls are on it (the fixture's seed).
+    TableCell* old = cellOf(calls[0]);
+    TableCell* recent = cellOf(calls[1]);
+    ASSERT_NE(old, nullptr) << calls[0];
+    ASSERT_NE(recent, nullptr) << calls[1];
+    EXPECT_EQ(old->NumberColor().r, 0.0f);
+    EXPECT_EQ(recent->NumberColor().r, 1.0f);
+    std::string base = "layer:2/GamePanel/Cards/Group1/card/Grid/Cell";
+    EXPECT_FALSE(ActiveAt(base + std::to_string(old->index) + "/Ready"));
+    EXPECT_TRUE(ActiveAt(base + std::to_string(recent->index) + "/Ready"));
+    ASSERT_TRUE(Click(base + std::to_string(old->index)));
+    EXPECT_FALSE(old->IsBingo());
+    ASSERT_TRUE(Click(base + std::to_string(recent->index)));
+    EXPECT_TRUE(recent->IsBingo());
+    EXPECT_TRUE(ActiveAt(base + std::to_string(recent->index) + "/Daub"));
+}
+
+TEST_F(RoundTest, CallsFavourDaubableNumbersAndEndWhenNoneAreLeft) {
+    Open(2);
+    // A column with nothing left to daub on either card still calls a number of that column.
+    for (int c = 0; c < 2; ++c)
+        for (int id : Card(c).SelectCanBingoColumn(0)) Daub(id, c);
+    driver.RunFor(3);
+    game->ballCount = 1000;
+    std::set<int> called;
+    for (int i = 0; i < 75; ++i) {
+        game->CallBallClick();
+        ASSERT_FALSE(GamePanel::CurCallBigon.empty());
+        called.insert(GamePanel::CurCallBigon.back());
+        driver.RunFor(0.35);
+    }
+    EXPECT_EQ(called.size(), 75u);  // every number once
+    EXPECT_TRUE(game->leftCallBalls.empty());
+    EXPECT_FALSE(ActiveAt("layer:5/EndPanel"));
+    game->CallBallClick();  // the 76th call finds nothing
+    driver.Step();
+    EXPECT_TRUE(ActiveAt("layer:5/EndPanel"));
+}
+
+TEST_F(RoundTest, DollarAwardsByGamesPlayedAndCards) {
+    struct Case {
+        int gamesBefore, cards;
+        float dl;
+    };
+    for (const Case& c : {Case{0, 1, 0.5f}, Case{1, 2, 0.2f}, Case{7, 1, 0.1f}, Case{0, 4, 0.1f}}) {
+        SCOPED_TRACE(std::to_string(c.gamesBefore) + " games, " + std::to_string(c.cards) + " cards");
+        GameData::SetData<int>("GameTime", c.gamesBefore);
+        if (!game)
+            Open(c.cards);
+        else
+            game =
+                dynamic_cast<GamePanel*>(UIManager::Instance()->ShowByName("GamePanel", 2, {Value(c.cards)}));
+        ASSERT_NE(game, nullptr);
+        EXPECT_FLOAT_EQ(game->cellFixedDlAward, c.dl);
+        EXPECT_EQ(GameData::GetData<int>("GameTime", 0), c.gamesBefore + 1);
+        EXPECT_EQ(game->cards().size(), static_cast<size_t>(c.cards));
+        UIManager::Instance()->ClosePanel(game);
+        driver.Step();
+    }
+}
+
+TEST_F(RoundTest, SpaceCallsAndEscapeClosesTheTopDialog) {
+    auto space = [] {
+        engine::InputEvent e;
+        e.kind = engine::InputEvent::Kind::Key;
+        e.key = engine::KeyCode::Other;
+        e.text = "Space";
+        engine::EventSystem::Inject(e);
+    };
+    Open(1);
+    space();
+    driver.Step();
+    EXPECT_EQ(game->ballCount, 29);
+    EXPECT_EQ(GamePanel::CurCallBigon.size(), 1u);
+    Click("layer:2/GamePanel/Bottom/HelpBtn");
+    ASSERT_TRUE(ActiveAt("layer:2/GamePanel/Help"));
+    space();  // not while the help page is up
+    engine::EventSystem::PressKey(engine::KeyCode::Escape);
+    driver.RunFor(0.4);
+    EXPECT_FALSE(ActiveAt("layer:2/GamePanel/Help"));
+    EXPECT_EQ(game->ballCount, 29);
+    game->ballCount = 0;
+    space();  // no balls left: the offer
+    driver.Step();
+    ASSERT_TRUE(ActiveAt("layer:5/AddBallPanel"));
+    engine::EventSystem::PressKey(engine::KeyCode::Escape);  // declines it: the game ends
+    driver.Step();
+    EXPECT_EQ(UI("layer:5/AddBallPanel"), nullptr);
+    ASSERT_TRUE(ActiveAt("layer:5/EndPanel"));
+    engine::EventSystem::PressKey(engine::KeyCode::Escape);  // and home
+    driver.RunFrames(2);
+    EXPECT_EQ(UI("layer:2/GamePanel"), nullptr);
+    EXPECT_TRUE(ActiveAt("layer:5/HomePanel"));
 }
 
 }  // namespace

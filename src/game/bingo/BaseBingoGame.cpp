@@ -123,14 +123,8 @@ void TableCell::CellBingo(bool isBuff) {
     IsBingo(true);
     EvtCenter::Emit(Evt::add_score, Args{});
     if (_baseBingo) StartCoroutine(_baseBingo->CellClick());
-    if (_awardConfig) {
-        int id = _awardConfig->id();
-        double count = _awardCount;
-        if (Top* top = Top::Current())
-            top->PlayGetEffect(id, count, nullptr, nullptr, true);
-        else
-            GameData::PlayGetEffect(id, count, nullptr, nullptr, true);
-    }
+    // Through the player state's seam, which the top bar on screen answers with its flight.
+    if (_awardConfig) GameData::PlayGetEffect(_awardConfig->id(), _awardCount, nullptr, nullptr, true);
 }
 
 void TableCell::SetBingoAward(int type) {
