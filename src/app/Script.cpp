@@ -124,6 +124,14 @@ public:
             return true;
         }
         if (c.verb == "screenshot") return Screenshot(c);
+        if (c.verb == "key") {
+            engine::InputEvent e;
+            e.kind = engine::InputEvent::Kind::Key;
+            e.key = c.key;
+            if (c.key == engine::KeyCode::Other) e.text = c.text;
+            engine::EventSystem::Inject(std::move(e));
+            return Frames(1);
+        }
         return false;  // quit
     }
     int status() const { return failed_ ? kFailed : kPassed; }
@@ -248,6 +256,19 @@ bool Parse(const std::string& text, std::vector<Command>& out, std::string& erro
         } else if (v == "screenshot") {
             if (rest.empty()) return bad("screenshot needs a file name");
             c.text = rest;
+        } else if (v == "key") {
+            static const std::pair<const char*, engine::KeyCode> kKeys[] = {
+                {"Escape", engine::KeyCode::Escape}, {"Return", engine::KeyCode::Return},
+                {"Tab", engine::KeyCode::Tab},       {"Backspace", engine::KeyCode::Backspace},
+                {"Left", engine::KeyCode::Left},     {"Right", engine::KeyCode::Right},
+                {"Up", engine::KeyCode::Up},         {"Down", engine::KeyCode::Down},
+                {"Space", engine::KeyCode::Other}};
+            bool known = false;
+            for (auto& [name, code] : kKeys)
+                if (rest == name) c.key = code, c.text = rest, known = true;
+            if (!known)
+                return bad("key needs Escape, Return, Tab, Backspace, Left, Right, Up, Down or Space, not '" +
+                           rest + "'");
         } else if (v == "tree" || v == "prefs" || v == "quit") {
             if (!rest.empty()) return bad(v + " takes nothing after it");
         } else {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/InputEvent.h"
+
 namespace engine {
 class GameObject;
 namespace headless {
@@ -38,6 +40,7 @@ struct Command {
     double seconds = 0;
     long frames = 0;
     bool active = false;
+    engine::KeyCode key = engine::KeyCode::None;  // key
 };
 
 // Exit codes of a run.

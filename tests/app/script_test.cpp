@@ -153,6 +153,8 @@ TEST_F(ScriptTest, MalformedScriptsExitTwoAndRunNothing) {
         {"expect-text \"Canvas/Title Hello", "line 2: expect-text needs an object path"},
         {"screenshot", "line 2: screenshot needs a file name"},
         {"tree now", "line 2: tree takes nothing after it"},
+        {"key F13",
+         "line 2: key needs Escape, Return, Tab, Backspace, Left, Right, Up, Down or Space, not 'F13'"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c[0]);
@@ -189,4 +191,18 @@ TEST_F(ScriptTest, PathsPreferTheShowingObjectAndMayBeQuoted) {
     EXPECT_EQ(Run("expect-text \"Canvas/Panel/Top Bar\" Coins 5\nexpect-active Canvas/Panel/Hint true\n"),
               script::kPassed)
         << err;
+}
+
+// A pressed key reaches the screen's shortcut listeners, with its name for keys that have no code.
+TEST_F(ScriptTest, KeysReachTheShortcutListeners) {
+    std::vector<std::pair<KeyCode, std::string>> keys;
+    uint64_t id =
+        EventSystem::AddKeyListener([&](KeyCode k, const std::string& name) { keys.emplace_back(k, name); });
+    EXPECT_EQ(Run("key Space\nkey Escape\n"), script::kPassed);
+    EventSystem::RemoveKeyListener(id);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].first, KeyCode::Other);
+    EXPECT_EQ(keys[0].second, "Space");
+    EXPECT_EQ(keys[1].first, KeyCode::Escape);
+    EXPECT_EQ(driver.frames(), 2);
 }

@@ -18,7 +18,8 @@ TEST_F(ShippedTemplates, EveryFieldFindsItsObject) {
     namespace fs = std::filesystem;
     int files = 0;
     for (const char* folder : {"UI", "Prefab"}) {
-        for (auto& e : fs::directory_iterator(fs::path(BINGO_SOURCE_DIR) / "assets" / folder)) {
+        const fs::path top = fs::path(BINGO_SOURCE_DIR) / "assets" / folder;
+        for (auto& e : fs::recursive_directory_iterator(top)) {
             if (e.path().extension() != ".json") continue;
             ++files;
             std::string stem = e.path().stem().string();
@@ -39,7 +40,7 @@ TEST_F(ShippedTemplates, EveryFieldFindsItsObject) {
                                       << field << " found no object";
                 }
             });
-            if (std::string(folder) == "UI") {
+            if (std::string(folder) == "UI" && e.path().parent_path() == top) {
                 bool found = false;
                 for (auto& c : copy->components()) {
                     const Component& comp = *c;

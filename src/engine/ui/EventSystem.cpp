@@ -37,6 +37,8 @@ struct State {
     const GameObject* probeTarget = nullptr;
     bool probeClicked = false, probeRelated = false, probeInert = false;
     std::string probeReceiver;
+    std::map<uint64_t, EventSystem::KeyListener> keyListeners;
+    uint64_t nextKeyListener = 1;
 };
 
 State& S() {
@@ -286,9 +288,14 @@ void EventSystem::Dispatch(const InputEvent& e) {
         case InputEvent::Kind::Text:
             ExecuteOn<ITextInputHandler>(s.selected.get(), [&](auto& h) { h.OnTextInput(e.text); });
             break;
-        case InputEvent::Kind::Key:
-            ExecuteOn<ITextInputHandler>(s.selected.get(), [&](auto& h) { h.OnKey(e.key); });
+        case InputEvent::Kind::Key: {
+            if (ExecuteOn<ITextInputHandler>(s.selected.get(), [&](auto& h) { h.OnKey(e.key); })) break;
+            // A listener may join or leave others: call a copy, skipping those removed meanwhile.
+            auto listeners = s.keyListeners;
+            for (auto& [id, fn] : listeners)
+                if (s.keyListeners.count(id)) fn(e.key, e.text);
             break;
+        }
     }
 }
 
@@ -351,6 +358,17 @@ void EventSystem::dragThreshold(float units) {
 bool EventSystem::IsPointerDown(int finger) {
     auto it = S().pointers.find(finger);
     return it != S().pointers.end() && it->second.down;
+}
+
+uint64_t EventSystem::AddKeyListener(KeyListener listener) {
+    State& s = S();
+    uint64_t id = s.nextKeyListener++;
+    s.keyListeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void EventSystem::RemoveKeyListener(uint64_t id) {
+    S().keyListeners.erase(id);
 }
 
 void EventSystem::Reset() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -123,6 +124,12 @@ public:
     static void dragThreshold(float units);
 
     static bool IsPointerDown(int finger);
+
+    // Keys that no selected text input took (shortcuts of a screen): the key and, for Other, its
+    // name ("Space"). Listeners are called in the order they joined.
+    using KeyListener = std::function<void(KeyCode key, const std::string& name)>;
+    static uint64_t AddKeyListener(KeyListener listener);
+    static void RemoveKeyListener(uint64_t id);
     // Forgets pointers, selection and the queues, the window's included (tests, scene changes).
     static void Reset();
 };

@@ -1,19 +1,107 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "core/Singleton.h"
+#include "data/ConfigRecords.h"
 #include "engine/ui/Ui.h"
 
-// The bingo round's screen. For now it greets the round with its card count and leads back home;
-// the cards, the caller and the bonus flow come next.
-class GamePanel : public MonoSingleton<GamePanel> {
+class BaseBingoGame;
+
+// One ball of the rack: its picture, number and letter.
+class BallItem : public BaseUI {
 public:
-    void Init(const Args& args) override;
-    int cardNum = 1;
+    void SetNumber(int type, int num);
+    std::vector<std::string> ballWords{"", "B", "I", "N", "G", "O"};
 
 protected:
-    void Awake() override;
     void BindFields(FieldBinder& b) override;
 
 private:
-    engine::Ref<engine::Text> _info;
-    engine::Ref<engine::Button> _homeBtn;
+    engine::Ref<engine::Image> _img;
+    engine::Ref<engine::Text> _num, _word;
+};
+
+// The bingo round: the cards, the call button with its ball rack, the per-game totals and the end
+// of the game.
+class GamePanel : public MonoSingleton<GamePanel> {
+public:
+    // The panel of the game being played, or null; never makes one.
+    static GamePanel* Running() { return m_Instance.get(); }
+    // The letter-picture type of a number: 11 for B (1-15) ... 15 for O (61-75).
+    static int BallType(int n);
+
+    void Init(const Args& args) override;
+    void CallBall();
+    void CallBallClick();
+    void AddBallEvt(const Payload& p);
+    void CurrencyRecord(const Payload& p);
+    void EndGame();
+    void CloseGame(const Payload& p);
+    void RestartGame();
+    void InitBaseGame(BaseBingoGame& scr, int index, int max);
+    void AddTask(Action ac) { gameTask.push_back(std::move(ac)); }
+    void NextTask();
+    // Hand-off of the paid lines of a daub to the bonus flow. Until that flow exists the round goes
+    // on at once; only the end check runs.
+    void OpenSlotGame(int times, bool _isScratch);
+    void CheckFinish();
+    // Escape: closes the help page when it is open. Space calls a ball.
+    void OnKey(engine::KeyCode key, const std::string& name);
+
+    static inline std::vector<int> CurCallBigon;
+    int cardNum = 1;
+    std::vector<int> maxBingoTime{4, 4, 4, 4, 4};
+    std::vector<float> cellDLAward{0.5f, 0.2f, 0.2f, 0.1f, 0.1f};
+    float cellFixedDlAward = 0.1f;
+    float cellFixedGoldAward = 500;
+    float keyAmount = 0;
+    int ballCount = 30;
+    bool callInteval = false;
+    int ballIndex = 0;
+    int slotTimes = 0;
+    bool isScratch = false;
+    std::map<int, int> leftCallBalls;
+    std::vector<std::function<void()>> gameTask;
+
+    const std::vector<engine::Ref<BaseBingoGame>>& cards() const { return _baseGame; }
+    const std::vector<engine::Ref<BallItem>>& ballItems() const { return _ballItems; }
+    engine::RectTransform* ballGroup() const { return _ballGroup ? &_ballGroup->transform() : nullptr; }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void BindFields(FieldBinder& b) override;
+    void ReadValues(const engine::Props& p) override;
+
+private:
+    void RandCellAward(int count);
+    std::vector<int> SelectCanBingoCellNumber(int column);
+    void AddKey(const Payload& p);
+    void SkinChange();
+    void CreatGuide();
+    void FinishTurnTable();
+    void ShowBallLeft();
+
+    std::vector<engine::Ref<engine::GameObject>> _group;
+    engine::Ref<engine::Button> _callBallBtn;
+    std::vector<engine::Ref<engine::GameObject>> _ballItemObjs;
+    std::vector<engine::Ref<BallItem>> _ballItems;
+    engine::Ref<engine::GameObject> _ballGroup;
+    engine::Ref<engine::Button> _helpBtn, _helpCloseBtn, _prizeBtn;
+    engine::Ref<engine::GameObject> _helpPanle;
+    engine::Ref<engine::Text> _ballLeft;
+    engine::Ref<engine::GameObject> _guide;
+    engine::Ref<engine::Image> _bgSkin;
+    engine::Ref<engine::GameObject> guide;
+    std::vector<engine::Ref<BaseBingoGame>> _baseGame;
+    std::vector<std::shared_ptr<const BingoGameConfig>> _allConfig;
+    std::vector<std::shared_ptr<const BingoGameConfig>> _bigonConfig;
+    uint64_t keyListener_ = 0;
+    // Where the cards of a 1-, 2- or 4-card game sit in their container, and their scale.
+    std::map<int, std::vector<engine::Vector2>> cardPos_;
+    std::vector<float> cardScale_;
 };

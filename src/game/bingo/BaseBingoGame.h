@@ -1,0 +1,112 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "data/ConfigRecords.h"
+#include "engine/Routine.h"
+#include "engine/ui/Ui.h"
+
+class BaseBingoGame;
+
+// One cell of a card: its number, daub state, the award it may carry, that award's doubling level
+// and the line highlight laid over it.
+class TableCell : public BaseUI {
+public:
+    int index = 0;      // 1 ... 25, row by row from the top left
+    int baseIndex = 0;  // the owning card's place in the game
+    double _awardCount = 0;
+    bool isBuffBingo = false;
+    engine::Ref<BaseBingoGame> _baseBingo;
+    engine::Ref<engine::GameObject> line;
+    engine::Ref<engine::GameObject> guide;
+
+    engine::Color NumberColor() const { return _color; }
+    void NumberColor(engine::Color c);
+    int Number() const { return number; }
+    void Number(int n);
+    int Double() const { return _doubel; }
+    void Double(int v);
+    const std::shared_ptr<const CollectConfig>& AwardConfig() const { return _awardConfig; }
+    void AwardConfig(std::shared_ptr<const CollectConfig> conf);
+    bool IsBingo() const { return _isBingo; }
+    void IsBingo(bool on);
+
+    void RefreshAward();
+    void CellBingo(bool isBuff);
+    void SetBingoAward(int type);
+    void ClearLine();
+    void PlayAnim();
+    void StopAnim();
+    void CreatGuide();
+    // The touch handler of the cell's button.
+    void OnCellClick();
+
+protected:
+    void Awake() override;
+    void BindFields(FieldBinder& b) override;
+
+private:
+    engine::Color _color = engine::Color::black();
+    int number = 0;
+    int _doubel = 1;
+    std::shared_ptr<const CollectConfig> _awardConfig;
+    bool _isBingo = false;
+
+    engine::Ref<engine::Text> _numberTxt;
+    engine::Ref<engine::Image> _img;
+    engine::Ref<engine::GameObject> _overObj;
+    engine::Ref<engine::Button> _cellBtn;
+    engine::Ref<engine::Animation> _anim;
+    // Shown while the number may be daubed, so callable cells differ by more than the number's colour.
+    engine::Ref<engine::GameObject> _ready;
+};
+
+// One bingo card of 25 numbered cells: deals its numbers, lights the numbers that may be daubed now,
+// finds new lines after each daub and pays the first maxBingoTime of them.
+class BaseBingoGame : public MonoSingleton<BaseBingoGame> {
+public:
+    int maxBingoTime = 1;
+    int bingoTimes = 0;  // lines counted on this card so far
+    int BaseIndex = 0;
+    bool IsFinish = false;
+
+    void InitTable(int baseIndex, int max);
+    engine::Routine CellClick();
+    TableCell* SelectNoneCell(int id);
+    TableCell* SelectCanDoubleCell(int id);
+    TableCell* SelectCanBingoCell(int id);
+    std::vector<int> SelectCanBingoColumn(int column) const;
+    void ClearBingoLine(int id);
+    // The new complete lines since the last check, in table order; each is reported once.
+    std::vector<std::vector<int>> CheckBingo();
+
+    TableCell* Cell(int id) const;
+    engine::GameObject* bingoObj() const { return _bingoObj.get(); }
+
+    // The 13 lines in checking order: five rows, five columns, two diagonals, the four corners.
+    static const std::vector<std::vector<int>>& Lines();
+
+protected:
+    void Awake() override;
+    void BindFields(FieldBinder& b) override;
+
+private:
+    void InitTableCells(int baseIndex);
+    void EvtCallBall();
+    void FinishTurnTable();
+    void SkinChange();
+    void PayLine(const std::vector<int>& line, bool& scratch, float& wait);
+
+    engine::Ref<engine::GameObject> _group;
+    engine::Ref<engine::GameObject> _bingoObj;
+    engine::Ref<engine::Image> _cardSkin;
+
+    std::map<int, engine::Ref<TableCell>> _cells;
+    std::vector<std::shared_ptr<const BingoGameConfig>> _allConfig;
+    std::vector<std::shared_ptr<const BingoGameConfig>> _bigonConfig;
+    std::vector<std::vector<int>> cellNumList;
+    std::map<int, std::vector<int>> haveBindoColumn;
+    std::vector<std::vector<int>> _bigonCells;
+};

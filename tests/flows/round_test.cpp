@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/Time.h"
+#include "game/bingo/BaseBingoGame.h"
+#include "game/bingo/EndPanel.h"
+#include "game/bingo/GamePanel.h"
+#include "game/home/HomePanel.h"
+#include "support/ConfigFixture.h"
+#include "support/GameHost.h"
+
+namespace {
+
+// A one-card game opened straight from the panel manager, with line awards that are always coins
+// and no start-up cell awards, so that what a daub pays is known.
+class RoundTest : public GameHost {
+protected:
+    void Open(int cards) {
+        TableBuilder awards;
+        awards.Rec().I(1).S("cells").IA({2}).FA({0}).IA({0});
+        awards.Rec().I(3).S("lines").IA({2}).FA({0}).IA({10000});
+        awards.Install("AwardConfig");
+        for (int id : {1, 2, 3}) GameData::SetData<int>("Guide_" + std::to_string(id), 1);
+        GameData::SetData<int>("CallBallGuide", 1);
+        GameData::SetData<int>("CardBingo", 1);
+        Boot();
+        ASSERT_TRUE(driver.RunUntil([this] { return ActiveAt("layer:1/HomePanel"); }, 10));
+        UIManager::Instance()->ClosePanel(HomePanel::Instance());  // as its play button does
+        game = dynamic_cast<GamePanel*>(UIManager::Instance()->ShowByName("GamePanel", 2, {Value(cards)}));
+        ASSERT_NE(game, nullptr);
+        driver.Step();
+        GameData::SetEffectSeam([this](int type, double count, Action, engine::GameObject*, bool) {
+            paid.push_back({type, count, engine::Time::timeAsDouble()});
+        });
+    }
+    BaseBingoGame& Card(int i = 0) { return *game->cards()[static_cast<size_t>(i)].get(); }
+    void Daub(int id, int card = 0) { Card(card).Cell(id)->CellBingo(false); }
+
+    struct Paid {
+        int type;
+        double count, at;
+    };
+    GamePanel* game = nullptr;
+    std::vector<Paid> paid;
+};
+
+TEST_F(RoundTest, OneDaubCompletingARowAndAColumnPaysBothRowFirst) {
+    Open(1);
+    for (int id : {1, 2, 4, 5, 8, 13, 18, 23}) Daub(id);  // row 1 and column 3 lack only cell 3
+    driver.RunFor(2);
+    paid.clear();
+    Daub(3);
+    driver.RunFor(0.1);
+    ASSERT_EQ(paid.size(), 1u);
+    driver.RunFor(0.5);
+    ASSERT_EQ(paid.size(), 2u);
+    EXPECT_NEAR(paid[1].at - paid[0].at, 0.5, 0.05);
+    EXPECT_EQ(paid[0].type, 2);
+    EXPECT_EQ(paid[0].count, 500);
+    EXPECT_NE(Card().Cell(1)->line.get(), nullptr);   // row 1 is highlighted
+    EXPECT_NE(Card().Cell(18)->line.get(), nullptr);  // and column 3
+    driver.RunFor(0.5);
+    EXPECT_EQ(game->slotTimes, 0);  // handed on 1.2 s after the overlay
+    driver.RunFor(1.2);
+    EXPECT_EQ(game->slotTimes, 2);
+    EXPECT_EQ(Card().bingoTimes, 2);
+    EXPECT_FALSE(Card().IsFinish);
+}
+
+TEST_F(RoundTest, CornersAndTheFifthLineOfAFullCard) {
+    Open(1);
+    for (int id : {1, 5, 21}) Daub(id);
+    driver.RunFor(1);
+    EXPECT_EQ(Card().bingoTimes, 0);
+    Daub(25);
+    driver.RunFor(2);
+    EXPECT_EQ(Card().bingoTimes, 1);                // the four corners alone
+    for (int id : {2, 3, 4, 22, 23, 24}) Daub(id);  // rows 1 and 5
+    driver.RunFor(4);
+    ASSERT_EQ(Card().bingoTimes, 3);
+    for (int id : {6, 11, 17, 18, 19, 20}) Daub(id);  // row 4 and column 1 both lack cell 16
+    driver.RunFor(2);
+    paid.clear();
+    Daub(16);
+    driver.RunFor(3);
+    EXPECT_EQ(paid.size(), 1u);  // the 4th line pays, the 5th does not
+    EXPECT_TRUE(Card().IsFinish);
+    EXPECT_EQ(game->slotTimes, 1);
+    EXPECT_NE(Card().Cell(20)->line.get(), nullptr);  // row 4 highlighted
+    EXPECT_EQ(Card().Cell(6)->line.get(), nullptr);   // column 1 not
+    EXPECT_TRUE(Card().CheckBingo().empty());         // recorded, never reported again
+    EXPECT_TRUE(ActiveAt("layer:5/EndPanel"));        // the only card is finished
+}
+
+TEST_F(RoundTest, BallsRunOutAndClosingTheBallPanelEndsTheGame) {
+    Open(1);
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(Click("layer:2/GamePanel/Rack/CallBallBtn")) << i;
+        driver.RunFor(0.35);
+    }
+    EXPECT_EQ(game->leftCallBalls.size(), 45u);
+    EXPECT_LE(GamePanel::CurCallBigon.size(), 4u);
+    ASSERT_TRUE(Click("layer:2/GamePanel/Rack/CallBallBtn"));  // the 31st press
+    driver.Step();
+    EXPECT_TRUE(ActiveAt("layer:5/AddBallPanel"));
+    EXPECT_EQ(game->leftCallBalls.size(), 45u);
+    ASSERT_TRUE(Click("layer:5/AddBallPanel/Box/CloseBtn"));
+    driver.Step();
+    EXPECT_TRUE(ActiveAt("layer:5/EndPanel"));
+}
+
+TEST_F(RoundTest, TheEndPanelShowsTheGamesTotals) {
+    struct Case {
+        float dl;
+        int gold;
+        float key;
+        const char* dlText;
+        const char* offer;
+        const char* keyText;
+    };
+    Open(1);
+    for (const Case& c : {Case{0.5f, 100, 0, "0.50", "$0.50", "0"}, Case{2, 0, 25, "2", "$2", "2.5"},
+                          Case{0, 3, 15, "0", nullptr, "1.5"}}) {
+        SCOPED_TRACE(c.dlText);
+        GameData::lastDL = c.dl;
+        GameData::lastGold = c.gold;
+        GameData::lastKey = c.key;
+        auto* ui = UIManager::Instance();
+        ui->Show<EndPanel>(5, {Value(2)});
+        driver.Step();
+        EXPECT_EQ(TextAt("layer:5/EndPanel/Box/Dl/DlTxt"), c.dlText);
+        EXPECT_EQ(TextAt("layer:5/EndPanel/Box/Key/KeyTxt"), c.keyText);
+        EXPECT_EQ(TextAt("layer:5/EndPanel/Box/Gold/GoldTxt"), std::to_string(c.gold));
+        EXPECT_EQ(TextAt("layer:5/EndPanel/Box/AgainBtn/Label"), "PLAY AGAIN \n 2 CARDS");
+        EXPECT_EQ(ActiveAt("layer:5/EndPanel/Box/Double"), c.offer != nullptr);
+        if (c.offer) {
+            EXPECT_EQ(TextAt("layer:5/EndPanel/Box/Double/DlDouble"), c.offer);
+        }
+        ui->ClosePanel(ui->FindUI<EndPanel>()->GetComponent<EndPanel>());
+        driver.Step();
+    }
+}
+
+TEST_F(RoundTest, DoublingAndAwardsOnACell) {
+    Open(1);
+    TableCell& cell = *Card().Cell(7);
+    cell.Double(2);  // no award yet: nothing happens
+    EXPECT_EQ(cell.Double(), 1);
+    cell.AwardConfig(ConfigMgr::Instance()->GetConfig<CollectConfig>(2));
+    cell._awardCount = 500;
+    cell.AwardConfig(ConfigMgr::Instance()->GetConfig<CollectConfig>(1));  // never replaced
+    EXPECT_EQ(cell.AwardConfig()->id(), 2);
+    cell.Double(2);
+    cell.Double(3);
+    cell.Double(4);  // beyond the last level
+    EXPECT_EQ(cell.Double(), 3);
+    EXPECT_EQ(cell._awardCount, 2000);
+    EXPECT_TRUE(ActiveAt("layer:2/GamePanel/Cards/Group1/card/Grid/Cell7/Award"));
+    TableCell& other = *Card().Cell(8);
+    other.AwardConfig(ConfigMgr::Instance()->GetConfig<CollectConfig>(1));
+    other._awardCount = 0.5;
+    other.Double(3);
+    EXPECT_EQ(other._awardCount, 1.0);
+    cell.CellBingo(false);  // daubing pays the doubled amount and hides the picture
+    ASSERT_FALSE(paid.empty());
+    EXPECT_EQ(paid.back().type, 2);
+    EXPECT_EQ(paid.back().count, 2000);
+    EXPECT_FALSE(ActiveAt("layer:2/GamePanel/Cards/Group1/card/Grid/Cell7/Award"));
+    EXPECT_EQ(TextAt("layer:2/GamePanel/Cards/Group1/card/Grid/Cell7/Num"), "");
+    EXPECT_TRUE(ActiveAt("layer:2/GamePanel/Cards/Group1/card/Grid/Cell7/Daub"));
+}
+
+TEST_F(RoundTest, ADaubCompletingNothingHidesTheOverlaysOfUnfinishedCards) {
+    Open(1);
+    int ends = 0;
+    EvtCenter::On(Evt::finish_turntable, [&](const Payload&) { ++ends; });
+    Card().bingoObj()->SetActive(true);
+    Daub(12);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(Card().bingoObj()->activeSelf());
+    driver.RunFor(0.1);
+    EXPECT_FALSE(ActiveAt("Canvas/UIManager/layer:1000/LockPanel/Lock"));
+    EXPECT_TRUE(paid.empty());
+}
+
+// Only the last four calls may be daubed: touching the number called five calls ago does nothing.
+TEST_F(RoundTest, TheLastFourCallsLightUpAndTakeTouches) {
+    Open(1);
+    std::vector<int> calls;
+    for (int i = 0; i < 5; ++i) {
+        game->CallBallClick();
+        calls.push_back(GamePanel::CurCallBigon.back());
+        driver.RunFor(0.35);
+    }
+    EXPECT_EQ(GamePanel::CurCallBigon, std::vector<int>(calls.begin() + 1, calls.end()));
+    auto cellOf = [&](int n) -> TableCell* {
+        for (int id = 1; id <= 25; ++id)
+            if (Card().Cell(id)->Number() == n) return Card().Cell(id);
+        return nullptr;
+    };
+    // The caller favours numbers on the card, so these calls are on it (the fixture's seed).
+    TableCell* old = cellOf(calls[0]);
+    TableCell* recent = cellOf(calls[1]);
+    ASSERT_NE(old, nullptr) << calls[0];
+    ASSERT_NE(recent, nullptr) << calls[1];
+    EXPECT_EQ(old->NumberColor().r, 0.0f);
+    EXPECT_EQ(recent->NumberColor().r, 1.0f);
+    std::string base = "layer:2/GamePanel/Cards/Group1/card/Grid/Cell";
+    EXPECT_FALSE(ActiveAt(base + std::to_string(old->index) + "/Ready"));
+    EXPECT_TRUE(ActiveAt(base + std::to_string(recent->index) + "/Ready"));
+    ASSERT_TRUE(Click(base + std::to_string(old->index)));
+    EXPECT_FALSE(old->IsBingo());
+    ASSERT_TRUE(Click(base + std::to_string(recent->index)));
+    EXPECT_TRUE(recent->IsBingo());
+    EXPECT_TRUE(ActiveAt(base + std::to_string(recent->index) + "/Daub"));
+}
+
+TEST_F(RoundTest, CallsFavourDaubableNumbersAndEndWhenNoneAreLeft) {
+    Open(2);
+    // A column with nothing left to daub on either card still calls a number of that column.
+    for (int c = 0; c < 2; ++c)
+        for (int id : Card(c).SelectCanBingoColumn(0)) Daub(id, c);
+    driver.RunFor(3);
+    game->ballCount = 1000;
+    std::set<int> called;
+    for (int i = 0; i < 75; ++i) {
+        game->CallBallClick();
+        ASSERT_FALSE(GamePanel::CurCallBigon.empty());
+        called.insert(GamePanel::CurCallBigon.back());
+        driver.RunFor(0.35);
+    }
+    EXPECT_EQ(called.size(), 75u);  // every number once
+    EXPECT_TRUE(game->leftCallBalls.empty());
+    EXPECT_FALSE(ActiveAt("layer:5/EndPanel"));
+    game->CallBallClick();  // the 76th call finds nothing
+    driver.Step();
+    EXPECT_TRUE(ActiveAt("layer:5/EndPanel"));
+}
+
+TEST_F(RoundTest, DollarAwardsByGamesPlayedAndCards) {
+    struct Case {
+        int gamesBefore, cards;
+        float dl;
+    };
+    for (const Case& c : {Case{0, 1, 0.5f}, Case{1, 2, 0.2f}, Case{7, 1, 0.1f}, Case{0, 4, 0.1f}}) {
+        SCOPED_TRACE(std::to_string(c.gamesBefore) + " games, " + std::to_string(c.cards) + " cards");
+        GameData::SetData<int>("GameTime", c.gamesBefore);
+        if (!game)
+            Open(c.cards);
+        else
+            game =
+                dynamic_cast<GamePanel*>(UIManager::Instance()->ShowByName("GamePanel", 2, {Value(c.cards)}));
+        ASSERT_NE(game, nullptr);
+        EXPECT_FLOAT_EQ(game->cellFixedDlAward, c.dl);
+        EXPECT_EQ(GameData::GetData<int>("GameTime", 0), c.gamesBefore + 1);
+        EXPECT_EQ(game->cards().size(), static_cast<size_t>(c.cards));
+        UIManager::Instance()->ClosePanel(game);
+        driver.Step();
+    }
+}
+
+TEST_F(RoundTest, SpaceCallsAndEscapeClosesTheTopDialog) {
+    auto space = [] {
+        engine::InputEvent e;
+        e.kind = engine::InputEvent::Kind::Key;
+        e.key = engine::KeyCode::Other;
+        e.text = "Space";
+        engine::EventSystem::Inject(e);
+    };
+    Open(1);
+    space();
+    driver.Step();
+    EXPECT_EQ(game->ballCount, 29);
+    EXPECT_EQ(GamePanel::CurCallBigon.size(), 1u);
+    Click("layer:2/GamePanel/Bottom/HelpBtn");
+    ASSERT_TRUE(ActiveAt("layer:2/GamePanel/Help"));
+    space();  // not while the help page is up
+    engine::EventSystem::PressKey(engine::KeyCode::Escape);
+    driver.RunFor(0.4);
+    EXPECT_FALSE(ActiveAt("layer:2/GamePanel/Help"));
+    EXPECT_EQ(game->ballCount, 29);
+    game->ballCount = 0;
+    space();  // no balls left: the offer
+    driver.Step();
+    ASSERT_TRUE(ActiveAt("layer:5/AddBallPanel"));
+    engine::EventSystem::PressKey(engine::KeyCode::Escape);  // declines it: the game ends
+    driver.Step();
+    EXPECT_EQ(UI("layer:5/AddBallPanel"), nullptr);
+    ASSERT_TRUE(ActiveAt("layer:5/EndPanel"));
+    engine::EventSystem::PressKey(engine::KeyCode::Escape);  // and home
+    driver.RunFrames(2);
+    EXPECT_EQ(UI("layer:2/GamePanel"), nullptr);
+    EXPECT_TRUE(ActiveAt("layer:5/HomePanel"));
+}
+
+}  // namespace
