@@ -182,7 +182,7 @@ void Top::SixFlights(const char* tplPath, int type, Action credit, engine::GameO
     std::weak_ptr<Pending> weak = pending;
     for (int i = 0; i < 6; ++i) {
         bool last = i == 5;
-        DoMove(*tpl, type, last ? Action([this, weak] {
+        DoMove(*tpl, type, last ? Action([weak] {
                    if (auto p = weak.lock(); p && !p->paid) {
                        p->paid = true;
                        if (p->credit) p->credit();
