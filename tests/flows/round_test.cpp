@@ -294,4 +294,74 @@ TEST_F(RoundTest, SpaceCallsAndEscapeClosesTheTopDialog) {
     EXPECT_TRUE(ActiveAt("layer:5/HomePanel"));
 }
 
+// Ball records where one column takes every call: record 6 (B) with the early-days weights, record
+// 7 (I) with the later ones.
+void InstallColumns() {
+    TableBuilder balls;
+    for (int id = 1; id <= 10; ++id) {
+        std::vector<int32_t> numbers;
+        int col = (id - 1) % 5;
+        for (int n = 1; n <= 15; ++n) numbers.push_back(15 * col + n);
+        balls.Rec().I(id).I(10 + col + 1).I(id == 7 ? 10000 : 0).I(id == 6 ? 10000 : 0).IA(numbers);
+    }
+    balls.Install("BingoGameConfig");
+}
+
+TEST_F(RoundTest, TheColumnWeightsFollowTheDaysPlayed) {
+    struct Case {
+        int days, low, high;
+    };
+    for (const Case& c : {Case{1, 1, 15}, Case{8, 16, 30}}) {
+        SCOPED_TRACE(c.days);
+        InstallColumns();
+        GameData::SetData<int>("GameDays", c.days);
+        if (!game) {
+            Open(1);
+        } else {
+            UIManager::Instance()->ClosePanel(game);
+            driver.Step();
+            game = dynamic_cast<GamePanel*>(UIManager::Instance()->ShowByName("GamePanel", 2, {Value(1)}));
+        }
+        for (int i = 0; i < 5; ++i) {
+            game->CallBallClick();
+            int n = GamePanel::CurCallBigon.back();
+            EXPECT_GE(n, c.low);
+            EXPECT_LE(n, c.high);
+            TableCell* onCard = nullptr;  // the call favours a number the card can daub
+            for (int id : Card().SelectCanBingoColumn(c.low == 1 ? 0 : 1))
+                if (Card().Cell(id)->Number() == n) onCard = Card().Cell(id);
+            ASSERT_NE(onCard, nullptr) << n;
+            onCard->IsBingo(true);
+            driver.RunFor(0.35);
+        }
+    }
+    // With the whole column daubed the call still comes from the column's record.
+    game->CallBallClick();
+    EXPECT_GE(GamePanel::CurCallBigon.back(), 16);
+    EXPECT_LE(GamePanel::CurCallBigon.back(), 30);
+}
+
+TEST_F(RoundTest, PlayAgainChargesTheCardsAgainOrOffersCards) {
+    GameData::SetData<int>("Hp", 3);
+    Open(2);
+    EXPECT_EQ(GameData::Hp(), 1);
+    game->EndGame();
+    driver.Step();
+    ASSERT_TRUE(Click("layer:5/EndPanel/Box/AgainBtn"));  // 1 card held, 2 needed
+    driver.Step();
+    EXPECT_TRUE(ActiveAt("layer:5/AddCardPanel"));
+    ASSERT_TRUE(Click("layer:5/AddCardPanel/Box/CloseBtn"));
+    driver.Step();
+    EXPECT_TRUE(ActiveAt("layer:5/EndPanel"));
+    GameData::Hp(5);
+    ASSERT_TRUE(Click("layer:5/EndPanel/Box/AgainBtn"));
+    driver.RunFrames(2);
+    EXPECT_EQ(UI("layer:5/EndPanel"), nullptr);
+    EXPECT_EQ(GameData::Hp(), 3);
+    ASSERT_NE(GamePanel::Running(), nullptr);
+    EXPECT_EQ(GamePanel::Running()->cards().size(), 2u);
+    EXPECT_EQ(GamePanel::Running()->ballCount, 30);
+    EXPECT_EQ(UI("layer:2")->childCount(), 1u);  // the old game is gone
+}
+
 }  // namespace

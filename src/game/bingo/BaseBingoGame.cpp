@@ -89,6 +89,7 @@ void TableCell::IsBingo(bool on) {
     if (on == _isBingo) return;
     _isBingo = on;
     if (_overObj) _overObj->SetActive(on);
+    if (_ready && on) _ready->SetActive(false);  // the daub mark replaces the call's glow
     if (_numberTxt) _numberTxt->text("");
     if (_img) _img->gameObject()->SetActive(false);
 }

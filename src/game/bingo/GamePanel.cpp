@@ -70,7 +70,9 @@ void GamePanel::ReadValues(const engine::Props& p) {
 }
 
 void GamePanel::Awake() {
-    MonoSingleton<GamePanel>::Awake();
+    // Play again opens the next game while the last one is still being destroyed: the newest is
+    // the running one.
+    m_Instance = this;
     _allConfig = ConfigMgr::Instance()->GetAllConfig<BingoGameConfig>();
     _bigonConfig.clear();
     for (size_t i = 5; i < 10 && i < _allConfig.size(); ++i) _bigonConfig.push_back(_allConfig[i]);
