@@ -43,6 +43,8 @@ public:
     // The number text of every amount on screen: with isUnit a K/M/B/T suffix and two decimals, with
     // isComma thousands grouped and two decimals; a ".00" fraction is dropped.
     static std::string NumberFormat(double num, bool isUnit, bool isComma);
+    // A float in its shortest decimal text that reads back the same (0.05, 1, 12.5).
+    static std::string FloatText(float v);
 
     // The floating tip (a TipsPanel copy on layer 10); dropped while another tip is on its way.
     static void ShowTips(const std::string& str);

@@ -18,13 +18,6 @@ int Draw(int a, int b) { return engine::Random::Range(a, b + 1); }
 std::string PrizeKey(int id) { return "Prize_" + std::to_string(id); }
 std::string PuzzleKey(int slot) { return "MyPuzzle_" + std::to_string(slot); }
 
-// A float in its shortest decimal text (0.05, 1, 12.5).
-std::string FloatText(float v) {
-    char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, p) : std::string("0");
-}
-
 // The prize id of an answer text; an empty text (an opened slot that yields nothing) reads as -1.
 int ParseId(const std::string& s) {
     int v = -1;
@@ -111,8 +104,8 @@ std::vector<std::string> GameData::RequestTurntable() {
         c = last->cell();
     }
     SetData<float>(PrizeKey(prize), GetData<float>(PrizeKey(prize), 0.0f) + a);
-    engine::Debug::Log("请求转盘：" + std::to_string(prize) + "***" + FloatText(a) + "*****" + std::to_string(c));
-    return {std::to_string(prize), FloatText(a), std::to_string(c)};
+    engine::Debug::Log("请求转盘：" + std::to_string(prize) + "***" + Utils::FloatText(a) + "*****" + std::to_string(c));
+    return {std::to_string(prize), Utils::FloatText(a), std::to_string(c)};
 }
 
 std::vector<std::string> GameData::RequestPuzzleData(int pos) {
@@ -123,7 +116,7 @@ std::vector<std::string> GameData::RequestPuzzleData(int pos) {
         float a = s >= 1 ? GetPuzzleAward(*ServerAt(static_cast<size_t>(s - 1))) : 0.0f;
         if (a > 0) {
             SetData<float>(PrizeKey(s), p + a);
-            answer = {std::to_string(s), FloatText(a)};
+            answer = {std::to_string(s), Utils::FloatText(a)};
         }
     } else {
         int b = Draw(0, 9);
@@ -133,7 +126,7 @@ std::vector<std::string> GameData::RequestPuzzleData(int pos) {
             a = GetPuzzleAward(*ServerAt(9));
             prize = 10;
         }
-        answer = {std::to_string(prize), FloatText(a)};
+        answer = {std::to_string(prize), Utils::FloatText(a)};
     }
     engine::Debug::Log("请求泡泡：" + answer[0] + "***" + answer[1]);
     return answer;

@@ -37,6 +37,12 @@ std::string Grouped2(double v) {
 
 }  // namespace
 
+std::string Utils::FloatText(float v) {
+    char buf[32];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, p) : std::string("0");
+}
+
 std::string Utils::NumberFormat(double num, bool isUnit, bool isComma) {
     std::string text, suffix;
     if (isUnit) {

@@ -11,11 +11,6 @@
 BINGO_REGISTER_COMPONENT(CommonAwardPanel);
 
 namespace {
-std::string Shortest(float v) {
-    char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, p) : std::string("0");
-}
 int ToInt(const std::string& s) {
     int v = 0;
     std::from_chars(s.data(), s.data() + s.size(), v);
@@ -50,7 +45,7 @@ void CommonAwardPanel::InitView() {
         auto* num = row->Find("num") ? row->Find("num")->GetComponent<engine::Text>() : nullptr;
         if (conf && icon && !conf->path().empty() && conf->path()[0]) icon->spritePath(*conf->path()[0]);
         std::string prefix = conf && conf->type() == 1 ? "+ $" : "+ ";
-        std::string text = prefix + (a.collectId >= 6 && a.collectId <= 8 ? std::string("1") : Shortest(a.count));
+        std::string text = prefix + (a.collectId >= 6 && a.collectId <= 8 ? std::string("1") : Utils::FloatText(a.count));
         if (conf && conf->type() == 4) {
             int prize = 0;
             if (fromPanel == "ScratchPanel") {

@@ -1,6 +1,5 @@
 #include "game/home/MainGame.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -42,10 +41,7 @@ void MainGame::Start() {
     StartPlayTime = engine::Clock::Now();
     _task.push_back(std::make_shared<engine::Routine>(CreatTask([] {
         GameData::Init();
-        char dl[32];
-        auto [end, ec] = std::to_chars(dl, dl + sizeof dl, GameData::DL());
-        std::string value = "doller," + std::string(dl, ec == std::errc() ? end : dl) + "|gold," +
-                            std::to_string(GameData::Gold());
+        std::string value = "doller," + Utils::FloatText(GameData::DL()) + "|gold," + std::to_string(GameData::Gold());
         Utils::AppFlyerEvent("game_login", value);
     })));
     _task.push_back(std::make_shared<engine::Routine>(CreatTask([] {
