@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <list>
 #include <vector>
 
 #include "engine/Debug.h"
@@ -129,14 +130,24 @@ public:
         if (++ctx_.nodes > TemplateLoader::kMaxNodes) return Fail(where, "too many nodes");
         if (!j.is_object()) return Fail(where, "a node must be an object");
         for (auto& [k, v] : j.items())
-            if (k != "name" && k != "active" && k != "rect" && k != "components" && k != "children")
+            if (k != "name" && k != "active" && k != "rect" && k != "components" && k != "children" &&
+                k != "template")
                 return Fail(where + "/" + Escape(k), "unknown node field");
-        std::string name = "GameObject";
+        std::unique_ptr<GameObject> go;
+        if (auto it = j.find("template"); it != j.end()) {
+            // The node is a copy of another template's tree; its own fields then override the
+            // included root's name, active flag and rect, and add components and children.
+            if (!it->is_string()) return Fail(where + "/template", "expected a resource path");
+            go = Include(it->get<std::string>(), where + "/template", depth);
+            if (!go) return nullptr;
+        }
+        std::string name = go ? go->name() : std::string("GameObject");
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string()) return Fail(where + "/name", "expected a string");
             name = it->get<std::string>();
         }
-        auto go = GameObject::CreateDetached(name);
+        if (!go) go = GameObject::CreateDetached(name);
+        else go->name(name);
         if (!ctx_.root) ctx_.root = go.get();
         if (auto it = j.find("active"); it != j.end()) {
             if (!it->is_boolean()) return Fail(where + "/active", "expected true or false");
@@ -163,6 +174,22 @@ public:
     std::vector<PendingProps> pending;
 
 private:
+    std::unique_ptr<GameObject> Include(const std::string& path, const std::string& where, int depth) {
+        for (auto& open : including_)
+            if (open == path) return Fail(where, "\"" + path + "\" includes itself");
+        auto bytes = Resources::LoadBytes(path, {".json"});
+        if (!bytes) return Fail(where, "no template \"" + path + "\"");
+        // Kept until the properties are read at the end of the load.
+        Json& doc = included_.emplace_back(Json::parse(bytes->begin(), bytes->end(), nullptr, false));
+        if (doc.is_discarded()) return Fail(where, "template \"" + path + "\" is not valid JSON");
+        including_.push_back(path);
+        auto go = Node(doc, where + "<" + path + ">", depth + 1);
+        including_.pop_back();
+        return go;
+    }
+
+    std::vector<std::string> including_;
+    std::list<Json> included_;
     std::nullptr_t Fail(const std::string& where, const std::string& what) {
         ctx_.errors.push_back((where.empty() ? std::string("/") : where) + ": " + what);
         return nullptr;

@@ -348,6 +348,8 @@ void GamePanel::OpenSlotGame(int times, bool _isScratch) {
     CheckFinish();
 }
 
+void GamePanel::DoSpin() {}
+
 void GamePanel::CheckFinish() {
     if (_baseGame.empty()) return;
     for (auto& card : _baseGame)

@@ -49,6 +49,8 @@ public:
     // on at once; only the end check runs.
     void OpenSlotGame(int times, bool _isScratch);
     void CheckFinish();
+    // The slot machine's spin button: one of the spins the paid lines gave.
+    void DoSpin();
     // Escape: closes the help page when it is open. Space calls a ball.
     void OnKey(engine::KeyCode key, const std::string& name);
 

@@ -141,6 +141,39 @@ TEST_F(TemplateTest, PrefabsAndMissingResources) {
     EXPECT_TRUE(Error().empty());  // a missing resource is just empty
 }
 
+TEST_F(TemplateTest, ANodeMayCopyAnotherTemplateAndOverrideItsRoot) {
+    Put("UI/Part", R"({"name": "Part", "active": false, "rect": {"size": [100, 50]},
+        "components": [{"type": "Button", "targetGraphic": "Face"}],
+        "children": [{"name": "Face", "components": [{"type": "Image"}]}]})");
+    Put("UI/Whole", R"({"name": "Whole", "children": [
+        {"template": "UI/Part", "name": "Slot", "rect": {"pos": [5, 6]},
+         "children": [{"name": "Extra"}]},
+        {"template": "UI/Part"}]})");
+    auto whole = Resources::Load<GameObject>("UI/Whole");
+    ASSERT_NE(whole, nullptr) << Error();
+    ASSERT_EQ(whole->childCount(), 2u);
+    GameObject* slot = whole->GetChild(0);
+    EXPECT_EQ(slot->name(), "Slot");
+    EXPECT_FALSE(slot->activeSelf());
+    EXPECT_EQ(slot->transform().sizeDelta().x, 100);      // kept from the part
+    EXPECT_EQ(slot->transform().anchoredPosition().x, 5);  // overridden
+    ASSERT_EQ(slot->childCount(), 2u);
+    EXPECT_EQ(slot->GetChild(1)->name(), "Extra");
+    // The part's own references stay inside each copy.
+    EXPECT_EQ(whole->GetChild(1)->name(), "Part");
+    GameObject* copy = Instantiate(*whole, nullptr)->GetChild(0);
+    EXPECT_EQ(copy->GetComponent<Button>()->targetGraphic(), copy->GetChild(0)->GetComponent<Image>());
+
+    for (auto [text, expect] : {std::pair<const char*, const char*>{R"({"template": "UI/Loop"})", "includes itself"},
+                                {R"({"template": "UI/Nowhere"})", "no template \"UI/Nowhere\""},
+                                {R"({"template": 3})", "/template: expected a resource path"}}) {
+        console.clear();
+        Put("UI/Loop", text);
+        EXPECT_EQ(Resources::Load<GameObject>("UI/Loop"), nullptr);
+        EXPECT_NE(Error().find(expect), std::string::npos) << Error();
+    }
+}
+
 TEST_F(TemplateTest, MalformedTemplatesLoadAsEmptyWithTheirPlaceNamed) {
     std::string deep;
     for (int i = 0; i < 70; ++i) deep += R"({"children": [)";
