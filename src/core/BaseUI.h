@@ -8,6 +8,10 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Props.h"
 
+namespace engine {
+class Button;
+}
+
 // A component whose fields point at parts of its template, and which can tell the fields that found
 // nothing: the check over every shipped template asks each one, so a renamed node cannot slip by.
 class IFieldBinding {
@@ -70,6 +74,9 @@ public:
     virtual bool HasMask() const { return false; }
     virtual int UILayer() const { return 0; }
     virtual void Init(const Args& args) { (void)args; }
+    // The button that Escape taps on this panel when it is the top-most one that has one (its close
+    // or back button), or null.
+    virtual engine::Button* EscapeButton() const { return nullptr; }
     // Shows or hides the objects of AuditList: hidden for organic players.
     virtual void AuitInit();
 

@@ -5,7 +5,9 @@
 #include "engine/Debug.h"
 #include "engine/Resources.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 
 BINGO_REGISTER_COMPONENT(UIManager);
 
@@ -61,6 +63,38 @@ engine::GameObject* UIManager::CreateLayer(int layer) {
 }
 
 // Forgets panels that went away without ClosePanel (destroyed with their layer, say).
+void UIManager::Awake() {
+    MonoSingleton<UIManager>::Awake();
+    engine::Ref<UIManager> self(this);
+    keyListener_ = engine::EventSystem::AddKeyListener([self](engine::KeyCode key, const std::string&) {
+        if (self && key == engine::KeyCode::Escape) self->PressEscape();
+    });
+}
+
+void UIManager::OnDestroy() {
+    engine::EventSystem::RemoveKeyListener(keyListener_);
+    keyListener_ = 0;
+}
+
+bool UIManager::PressEscape() {
+    for (auto layer = _layerList.rbegin(); layer != _layerList.rend(); ++layer) {
+        engine::GameObject* container = layer->second.get();
+        if (!container || !container->activeInHierarchy()) continue;
+        for (size_t i = container->childCount(); i-- > 0;) {
+            engine::GameObject* go = container->GetChild(i);
+            if (!go->activeInHierarchy()) continue;
+            for (auto& c : go->components()) {
+                auto* ui = dynamic_cast<BaseUI*>(c.get());
+                if (!ui) continue;
+                engine::Button* b = ui->EscapeButton();
+                if (!b || !b->gameObject() || !b->gameObject()->activeInHierarchy()) continue;
+                return static_cast<bool>(engine::EventSystem::ClickObject(*b->gameObject()));
+            }
+        }
+    }
+    return false;
+}
+
 void UIManager::Prune() {
     std::erase_if(_panleList, [](const OpenPanel& p) { return !p.ui || !p.go || p.go->destroyPending(); });
     std::erase_if(_panlePrefeb, [](const auto& kv) {

@@ -62,10 +62,19 @@ public:
     }
     engine::GameObject* FindUIByName(const std::string& name);
 
+    // Escape: taps the escape button of the top-most open panel that offers one (highest layer,
+    // front-most first). A tap that something covers (a dialog without a close button, the input
+    // lock) does nothing. True when a button took the tap.
+    bool PressEscape();
+
     // Open panels in the order they were first shown.
     const std::vector<OpenPanel>& panleList();
     engine::GameObject* layerPrefab() const { return _layerPrefab.get(); }
     engine::GameObject* maskPrefab() const { return _maskPrefab.get(); }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
 
 private:
     using Picker = std::function<BaseUI*(engine::GameObject&)>;
@@ -82,4 +91,5 @@ private:
     std::map<int, engine::Ref<engine::GameObject>> _layerList;
     engine::Ref<engine::GameObject> _layerPrefab;
     engine::Ref<engine::GameObject> _maskPrefab;
+    uint64_t keyListener_ = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/EventSystem.h"
 #include "game/home/CommonAwardPanel.h"
 #include "game/home/HomePanel.h"
 #include "game/home/Top.h"
@@ -132,6 +133,38 @@ TEST_F(HomeTest, TheAwardPanelShowsAndPaysBySource) {
     driver.RunFor(1.0);
     EXPECT_EQ(GameData::GetYmx(7, 7), 1);
     EXPECT_FLOAT_EQ(GameData::GetData<float>("Key", 0), 10.0f);
+}
+
+TEST_F(HomeTest, EscapeTapsTheCloseButtonOfTheTopDialogOnly) {
+    SkipGuides();
+    GameData::SetData<int>("Hp", 0);
+    ToHome();
+    auto escape = [this] {
+        engine::EventSystem::PressKey(engine::KeyCode::Escape);
+        driver.RunFrames(2);
+    };
+    escape();  // nothing open: the home screen stays
+    EXPECT_TRUE(ActiveAt("layer:1/HomePanel"));
+    ASSERT_TRUE(Click("layer:1/HomePanel/Bottom/HelpBtn"));
+    driver.Step();
+    ASSERT_TRUE(ActiveAt("layer:5/HelpPanel"));
+    escape();
+    EXPECT_EQ(UI("layer:5/HelpPanel"), nullptr);
+
+    // An award panel has no close button: Escape does not reach the card offer beneath it.
+    ASSERT_TRUE(Click("layer:1/HomePanel/PlayBtn1"));
+    driver.RunFor(1.3);
+    ASSERT_TRUE(ActiveAt("layer:5/AddCardPanel"));
+    std::vector<CommonAward> list{CommonAward(2, 500, 0)};
+    UIManager::Instance()->Show<CommonAwardPanel>(10, {Value(std::any(list)), Value(std::string("AddScore"))});
+    escape();
+    EXPECT_TRUE(ActiveAt("layer:10/CommonAwardPanel"));
+    EXPECT_TRUE(ActiveAt("layer:5/AddCardPanel"));
+    ASSERT_TRUE(Click("layer:10/CommonAwardPanel/Box/CollectBtn"));
+    driver.RunFor(1.0);
+    escape();
+    EXPECT_EQ(UI("layer:5/AddCardPanel"), nullptr);
+    EXPECT_TRUE(ActiveAt("layer:1/HomePanel"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ public:
     void CloseGame();
     void PlayAgain();
     void GoHome();
+    engine::Button* EscapeButton() const override { return _homeBtn.get(); }
 
     int cardNum = 1;
     float getDL = 0;
@@ -35,6 +36,7 @@ class AddBallPanel : public MonoSingleton<AddBallPanel> {
 public:
     int UILayer() const override { return 10; }
     void Close();
+    engine::Button* EscapeButton() const override { return _closeBtn.get(); }
 
 protected:
     void Awake() override;

@@ -363,25 +363,12 @@ void GamePanel::FinishTurnTable() {
             for (int id = 1; id <= 25; ++id) card->ClearBingoLine(id);
 }
 
+engine::Button* GamePanel::EscapeButton() const {
+    return _helpPanle && _helpPanle->activeSelf() ? _helpCloseBtn.get() : nullptr;
+}
+
 void GamePanel::OnKey(engine::KeyCode key, const std::string& name) {
     auto* ui = UIManager::Instance();
-    if (key == engine::KeyCode::Escape) {
-        if (auto* go = ui->FindUI<AddBallPanel>()) {
-            if (auto* p = go->GetComponent<AddBallPanel>()) p->Close();
-            return;
-        }
-        if (ui->FindUI<EndPanel>()) {
-            // The card offer sits above the end panel when play again lacked cards.
-            if (auto* card = ui->FindUIByName("AddCardPanel")) {
-                if (auto* b = card->GetComponent<BaseUI>()) b->DestorySelf();
-                return;
-            }
-            if (auto* p = ui->FindUI<EndPanel>()->GetComponent<EndPanel>()) p->GoHome();
-            return;
-        }
-        if (_helpPanle && _helpPanle->activeSelf()) _helpPanle->SetActive(false);
-        return;
-    }
     if (key == engine::KeyCode::Other && name == "Space") {
         if (auto* lockGo = ui->FindUI<LockPanel>())
             if (auto* lock = lockGo->GetComponent<LockPanel>();

@@ -51,8 +51,10 @@ public:
     void CheckFinish();
     // The slot machine's spin button: one of the spins the paid lines gave.
     void DoSpin();
-    // Escape: closes the help page when it is open. Space calls a ball.
+    // Space calls a ball.
     void OnKey(engine::KeyCode key, const std::string& name);
+    // Escape closes the in-game help page while it is open.
+    engine::Button* EscapeButton() const override;
 
     static inline std::vector<int> CurCallBigon;
     int cardNum = 1;

@@ -39,6 +39,7 @@ private:
 class HelpPanel : public MonoSingleton<HelpPanel> {
 public:
     int UILayer() const override { return 3; }
+    engine::Button* EscapeButton() const override { return _closeBtn.get(); }
 
 protected:
     void Awake() override;
@@ -66,6 +67,7 @@ private:
 class AddCardPanel : public MonoSingleton<AddCardPanel> {
 public:
     int UILayer() const override { return 10; }
+    engine::Button* EscapeButton() const override { return _closeBtn.get(); }
 
 protected:
     void Awake() override;
