@@ -229,6 +229,29 @@ TEST_F(BonusPanelsTest, ARefillVideoThatNeverEndsGivesTheOfferAndTheWayOutBack) 
     EXPECT_EQ(finished, 1);
 }
 
+// The template check names a box's missing parts; the box still takes its pick.
+TEST_F(BonusPanelsTest, ABoxWithoutItsOpenedPartsIsReportedAndStillPays) {
+    const std::string json = R"({"name": "TreasureBoxPanel", "components": [{"type": "TreasureBoxPanel",
+        "_group": "Boxes", "_closeBtn": "Close", "_adBtn": "Ad", "_noAdBtn": "NoAd", "_keys": []}],
+      "children": [
+        {"name": "Boxes", "children": [{"name": "Box0", "children": [
+          {"name": "TreasureBox", "rect": {"size": [200, 200]}, "components": [{"type": "Image"}, {"type": "Button"}]}]}]},
+        {"name": "Close", "active": false, "components": [{"type": "Image"}, {"type": "Button"}]},
+        {"name": "Ad", "active": false, "components": [{"type": "Image"}, {"type": "Button"}]},
+        {"name": "NoAd", "active": false, "components": [{"type": "Image"}, {"type": "Button"}]}]})";
+    engine::Resources::AddMemoryAsset("UI/TreasureBoxPanel", std::vector<uint8_t>(json.begin(), json.end()),
+                                      ".json");
+    BoxAward(2, 500);
+    TreasureBoxPanel* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->UnboundFields(),
+              (std::vector<std::string>{"Box0/bx_jiangli_dx/kongzhi/tu/jaingli", "Box0/bx_jiangli_dx",
+                                        "Box0/bx_jiangli_dx/Text"}));
+    ASSERT_TRUE(Pick(0));
+    EXPECT_EQ(box->keys, 2);
+    EXPECT_EQ(paid.size(), 1u);
+}
+
 // ---- boost tip ----
 
 TEST_F(BonusPanelsTest, EachBoostKindIsFreeOnceThenOnlyForAVideo) {
