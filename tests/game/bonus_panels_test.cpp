@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/EventSystem.h"
+
 #include "data/ConfigRecords.h"
 #include "game/bingo/BoostPanels.h"
 #include "game/bonus/TreasureBoxPanel.h"
@@ -111,7 +113,9 @@ TEST_F(BonusPanelsTest, ThreeKeysOpenThreeBoxesThenTheRefillOfferAndTheWayOut) {
     EXPECT_TRUE(ActiveAt("layer:10/TreasureBoxPanel/AdBtn"));
     driver.Step();
     EXPECT_TRUE(ActiveAt("layer:10/TreasureBoxPanel/NoAdBtn"));  // no video is ever ready
+    engine::EventSystem::PressKey(engine::KeyCode::Escape);  // no way out offered yet
     driver.RunFor(2.9);
+    EXPECT_TRUE(Open("TreasureBoxPanel"));
     EXPECT_FALSE(ActiveAt("layer:10/TreasureBoxPanel/CloseBtn"));
     driver.RunFor(0.2);
     EXPECT_TRUE(ActiveAt("layer:10/TreasureBoxPanel/CloseBtn"));
@@ -312,6 +316,17 @@ TEST_F(BonusPanelsTest, TheCatOfferAsksForAVideoAndBackCloses) {
     ASSERT_TRUE(Click("layer:5/CatPanel/Box/BackBtn"));
     driver.Step();
     EXPECT_FALSE(Open("CatPanel"));
+}
+
+TEST_F(BonusPanelsTest, EscapeClosesTheBoostTipAndTheCatOffer) {
+    for (auto [name, layer, args] : {std::tuple<const char*, int, Args>{"ItemTipsPanel", 10, {Value(2)}},
+                                     {"CatPanel", 5, {}}}) {
+        ASSERT_NE(UIManager::Instance()->ShowByName(name, layer, args), nullptr) << name;
+        driver.Step();
+        engine::EventSystem::PressKey(engine::KeyCode::Escape);
+        driver.RunFrames(2);
+        EXPECT_FALSE(Open(name)) << name;
+    }
 }
 
 }  // namespace

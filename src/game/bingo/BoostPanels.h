@@ -10,6 +10,7 @@ class ItemTipsPanel : public MonoSingleton<ItemTipsPanel> {
 public:
     // args[0]: the boost kind, 1 ... 3.
     void Init(const Args& args) override;
+    engine::Button* EscapeButton() const override { return _closeBtn.get(); }
 
     int type = 0;
     bool free = true;
@@ -33,6 +34,7 @@ private:
 class CatPanel : public MonoSingleton<CatPanel> {
 public:
     int UILayer() const override { return 3; }
+    engine::Button* EscapeButton() const override { return _backBtn.get(); }
 
 protected:
     void Awake() override;

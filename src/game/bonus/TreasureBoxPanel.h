@@ -14,6 +14,8 @@ public:
     // How long a pressed refill offer waits for the video's answer before the way out comes back.
     static constexpr float kAdAnswerWait = 2;
 
+    // Escape leaves only while the close button is offered.
+    engine::Button* EscapeButton() const override { return _closeBtn.get(); }
     void TreasureBoxClick(int index);
     void RefreshKeys();
     // The refill video's reward: three fresh keys, and the boxes closed again for them.
