@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/EventSystem.h"
-
 #include "data/ConfigRecords.h"
+#include "engine/ui/EventSystem.h"
 #include "game/bingo/BoostPanels.h"
 #include "game/bonus/TreasureBoxPanel.h"
 #include "support/ConfigFixture.h"
