@@ -134,7 +134,9 @@ void GamePanel::FlyBuffs(int type, engine::GameObject* target, Action callback) 
     engine::Ref<engine::GameObject> flyRef(fly);
     engine::DOMove(fly->transform(), target->transform().position(), 0.75f).OnComplete([flyRef, callback] {
         if (callback) callback();
-        // The picture rests on its cell a moment longer, then goes.
+        // The picture fades on its cell a moment longer, then goes.
+        if (auto* picture = flyRef ? flyRef->GetComponent<engine::Image>() : nullptr)
+            engine::DOFade(*picture, 0, 0.75f);
         engine::DOTween::MakeSequence().AppendInterval(0.75f).AppendCallback([flyRef] {
             if (flyRef) engine::Destroy(flyRef.get());
         });
