@@ -59,6 +59,7 @@ void GamePanel::BindFields(FieldBinder& b) {
     b("_guide", _guide);
     b("_bgSkin", _bgSkin);
     b.Optional("guide", guide);
+    BindBuffFields(b);
 }
 
 void GamePanel::ReadValues(const engine::Props& p) {
@@ -110,12 +111,14 @@ void GamePanel::Awake() {
     if (auto* audio = AudioManager::Instance()) audio->PlayMusic("game_bgm");
     keyAmount = GameData::GetData<float>("Key", 0.0f);
     CreatGuide();
+    AwakeBuffs();
     SkinChange();
 }
 
 void GamePanel::OnDestroy() {
     engine::EventSystem::RemoveKeyListener(keyListener_);
     keyListener_ = 0;
+    DestroyBuffs();
 }
 
 void GamePanel::CreatGuide() {
@@ -175,6 +178,7 @@ void GamePanel::Init(const Args& args) {
         _baseGame.emplace_back(card);
     }
     RandCellAward(11);
+    LayoutBuffs();
 }
 
 void GamePanel::InitBaseGame(BaseBingoGame& scr, int index, int max) {

@@ -108,4 +108,44 @@ private:
     // Where the cards of a 1-, 2- or 4-card game sit in their container, and their scale.
     std::map<int, std::vector<engine::Vector2>> cardPos_;
     std::vector<float> cardScale_;
+
+    // ---- boosts and the cat timer (GameBuffs.cpp) ----
+public:
+    // The Buff event of the boost tip: [isFree, kind].
+    void BuffCall(const Payload& p);
+    // Runs boost 1, 2 or 3 on the cards, then empties the meter.
+    void BuffClick(bool isFree, int type);
+    // Offers the boost of a full meter, once until the next boost.
+    void CheckBuff();
+    // A daub's notice to the meter; nothing fills it yet.
+    void ResfreshBuffs(int progress);
+    // A countdown of `time` seconds that shows and hides the cat button in turn.
+    void CatCutDown(int time);
+    void CatClick();
+
+    int curBuffProgress = 0;
+    int curBuff = 1;
+    int64_t lastBuff = 0;
+    int randBuffType = 0;
+    int64_t catCutDown = 0;
+
+    engine::Image* buffMeter() const { return _slider.get(); }
+
+private:
+    void BindBuffFields(FieldBinder& b);
+    void AwakeBuffs();
+    void DestroyBuffs();
+    void LayoutBuffs();
+    void CreatBuffs(int type);
+    void CreatBuffRandom();
+    void CreatBuffDouble();
+    void CreatBuffBingo();
+    // Flies boost `type` from its icon to the target; the callback runs when it lands.
+    void FlyBuffs(int type, engine::GameObject* target, Action callback);
+
+    engine::Ref<engine::Image> _slider;
+    std::vector<engine::Ref<engine::GameObject>> _buffIcons;  // element k: boost k; 0 unused
+    engine::Ref<engine::Button> _buffBtn1, _buffBtn2, _buffBtn3;
+    engine::Ref<engine::Text> _catCutDownTxt;
+    engine::Ref<engine::Button> _catBtn;
 };
