@@ -6,6 +6,7 @@
 #include "core/TimerManager.h"
 #include "engine/Time.h"
 #include "game/bingo/BaseBingoGame.h"
+#include "game/bingo/BoostPanels.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/HomePanel.h"
 #include "support/ConfigFixture.h"
@@ -250,6 +251,13 @@ TEST_F(BoostsTest, TheBoostButtonsTakeTouchesBesideTheCards) {
         for (int k = 1; k <= 3; ++k) {
             std::string buff = "layer:2/GamePanel/Bottom/Buff" + std::to_string(k);
             EXPECT_TRUE(Click(buff + "/Btn")) << k;
+            driver.Step();
+            // The tip of that kind opens over the game; close it for the next button.
+            auto* tip = UIManager::Instance()->FindUIByName("ItemTipsPanel");
+            ASSERT_NE(tip, nullptr) << k;
+            EXPECT_EQ(tip->GetComponent<ItemTipsPanel>()->type, k);
+            tip->GetComponent<ItemTipsPanel>()->DestorySelf();
+            driver.Step();
             auto at = UI(buff)->transform().anchoredPosition();
             if (cards == 2) {
                 EXPECT_EQ(at.x, twoCards[k - 1].x);
