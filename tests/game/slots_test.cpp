@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <set>
 
 #include "engine/Audio.h"
 #include "engine/Time.h"
+#include "engine/render/Sprites.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/CommonAwardPanel.h"
 #include "game/home/HomePanel.h"
@@ -495,6 +499,30 @@ TEST_F(SlotTemplateTest, ASpeedCurveThatWouldStallAReelFailsTheLoad) {
         auto tpl = engine::TemplateLoader::Parse(json, "test");
         EXPECT_EQ(tpl != nullptr, c.loads);
     }
+}
+
+// The machine's pictures and every skin a collectible names have a recipe: a missing one would show
+// the grey stand-in tile in the win row.
+TEST_F(SlotTemplateTest, EveryReelAndWinPictureHasARecipe) {
+    auto read = [](const std::string& file) {
+        std::ifstream in(std::string(BINGO_SOURCE_DIR) + "/" + file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    engine::render::SpriteLibrary lib;
+    lib.LoadManifest(read("assets/sprites/manifest.json"));
+    std::set<std::string> paths;
+    std::string tpl = read("assets/UI/GameItems/SlotGame.json");
+    std::regex picture("\"(Texture/[^\"]+)\""), skin("\"spine_ani_name\": \"([^\"]+)\"");
+    for (std::sregex_iterator it(tpl.begin(), tpl.end(), picture), end; it != end; ++it)
+        if ((*it)[1].str().back() != '_') paths.insert((*it)[1]);  // not the skin prefix
+    std::string collect = read("assets/config/CollectConfig.json");
+    for (std::sregex_iterator it(collect.begin(), collect.end(), skin), end; it != end; ++it)
+        paths.insert("Texture/slots/win_" + (*it)[1].str());
+    ASSERT_GT(paths.size(), 14u);
+    std::string without;
+    for (auto& p : paths)
+        if (!lib.HasRecipe(p)) without += " " + p;
+    EXPECT_EQ(without, "");
 }
 
 TEST_F(SlotTemplateTest, TheAnimatedSymbolShowsItsSkinAndGoesBackToRest) {
