@@ -490,6 +490,7 @@ TEST_F(SlotTemplateTest, ASpeedCurveThatWouldStallAReelFailsTheLoad) {
           Case{"a key at zero", R"(, "_curve": [[0, 0], [9.5, 40]])", false},
           Case{"a turn without a jump", R"(, "_curve": [[0, 5], [9.5, -5]])", false},
           Case{"no keys", R"(, "_curve": [])", false}, Case{"too short a roll", R"(, "_time": 1.5)", false},
+          Case{"no speed", R"(, "_speed": 0)", false},
           Case{"a reel of one strip", R"(, "_column3": ["A"])", false}}) {
         SCOPED_TRACE(c.what);
         std::string json =

@@ -21,7 +21,7 @@ BINGO_REGISTER_COMPONENT(SlotsGame);
 
 namespace {
 
-// Travel and stripe positions are kept in two float sums that drift apart by a few millionths of a
+// Travel and strip positions are kept in two float sums that drift apart by a few millionths of a
 // reel; the two draw boundaries allow for that, so a strip wrapping a hair early at 8 or 9 reel
 // heights neither misses the final draw nor overwrites it.
 constexpr float kDrift = 0.01f;
@@ -95,6 +95,7 @@ void SlotsGame::ReadValues(const engine::Props& p) {
          {std::pair{"_column1", &_column1}, {"_column2", &_column2}, {"_column3", &_column3}})
         if (strips->size() != 2) p.Error(key, "a reel is two strips");
     if (_columnHeight <= 0) p.Error("_columnHeight", "must be above 0");
+    if (_speed <= 0) p.Error("_speed", "must be above 0");
     if (_time < 2) p.Error("_time", "a reel must roll at least 2 heights to show the drawn row");
     // A speed that reaches zero, or changes sign without a jump, leaves a reel creeping forever.
     const auto& k = _curve.keys;
