@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+#include "core/BaseUI.h"
+#include "core/Value.h"
+#include "engine/ui/Selectable.h"
+
+// The spin button with its auto-spin partner, and a hint over the spin button after 3 s of waiting.
+class SpinBtnControl : public BaseUI {
+public:
+    void CancelAutoSpin();
+    // True with auto-spin on; otherwise locks the input and answers false.
+    bool IsLock();
+    bool isBtnPress() const { return isPress; }
+    void SetPressEffectActive(bool b);
+    void SetAutoBtnActicve(bool b);
+    void SetSpinBtnActicve(bool b);
+    // Stops the idle hint's timer.
+    void Guide(const Args& args);
+
+    int64_t cutDown = 0;
+    bool isPress = false;
+    bool isAutoSpin = false;
+    engine::GameObject* guideObj() const { return _guideObj.get(); }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void BindFields(FieldBinder& b) override;
+
+private:
+    // A repeating 3 s timer whose ticks show the hint.
+    void StartIdleTimer();
+    void ShowGuide();
+
+    engine::Ref<engine::Button> _spinBtn, _autoBtn;
+    engine::Ref<engine::GameObject> _pressEffect, _mask;
+    engine::Ref<engine::GameObject> _guideObj;
+};
