@@ -412,8 +412,8 @@ void ShowAward(const CommonAward& award, const char* source) {
         10, {Value(std::any(std::vector<CommonAward>{award})), Value(std::string(source))});
 }
 
-// The box bar's steps are thirds of the level's total; kept as these exact floats so that a bar
-// filled in whole points meets its step rather than falling a rounding short of it.
+// The box bar's steps at a third and two thirds of the level's total, as the floats the saved step
+// ("LastBoxProgress") holds.
 constexpr float kFirstStep = 0.33333334f;
 constexpr float kSecondStep = 0.6666667f;
 // The wheel record shown when a drawn prize cannot be paid: the no-win segment.
