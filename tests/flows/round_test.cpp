@@ -8,13 +8,13 @@
 #include "game/bingo/GamePanel.h"
 #include "game/home/HomePanel.h"
 #include "support/ConfigFixture.h"
-#include "support/GameHost.h"
+#include "support/BonusHost.h"
 
 namespace {
 
 // A one-card game opened straight from the panel manager, with line awards that are always coins
 // and no start-up cell awards, so that what a daub pays is known.
-class RoundTest : public GameHost {
+class RoundTest : public BonusHost {
 protected:
     void Open(int cards) {
         TableBuilder awards;
@@ -90,7 +90,9 @@ TEST_F(RoundTest, CornersAndTheFifthLineOfAFullCard) {
     EXPECT_NE(Card().Cell(20)->line.get(), nullptr);  // row 4 highlighted
     EXPECT_EQ(Card().Cell(6)->line.get(), nullptr);   // column 1 not
     EXPECT_TRUE(Card().CheckBingo().empty());         // recorded, never reported again
-    EXPECT_TRUE(ActiveAt("layer:5/EndPanel"));        // the only card is finished
+    EXPECT_FALSE(ActiveAt("layer:5/EndPanel"));       // the paid line's spin comes first
+    PlayOut(*game);
+    EXPECT_TRUE(ActiveAt("layer:5/EndPanel"));  // the only card is finished
 }
 
 TEST_F(RoundTest, BallsRunOutAndClosingTheBallPanelEndsTheGame) {
@@ -180,7 +182,7 @@ TEST_F(RoundTest, ADaubCompletingNothingHidesTheOverlaysOfUnfinishedCards) {
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(Card().bingoObj()->activeSelf());
     driver.RunFor(0.1);
-    EXPECT_FALSE(ActiveAt("Canvas/UIManager/layer:1000/LockPanel/Lock"));
+    EXPECT_FALSE(ActiveAt("layer:1000/LockPanel/Lock"));
     EXPECT_TRUE(paid.empty());
 }
 

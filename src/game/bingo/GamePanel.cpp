@@ -1,8 +1,10 @@
 #include "game/bingo/GamePanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/EvtCenter.h"
+#include "core/TimerManager.h"
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "engine/Debug.h"
@@ -12,6 +14,9 @@
 #include "engine/ui/EventSystem.h"
 #include "game/bingo/BaseBingoGame.h"
 #include "game/bingo/EndPanel.h"
+#include "game/home/CommonAwardPanel.h"
+#include "game/slots/SlotGame.h"
+#include "services/ADS.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
@@ -60,6 +65,7 @@ void GamePanel::BindFields(FieldBinder& b) {
     b("_bgSkin", _bgSkin);
     b.Optional("guide", guide);
     BindBuffFields(b);
+    BindBonusFields(b);
 }
 
 void GamePanel::ReadValues(const engine::Props& p) {
@@ -74,6 +80,7 @@ void GamePanel::Awake() {
     // Play again opens the next game while the last one is still being destroyed: the newest is
     // the running one.
     m_Instance = this;
+    _allTurntableConfig = ConfigMgr::Instance()->GetAllConfig<TurntableConfig>();
     _allConfig = ConfigMgr::Instance()->GetAllConfig<BingoGameConfig>();
     _bigonConfig.clear();
     for (size_t i = 5; i < 10 && i < _allConfig.size(); ++i) _bigonConfig.push_back(_allConfig[i]);
@@ -94,6 +101,15 @@ void GamePanel::Awake() {
             UIManager::Instance()->ShowByName("PrizePanel", 5);
             Utils::AppFlyerEvent("Prize_click", "");
         };
+    if (_adpanelBtn)
+        _adpanelBtn->onClick += [] { ADS::Instance()->ShowAD(AdPosition::Show_Vedio, 7, nullptr); };
+    if (_adpanelCloseBtn) _adpanelCloseBtn->onClick += [this] { CloseAdPanel(); };
+    if (_spImg)
+        _spImg->onClick += [this] {
+            if (_spTips) _spTips->SetActive(true);
+            HideSpTipsLater();
+        };
+    HideSpTipsLater();
 
     ShowBallLeft();
     RestartGame();
@@ -103,6 +119,7 @@ void GamePanel::Awake() {
     EvtCenter::On(Evt::skin_change, this, [this](const Payload&) { SkinChange(); });
     EvtCenter::On(Evt::finish_turntable, this, [this](const Payload&) { FinishTurnTable(); });
     EvtCenter::On(Evt::add_key, this, [this](const Payload& p) { AddKey(p); });
+    EvtCenter::On(Evt::add_score, this, [this](const Payload&) { AddScore(); });
     engine::Ref<GamePanel> self(this);
     keyListener_ = engine::EventSystem::AddKeyListener([self](engine::KeyCode key, const std::string& name) {
         if (self) self->OnKey(key, name);
@@ -110,8 +127,10 @@ void GamePanel::Awake() {
 
     if (auto* audio = AudioManager::Instance()) audio->PlayMusic("game_bgm");
     keyAmount = GameData::GetData<float>("Key", 0.0f);
+    RefreshKey();
     CreatGuide();
     AwakeBuffs();
+    RefreshBoxProgress();
     SkinChange();
 }
 
@@ -119,6 +138,8 @@ void GamePanel::OnDestroy() {
     engine::EventSystem::RemoveKeyListener(keyListener_);
     keyListener_ = 0;
     DestroyBuffs();
+    for (int64_t id : tipsTimers_) TimerManager::CancelITimer(id);
+    tipsTimers_.clear();
 }
 
 void GamePanel::CreatGuide() {
@@ -314,13 +335,6 @@ void GamePanel::CurrencyRecord(const Payload& p) {
     if (id == 2) GameData::lastGold += static_cast<int>(amount);
 }
 
-void GamePanel::AddKey(const Payload& p) {
-    float a = p && !p->empty() ? static_cast<float>(ValueNumber((*p)[0])) : 0.0f;
-    keyAmount += a;
-    GameData::SetData<float>("Key", keyAmount);
-    GameData::lastKey += a;
-}
-
 void GamePanel::EndGame() {
     engine::Debug::Log("游戏结束！");
     if (!UIManager::Instance()->FindUI<EndPanel>())
@@ -345,28 +359,6 @@ void GamePanel::NextTask() {
     if (!gameTask.empty()) gameTask.erase(gameTask.begin());
 }
 
-void GamePanel::OpenSlotGame(int times, bool _isScratch) {
-    isScratch = _isScratch;
-    slotTimes = times;
-    if (UIManager::Instance()->FindUI<EndPanel>()) return;
-    CheckFinish();
-}
-
-void GamePanel::DoSpin() {}
-
-void GamePanel::CheckFinish() {
-    if (_baseGame.empty()) return;
-    for (auto& card : _baseGame)
-        if (card && !card->IsFinish) return;
-    EndGame();
-}
-
-void GamePanel::FinishTurnTable() {
-    for (auto& card : _baseGame)
-        if (card)
-            for (int id = 1; id <= 25; ++id) card->ClearBingoLine(id);
-}
-
 engine::Button* GamePanel::EscapeButton() const {
     return _helpPanle && _helpPanle->activeSelf() ? _helpCloseBtn.get() : nullptr;
 }
@@ -381,5 +373,381 @@ void GamePanel::OnKey(engine::KeyCode key, const std::string& name) {
         if (ui->FindUI<EndPanel>() || ui->FindUI<AddBallPanel>()) return;
         if (_helpPanle && _helpPanle->activeSelf()) return;
         CallBallClick();
+    }
+}
+
+// ---- bonus flow ----
+
+namespace {
+
+bool Shown(const engine::Ref<engine::GameObject>& go) {
+    return go && go->activeSelf();
+}
+
+void SetShown(const engine::Ref<engine::GameObject>& go, bool on) {
+    if (go) go->SetActive(on);
+}
+
+void Lock(bool on) {
+    auto* ui = UIManager::Instance();
+    if (auto* go = ui ? ui->FindUI<LockPanel>() : nullptr)
+        if (auto* lock = go->GetComponent<LockPanel>()) on ? lock->Lock() : lock->UnLock();
+}
+
+void PlaySound(const char* name) {
+    if (auto* audio = AudioManager::Instance()) audio->PlayEffect(name);
+}
+
+void ShowAward(const CommonAward& award, const char* source) {
+    UIManager::Instance()->Show<CommonAwardPanel>(
+        10, {Value(std::any(std::vector<CommonAward>{award})), Value(std::string(source))});
+}
+
+// The box bar's steps at a third and two thirds of the level's total, as the floats the saved step
+// ("LastBoxProgress") holds.
+constexpr float kFirstStep = 0.33333334f;
+constexpr float kSecondStep = 0.6666667f;
+// The wheel record shown when a drawn prize cannot be paid: the no-win segment.
+constexpr size_t kFallbackSegment = 11;
+
+}  // namespace
+
+void GamePanel::BindBonusFields(FieldBinder& b) {
+    b("_turntable", _turntable);
+    b("_wheel", _wheel);
+    b("_wheelPosition", _wheelPosition);
+    b.List("_turntableItems", _turntableItems);
+    b("_ef", _ef);
+    b("_adpanel", _adpanel);
+    b("_adpanelCloseBtn", _adpanelCloseBtn);
+    b("_adpanelBtn", _adpanelBtn);
+    b("_noadBtn", _noadBtn);
+    b.List("_keys", _keyObjs);
+    b("_spKey", _spKey);
+    b("_spImg", _spImg);
+    b("_spTips", _spTips);
+    b("_boxSlider", _boxSlider);
+    b.List("_boxOn", _boxOn);
+    b.List("_boxOff", _boxOff);
+    b("_slotGame", _slotGame);
+    b("_slotGameSrc", _slotGameSrc);
+    _keys.clear();
+    for (auto& go : _keyObjs) _keys.emplace_back(go ? go->GetComponent<engine::Image>() : nullptr);
+}
+
+void GamePanel::OpenSlotGame(int times, bool _isScratch) {
+    isScratch = _isScratch;
+    slotTimes = times;
+    CheckNextState();
+}
+
+void GamePanel::CheckNextState() {
+    for (;;) {
+        SetShown(_slotGame, false);
+        if (UIManager::Instance()->FindUI<EndPanel>()) return;
+        if (OpenBox()) return;
+        if (!isScratch) {
+            if (slotTimes <= 0) {
+                if (!isTurntabel) {
+                    CheckFinish();
+                    return;
+                }
+                isTurntabel = false;
+                OpenTurnTable(1);
+                return;
+            }
+            spinLock = false;
+            SetShown(_slotGame, true);
+            return;
+        }
+        isScratch = false;
+        if (GameData::IsOrganic()) continue;  // no scratch game for organic players
+        UIManager::Instance()->ShowByName("ScratchPanel", 5);
+        return;
+    }
+}
+
+void GamePanel::CheckFinish() {
+    if (_baseGame.empty()) return;
+    for (auto& card : _baseGame)
+        if (card && !card->IsFinish) return;
+    EndGame();
+}
+
+void GamePanel::DoSpin() {
+    if (spinLock) return;
+    if (slotTimes <= 0) {
+        SetShown(_slotGame, false);
+        return;
+    }
+    --slotTimes;
+    spinLock = true;
+    if (_slotGameSrc)
+        _slotGameSrc->SpinBtnClick();
+    else
+        engine::Debug::LogError("GamePanel: no slot machine to spin");
+}
+
+void GamePanel::FinishTurnTable() {
+    spinLock = false;
+    CheckNextState();
+    ClearLines();
+}
+
+void GamePanel::ClearLines() {
+    for (auto& card : _baseGame)
+        if (card)
+            for (int id = 1; id <= 25; ++id) card->ClearBingoLine(id);
+}
+
+void GamePanel::CloseAdPanel() {
+    SetShown(_adpanel, false);
+    spinLock = false;
+    CheckNextState();
+    ClearLines();
+}
+
+void GamePanel::Update() {
+    if (Shown(_adpanel) && _noadBtn) _noadBtn->SetActive(!ADS::Instance()->IsLoaded(AdPosition::Show_Vedio));
+}
+
+// ---- keys ----
+
+void GamePanel::AddKey(const Payload& p) {
+    bool given = p && !p->empty();
+    float a = given ? static_cast<float>(ValueNumber((*p)[0])) : 0.0f;
+    // A piece flies to the key slot when it lands on a count of whole keys.
+    if ((!given || a < 10) && keyAmount != 0 && static_cast<long>(std::floor(keyAmount)) % 10 == 0) {
+        auto tpl = engine::Resources::Load<engine::GameObject>("Prefab/Fly_SP");
+        int k = std::clamp(static_cast<int>(std::floor((a + keyAmount) / 10)) - 1, 0, 2);
+        engine::GameObject* slot = keySlot(static_cast<size_t>(k));
+        if (tpl && _spImg && slot) {
+            engine::GameObject* fly = engine::Instantiate(*tpl, gameObject());
+            fly->SetActive(true);
+            fly->transform().position(_spImg->transform().position());
+            engine::Ref<engine::GameObject> flyRef(fly);
+            engine::DOMove(fly->transform(), slot->transform().position(), 0.75f).OnComplete([flyRef] {
+                engine::DOTween::MakeSequence().AppendInterval(1.75f).AppendCallback([flyRef] {
+                    if (flyRef) engine::Destroy(flyRef.get());
+                });
+            });
+        }
+    }
+    keyAmount += a;
+    GameData::SetData<float>("Key", keyAmount);
+    GameData::lastKey += a;
+    RefreshKey();
+}
+
+void GamePanel::RefreshKey() {
+    int whole = static_cast<int>(std::floor(keyAmount / 10));
+    for (size_t i = 0; i < _keys.size(); ++i)
+        if (_keys[i]) _keys[i]->fillAmount(whole >= static_cast<int>(i) + 1 ? 1.0f : 0.0f);
+    if (_spKey) _spKey->text(std::to_string(static_cast<long>(std::floor(keyAmount)) % 10));
+}
+
+void GamePanel::HideSpTipsLater() {
+    engine::Ref<engine::GameObject> tips = _spTips;
+    tipsTimers_.push_back(TimerManager::AddTimerEvent(
+        3,
+        [tips](int) {
+            if (tips) tips->SetActive(false);
+        },
+        nullptr, 1));
+}
+
+bool GamePanel::OpenBox() {
+    // Asked again while the box is on its way (a second line routine handing over its spins), the
+    // answer stays yes: one opening, one price.
+    if (openingBox_) return true;
+    if (keyAmount >= 30 && !Shown(_turntable) && !UIManager::Instance()->FindUIByName("TreasureBoxPanel")) {
+        StartCoroutine(OpenTreasure());
+        return true;
+    }
+    return false;
+}
+
+engine::Routine GamePanel::OpenTreasure() {
+    openingBox_ = true;
+    Lock(true);
+    co_await engine::WaitForSeconds{1.2};
+    Lock(false);
+    openingBox_ = false;
+    keyAmount -= 30;
+    GameData::SetData<float>("Key", keyAmount);
+    RefreshKey();
+    auto* ui = UIManager::Instance();
+    if (!ui->FindUIByName("TreasureBoxPanel") && !ui->ShowByName("TreasureBoxPanel", 10))
+        engine::Debug::LogError("GamePanel: the treasure box could not be shown");
+}
+
+// ---- box bar ----
+
+void GamePanel::AddScore() {
+    float p = GameData::GetData<float>("BoxProgress", 0.0f);
+    int L = GameData::GetData<int>("BoxLevel", 1);
+    float t = GameData::GetData<float>("LastBoxProgress", kFirstStep);
+    auto c = ConfigMgr::Instance()->GetConfig<BoxConfig>(L);
+    if (!c || !(c->total_score() > 0)) {
+        engine::Debug::LogError("BoxConfig has no usable level " + std::to_string(L));
+        return;
+    }
+    p += c->per_score();
+    GameData::SetData<float>("BoxProgress", p);
+    if (p / c->total_score() >= t) {
+        GameData::SetData<float>("LastBoxProgress", std::min(2 * t, 1.0f));
+        if (engine::Random::Range(0, 100) < 41)
+            ShowAward(GetBoxAward(L), "AddScore");
+        else
+            isTurntabel = true;  // given by the bonus flow
+        if (t >= 1) {
+            GameData::SetData<float>("LastBoxProgress", kFirstStep);
+            GameData::SetData<float>("BoxProgress", 0.0f);
+            if (ConfigMgr::Instance()->GetConfig<BoxConfig>(L + 1)) GameData::SetData<int>("BoxLevel", L + 1);
+        }
+    }
+    RefreshBoxProgress();
+}
+
+void GamePanel::RefreshBoxProgress() {
+    auto c = ConfigMgr::Instance()->GetConfig<BoxConfig>(GameData::GetData<int>("BoxLevel", 1));
+    float total = c ? c->total_score() : 0;
+    float f = total > 0 ? GameData::GetData<float>("BoxProgress", 0.0f) / total : 0;
+    if (_boxSlider) _boxSlider->fillAmount(f);
+    const float steps[] = {kFirstStep, kSecondStep, 1.0f};
+    for (size_t i = 0; i < 3; ++i) {
+        bool ahead = f < steps[i];
+        if (i < _boxOff.size()) SetShown(_boxOff[i], ahead);
+        if (i < _boxOn.size()) SetShown(_boxOn[i], !ahead);
+    }
+}
+
+CommonAward GamePanel::GetBoxAward(int id) {
+    if (auto c = ConfigMgr::Instance()->GetConfig<BoxConfig>(id)) {
+        int r = engine::Random::Range(1, 10001);
+        int sum = 0;
+        const auto& odds = c->odds();
+        for (size_t i = 0; i < odds.size(); ++i) {
+            sum += odds[i];
+            if (r > sum) continue;
+            int cid = i < c->collect_ids().size() ? c->collect_ids()[i] : 0;
+            CommonAward award(cid, i < c->cout().size() ? c->cout()[i] : 0.0f, 0);
+            bool payable = true;
+            if (cid == 5 || cid == 6 || cid == 7) {
+                award.count = static_cast<float>(GameData::GetYmxAward(cid));
+                payable = award.count > 0;
+            } else if (cid == 2 && award.count <= 0) {
+                award.count = GameData::GetGoldAward();
+            } else if (cid == 1 && award.count <= 0) {
+                award.count = GameData::GetDlAward();
+            }
+            if (payable && (cid == 1 || cid == 2) && GameData::IsLimit(cid)) payable = false;
+            if (payable && !GameData::CanbeCollect(cid)) payable = false;
+            if (payable) return award;
+            break;
+        }
+    }
+    // Nothing to give from the box: one card or one key piece.
+    return engine::Random::Range(0, 100) <= 50 ? CommonAward(9, 1, 0) : CommonAward(10, 1, 0);
+}
+
+// ---- wheel ----
+
+void GamePanel::OpenTurnTable(int times) {
+    if (!_turntable || !_wheelPosition) {
+        engine::Debug::LogError("GamePanel: no wheel in the template");
+        return;
+    }
+    if (Shown(_turntable)) {
+        TurntableTimes += times;
+        StartCoroutine(DoTableRotate());
+        return;
+    }
+    TurntableTimes = times;
+    _turntable->SetActive(true);
+    auto& pos = _wheelPosition->transform();
+    pos.anchoredPosition({0, 0});
+    for (size_t j = 0; j < _turntableItems.size() && j < _allTurntableConfig.size(); ++j) {
+        if (!_turntableItems[j]) continue;
+        const auto& rec = *_allTurntableConfig[j];
+        if (auto* iconGo = _turntableItems[j]->Find("icon"))
+            if (auto* icon = iconGo->GetComponent<engine::Image>()) {
+                icon->spritePath(rec.icon_path().value_or(""));
+                icon->SetNativeSize();
+                const auto& s = rec.localScale();
+                if (s.size() >= 3) iconGo->transform().localScale({s[0], s[1], s[2]});
+            }
+        if (auto* numGo = _turntableItems[j]->Find("num"))
+            if (auto* num = numGo->GetComponent<engine::Text>())
+                num->text(rec.cout() > 0 ? "x " + Utils::NumberFormat(rec.cout(), true, false) : "");
+    }
+    engine::Ref<GamePanel> self(this);
+    engine::DOAnchorPosY(pos, 1133, 1.2f).OnComplete([self] {
+        if (self) self->StartCoroutine(self->DoTableRotate());
+    });
+}
+
+std::shared_ptr<const TurntableConfig> GamePanel::GetTurntableAward() {
+    if (_allTurntableConfig.size() <= kFallbackSegment) {
+        engine::Debug::LogError("TurntableConfig needs twelve records");
+        return _allTurntableConfig.empty() ? nullptr : _allTurntableConfig.back();
+    }
+    std::shared_ptr<const TurntableConfig> chosen;
+    int sum = 0;
+    for (const auto& rec : _allTurntableConfig) {
+        int r = engine::Random::Range(1, 10001);  // afresh for every record
+        sum += rec->probability();
+        if (r <= sum) {
+            chosen = rec;
+            break;
+        }
+    }
+    if (!chosen) return _allTurntableConfig[kFallbackSegment];
+    int id = chosen->collect_id();
+    if ((id == 1 || id == 2) && GameData::IsLimit(id)) return _allTurntableConfig[kFallbackSegment];
+    return chosen;
+}
+
+engine::Routine GamePanel::DoTableRotate() {
+    if (_wheel) _wheel->transform().localRotationZ(0);
+    SetShown(_adpanel, false);
+    SetShown(_ef, false);
+    --TurntableTimes;
+    auto w = GetTurntableAward();
+    if (!w) co_return;
+    auto fallback = _allTurntableConfig.size() > kFallbackSegment ? _allTurntableConfig[kFallbackSegment] : w;
+    CommonAward award(w->collect_id(), w->cout(), 0);
+    int id = w->collect_id();
+    if (id == 6 || id == 7 || id == 8) {
+        int n = GameData::GetYmxAward(id);
+        if (n <= 0)
+            w = fallback;
+        else
+            award.count = static_cast<float>(n);
+    } else if ((id == 1 || id == 2) && w->cout() == 0) {
+        float n = id == 1 ? GameData::GetDlAward() : GameData::GetGoldAward();
+        if (n <= 0)
+            w = fallback;
+        else
+            award.count = n;
+    }
+    if (!GameData::CanbeCollect(w->collect_id())) w = fallback;
+
+    PlaySound("turntable");
+    if (_wheel)
+        engine::DOLocalRotate(_wheel->transform(), {0, 0, static_cast<float>(w->angle() - 2520)}, 5,
+                              engine::RotateMode::FastBeyond360);
+    co_await engine::WaitForSeconds{5};
+    SetShown(_ef, true);
+    co_await engine::WaitForSeconds{1.5};
+    if (w->collect_id() != 0) {
+        ShowAward(award, "BingoGame");
+        PlaySound("turntable_reward");
+    } else {
+        EvtCenter::Emit(Evt::finish_turntable, Args{});
+    }
+    if (TurntableTimes <= 0) {
+        SetShown(_turntable, false);
+        TurntableTimes = 0;
     }
 }

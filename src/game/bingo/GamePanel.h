@@ -7,9 +7,12 @@
 
 #include "core/Singleton.h"
 #include "data/ConfigRecords.h"
+#include "engine/Routine.h"
 #include "engine/ui/Ui.h"
+#include "state/GameData.h"
 
 class BaseBingoGame;
+class SlotGame1;
 
 // One ball of the rack: its picture, number and letter.
 class BallItem : public BaseUI {
@@ -26,7 +29,8 @@ private:
 };
 
 // The bingo round: the cards, the call button with its ball rack, the per-game totals and the end
-// of the game.
+// of the game; between calls the bonus flow: slot spins for paid lines, keys and the treasure box,
+// the box bar and the in-game wheel.
 class GamePanel : public MonoSingleton<GamePanel> {
 public:
     // The panel of the game being played, or null; never makes one.
@@ -45,12 +49,31 @@ public:
     void InitBaseGame(BaseBingoGame& scr, int index, int max);
     void AddTask(Action ac) { gameTask.push_back(std::move(ac)); }
     void NextTask();
-    // Hand-off of the paid lines of a daub to the bonus flow. Until that flow exists the round goes
-    // on at once; only the end check runs.
+    // Hand-off of the paid lines of a daub to the bonus flow: one slot spin per line, a scratch game
+    // first when a line won one.
     void OpenSlotGame(int times, bool _isScratch);
+    // The next step of the bonus flow, in this order: nothing once the game has ended, the treasure
+    // box, the scratch game, the slot spins, the wheel spin, the end check.
+    void CheckNextState();
     void CheckFinish();
     // The slot machine's spin button: one of the spins the paid lines gave.
     void DoSpin();
+    // A bonus step is over (finish_turntable): the flow goes on and the line highlights go.
+    void FinishTurnTable();
+    // Queues wheel spins; slides the wheel in first when it is not up yet.
+    void OpenTurnTable(int times);
+    // A box award of the box level id; one card or one key piece when the draw gives nothing.
+    CommonAward GetBoxAward(int id);
+    // The wheel record a spin lands on.
+    std::shared_ptr<const TurntableConfig> GetTurntableAward();
+    // add_key: payload [float key pieces] or none.
+    void AddKey(const Payload& p);
+    // add_score: every daub moves the box bar.
+    void AddScore();
+    void RefreshKey();
+    void RefreshBoxProgress();
+    // Starts the treasure box when 30 key pieces are held and nothing is in the way.
+    bool OpenBox();
     // Space calls a ball.
     void OnKey(engine::KeyCode key, const std::string& name);
     // Escape closes the in-game help page while it is open.
@@ -66,8 +89,11 @@ public:
     int ballCount = 30;
     bool callInteval = false;
     int ballIndex = 0;
-    int slotTimes = 0;
-    bool isScratch = false;
+    int slotTimes = 0;         // slot spins still to be played
+    bool isScratch = false;    // a scratch game is due before the spins
+    bool spinLock = false;     // a slot spin is running
+    int TurntableTimes = 0;    // wheel spins pending
+    bool isTurntabel = false;  // the box bar has earned a wheel spin
     std::map<int, int> leftCallBalls;
     std::vector<std::function<void()>> gameTask;
 
@@ -75,8 +101,15 @@ public:
     const std::vector<engine::Ref<BallItem>>& ballItems() const { return _ballItems; }
     engine::RectTransform* ballGroup() const { return _ballGroup ? &_ballGroup->transform() : nullptr; }
 
+    // Where the key piece flight starts and the slots it flies to (for tests and effects).
+    engine::GameObject* spImg() const { return _spImg ? _spImg->gameObject() : nullptr; }
+    engine::GameObject* keySlot(size_t i) const {
+        return i < _keys.size() && _keys[i] ? _keys[i]->gameObject() : nullptr;
+    }
+
 protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
     void BindFields(FieldBinder& b) override;
     void ReadValues(const engine::Props& p) override;
@@ -84,11 +117,15 @@ protected:
 private:
     void RandCellAward(int count);
     std::vector<int> SelectCanBingoCellNumber(int column);
-    void AddKey(const Payload& p);
     void SkinChange();
     void CreatGuide();
-    void FinishTurnTable();
     void ShowBallLeft();
+    void BindBonusFields(FieldBinder& b);
+    void ClearLines();
+    void HideSpTipsLater();
+    void CloseAdPanel();
+    engine::Routine OpenTreasure();
+    engine::Routine DoTableRotate();
 
     std::vector<engine::Ref<engine::GameObject>> _group;
     engine::Ref<engine::Button> _callBallBtn;
@@ -105,6 +142,24 @@ private:
     std::vector<std::shared_ptr<const BingoGameConfig>> _allConfig;
     std::vector<std::shared_ptr<const BingoGameConfig>> _bigonConfig;
     uint64_t keyListener_ = 0;
+
+    // Bonus flow: the wheel, its video offer, keys, the box bar and the slot machine's view.
+    engine::Ref<engine::GameObject> _turntable, _wheel, _wheelPosition, _ef;
+    std::vector<engine::Ref<engine::GameObject>> _turntableItems;
+    engine::Ref<engine::GameObject> _adpanel, _noadBtn;
+    engine::Ref<engine::Button> _adpanelCloseBtn, _adpanelBtn;
+    std::vector<std::shared_ptr<const TurntableConfig>> _allTurntableConfig;
+    std::vector<engine::Ref<engine::GameObject>> _keyObjs;
+    std::vector<engine::Ref<engine::Image>> _keys;
+    engine::Ref<engine::Text> _spKey;
+    engine::Ref<engine::Button> _spImg;
+    engine::Ref<engine::GameObject> _spTips;
+    engine::Ref<engine::Image> _boxSlider;
+    std::vector<engine::Ref<engine::GameObject>> _boxOn, _boxOff;
+    engine::Ref<engine::GameObject> _slotGame;
+    engine::Ref<SlotGame1> _slotGameSrc;
+    bool openingBox_ = false;  // the box's opening wait is running
+    std::vector<int64_t> tipsTimers_;
     // Where the cards of a 1-, 2- or 4-card game sit in their container, and their scale.
     std::map<int, std::vector<engine::Vector2>> cardPos_;
     std::vector<float> cardScale_;
