@@ -150,7 +150,9 @@ float GameData::GetDlAward() {
         if (band->range() >= balance) {
             int lo = At(band->range_award(), 0, "DLConfig", band->id(), "range_award");
             int hi = At(band->range_award(), 1, "DLConfig", band->id(), "range_award");
-            return static_cast<float>(engine::Random::Range(lo, hi)) * 0.01f;
+            // Cents to dollars by division: 79 cents is the float nearest 0.79 and reads "0.79"
+            // (times 0.01f gives 0.78999996, which the award rows would show as it is).
+            return static_cast<float>(engine::Random::Range(lo, hi)) / 100.0f;
         }
     }
     return 0;

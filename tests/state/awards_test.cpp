@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/Utils.h"
 #include "data/ConfigRecords.h"
 #include "data/DataError.h"
 #include "support/StateFixture.h"
@@ -82,6 +83,11 @@ TEST_F(AwardsTest, DrawnAmountsFollowTheBalanceBands) {
     }
     EXPECT_FLOAT_EQ(lo, 0.01f);
     EXPECT_FLOAT_EQ(hi, 0.50f);
+    // Every amount is a whole number of cents and reads as one in the award rows.
+    std::set<std::string> texts;
+    for (int i = 0; i < 1000; ++i) texts.insert(Utils::FloatText(GameData::GetDlAward()));
+    for (auto& t : texts) EXPECT_LE(t.size(), 4u) << t;  // "0.xx" at most
+    EXPECT_TRUE(texts.count("0.1")) << "10 cents";
     GameData::SetData<float>("dl", 10.5f);
     EXPECT_EQ(GameData::GetDlAward(), 0.0f);
 }
