@@ -76,6 +76,18 @@ float NumberField(const json& o, const char* name, float def, const std::string&
     return o[name].get<float>();
 }
 
+std::string StringField(const json& o, const char* name, const std::string& def, const std::string& where) {
+    if (!o.contains(name)) return def;
+    if (!o[name].is_string()) Fail(where, std::string(name) + " must be a string");
+    return o[name].get<std::string>();
+}
+
+bool BoolField(const json& o, const char* name, bool def, const std::string& where) {
+    if (!o.contains(name)) return def;
+    if (!o[name].is_boolean()) Fail(where, std::string(name) + " must be true or false");
+    return o[name].get<bool>();
+}
+
 std::vector<float> Numbers(const json& v, size_t n, const std::string& where, const char* name) {
     if (!v.is_array() || v.size() != n)
         Fail(where, std::string(name) + " must be an array of " + std::to_string(n) + " numbers");
@@ -112,7 +124,7 @@ Layer LayerField(const json& o, const std::string& where) {
         {"polygon", Layer::Shape::Polygon},     {"capsule", Layer::Shape::Capsule},
         {"ring", Layer::Shape::Ring},           {"text", Layer::Shape::Text}};
     Layer L;
-    std::string shape = o.value("shape", std::string("roundrect"));
+    std::string shape = StringField(o, "shape", "roundrect", where);
     bool known = false;
     for (auto& [n, s] : kShapes)
         if (shape == n) L.shape = s, known = true;
@@ -142,16 +154,16 @@ Layer LayerField(const json& o, const std::string& where) {
         L.shadowDy = NumberField(sh, "dy", 2, where);
         if (sh.contains("color")) L.shadowColor = ColorField(sh["color"], where, "shadow color");
     }
-    L.cut = o.value("cut", false);
-    L.text = o.value("text", std::string());
+    L.cut = BoolField(o, "cut", false, where);
+    L.text = StringField(o, "text", std::string(), where);
     L.fontSize = NumberField(o, "fontSize", 0, where);
-    L.bold = o.value("bold", true);
+    L.bold = BoolField(o, "bold", true, where);
     return L;
 }
 
 SpriteSpec SpecField(const json& o, const std::string& where) {
     SpriteSpec s;
-    s.kind = o.value("kind", std::string("panel"));
+    s.kind = StringField(o, "kind", "panel", where);
     if (std::find(RecipeKinds().begin(), RecipeKinds().end(), s.kind) == RecipeKinds().end())
         Fail(where, "unknown kind \"" + s.kind + "\"");
     if (o.contains("size")) {
@@ -163,13 +175,13 @@ SpriteSpec SpecField(const json& o, const std::string& where) {
     if (o.contains("color") && !(o["color"].is_string() && o["color"] == "auto"))
         s.color = ColorField(o["color"], where, "color");
     if (o.contains("color2")) s.color2 = ColorField(o["color2"], where, "color2"), s.hasColor2 = true;
-    s.label = o.value("label", std::string());
-    s.glyph = o.value("glyph", std::string());
+    s.label = StringField(o, "label", std::string(), where);
+    s.glyph = StringField(o, "glyph", std::string(), where);
     s.count = int(NumberField(o, "count", 1, where));
     s.radius = NumberField(o, "radius", -1, where);
-    s.open = o.value("open", false);
-    s.piece = o.value("piece", false);
-    s.decor = o.value("decor", std::string());
+    s.open = BoolField(o, "open", false, where);
+    s.piece = BoolField(o, "piece", false, where);
+    s.decor = StringField(o, "decor", std::string(), where);
     if (o.contains("slice")) {
         auto b = Numbers(o["slice"], 4, where, "slice");
         std::copy(b.begin(), b.end(), s.border);

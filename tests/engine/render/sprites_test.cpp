@@ -120,6 +120,9 @@ TEST(SpriteManifest, BadEntriesAreRefusedWithTheirPlace) {
         {R"({"sprites": [{"path": "a", "size": [10]}]})", "size must be an array of 2"},
         {R"({"sprites": [{"path": "a", "layers": [{"shape": "blob"}]}]})", "unknown shape \"blob\""},
         {R"({"sprites": [{"path": "a", "layers": [{"fill": {"top": 3}}]}]})", "top must be"},
+        {R"({"sprites": [{"path": "a", "kind": true}]})", "entry 0 (a): kind must be a string"},
+        {R"({"sprites": [{"path": "a", "open": 1}]})", "open must be true or false"},
+        {R"({"sprites": [{"path": "a", "layers": [{"text": 5}]}]})", "text must be a string"},
     };
     for (auto& c : cases) {
         SpriteLibrary lib;
