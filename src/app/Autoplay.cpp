@@ -39,6 +39,7 @@ struct Rule {
 constexpr const char* kCardsHeld = "HomePanel/Cards/LeftTxt";
 constexpr const char* kWheel = "GamePanel/Turntable";
 constexpr const char* kCards = "GamePanel/Cards/*/*";
+constexpr const char* kInputLock = "LockPanel/Lock";
 
 // Pauses on simulated time: after a tap that went in, and between looks when nothing took one.
 constexpr int kTapFrames = 12;
@@ -288,6 +289,8 @@ bool Bot::KeysLeft() const {
 }
 
 bool Bot::Tap() {
+    // The input lock covers the whole screen while a line pays or a box opens: nothing takes a tap.
+    if (FirstShowing(kInputLock)) return false;
     const auto& paths = PolicyPaths();
     for (size_t i = 0; i < paths.size(); ++i) {
         const Rule& rule = kPolicy[i];
