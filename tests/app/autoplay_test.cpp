@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Autoplay.h"
+#include "engine/Time.h"
 #include "game/bingo/BaseBingoGame.h"
 #include "game/bingo/EndPanel.h"
 #include "game/bingo/GamePanel.h"
@@ -136,6 +137,26 @@ TEST_F(AutoplayTest, WatchdogStopsAStuckRunNamingTheOpenPanels) {
     EXPECT_NE(out.error.find("CommonAwardPanel"), std::string::npos) << out.error;
     EXPECT_LT(out.summary.sim_seconds, 35);
     EXPECT_EQ(out.summary.games, 0);
+}
+
+// A game that keeps changing without ever ending (the call button goes dead while the cards held
+// keep moving) is stopped by its time limit.
+TEST_F(AutoplayTest, AGameThatNeverEndsIsStoppedByItsTimeLimit) {
+    Start([] {
+        GamePanel* game = GamePanel::Running();
+        if (!game) return;
+        if (auto* call = game->gameObject()->Find("Rack/CallBallBtn"))
+            call->GetComponent<engine::Button>()->interactable(false);
+        GameData::SetData<int>("Hp", 9 + engine::Time::frameCount() / 60 % 2);
+    });
+    autoplay::Options o;
+    o.gameSeconds = 60;
+    auto out = autoplay::Run(o, driver);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.error.rfind("game 1 has run for 60 s of game time without ending; open panels: ", 0), 0u)
+        << out.error;
+    EXPECT_NE(out.error.find("GamePanel"), std::string::npos) << out.error;
+    EXPECT_NE(out.error.find("last taps: "), std::string::npos) << out.error;
 }
 
 // What the checks after a game catch: broken balances, a console error, a panel left open.
