@@ -30,7 +30,7 @@ class Bot;
 // One thing a player does: when an object at `path` shows, `when` agrees and the object takes a
 // tap (nothing covers it, it is interactable), tap it. `tapped` notes what the tap did.
 struct Rule {
-    const char* path;  // the first name is an open panel; '*' stands for any one name
+    const char* path;  // the first name is an open panel; '*' stands for any one name, "Box*" for a prefix
     bool (*when)(const Bot&, GameObject&);
     void (*tapped)(Bot&, GameObject&);
 };
@@ -40,6 +40,7 @@ constexpr const char* kCardsHeld = "HomePanel/Cards/LeftTxt";
 constexpr const char* kWheel = "GamePanel/Turntable";
 constexpr const char* kCards = "GamePanel/Cards/*/*";
 constexpr const char* kInputLock = "LockPanel/Lock";
+constexpr const char* kBoxKeys = "TreasureBoxPanel/Keys/Key*";
 
 // Pauses on simulated time: after a tap that went in, and between looks when nothing took one.
 constexpr int kTapFrames = 12;
@@ -220,6 +221,13 @@ std::vector<std::string> Split(const std::string& path) {
     return parts;
 }
 
+// A name and a path part: "Key*" takes every name that begins with "Key", "*" any name.
+bool Fits(const std::string& name, const std::string& part) {
+    if (!part.empty() && part.back() == '*')
+        return name.compare(0, part.size() - 1, part, 0, part.size() - 1) == 0;
+    return name == part;
+}
+
 void Match(GameObject& g, const std::vector<std::string>& parts, size_t i, std::vector<GameObject*>& out) {
     if (i == parts.size()) {
         out.push_back(&g);
@@ -227,7 +235,7 @@ void Match(GameObject& g, const std::vector<std::string>& parts, size_t i, std::
     }
     for (size_t c = 0; c < g.childCount(); ++c) {
         GameObject* ch = g.GetChild(c);
-        if (ch->activeSelf() && (parts[i] == "*" || ch->name() == parts[i])) Match(*ch, parts, i + 1, out);
+        if (ch->activeSelf() && Fits(ch->name(), parts[i])) Match(*ch, parts, i + 1, out);
     }
 }
 
@@ -283,7 +291,7 @@ bool Bot::HoldsEnoughCards() const {
 }
 
 bool Bot::KeysLeft() const {
-    for (GameObject* key : Showing({"TreasureBoxPanel", "Keys", "*"}))
+    for (GameObject* key : Showing(Split(kBoxKeys)))
         if (key) return true;
     return false;
 }
