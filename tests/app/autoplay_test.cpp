@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Autoplay.h"
+#include "engine/Resources.h"
 #include "engine/Time.h"
 #include "game/bingo/BaseBingoGame.h"
 #include "game/bingo/EndPanel.h"
@@ -193,9 +194,18 @@ TEST_F(AutoplayTest, BrokenInvariantsStopTheRunWithTheReason) {
     }
 }
 
-// Stand-ins for controls other screens will bring, at the paths they will have: the bot taps each
-// as a player would, once they show.
+// Whether the game screen's template has the slot machine, the boosts and the cat button.
+bool GameHasBonusControls() {
+    auto tpl = engine::Resources::Load<engine::GameObject>("UI/GamePanel");
+    return tpl && tpl->Find("SlotGame/Machine/SpinBtn") && tpl->Find("Bottom/Buff1/Btn") &&
+           tpl->Find("CatBtn");
+}
+
+// Stand-ins for the slot machine, the wheel, the boosts and the cat button at the paths a build
+// without them will have: the bot taps each as a player would, once they show. A build with the
+// real ones plays those instead (below).
 TEST_F(AutoplayTest, TapsTheBonusBoostAndCatControlsWhenTheyShow) {
+    if (GameHasBonusControls()) GTEST_SKIP() << "the game screen has the real controls";
     int spins = 0, cats = 0, boosts[4] = {0, 0, 0, 0};
     engine::Ref<GamePanel> dressed;
     engine::Ref<engine::GameObject> wheel;
@@ -245,6 +255,21 @@ TEST_F(AutoplayTest, TapsTheBonusBoostAndCatControlsWhenTheyShow) {
     EXPECT_EQ(cats, 2);  // once a game
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(boosts[k], 2) << "boost " << k;  // no tip came up: tried once a game
+}
+
+// The real bonus rounds: paid lines turn into slot spins, the box bar spins the wheel, and the
+// tutorial game uses each boost's free use.
+TEST_F(AutoplayTest, PlaysTheSlotSpinsTheWheelAndTheFreeBoosts) {
+    if (!GameHasBonusControls())
+        GTEST_SKIP() << "the game screen has no slot machine, boosts or cat button yet";
+    Start();
+    auto out = Play(5, 1);
+    ASSERT_TRUE(out.ok) << out.error;
+    EXPECT_GT(out.summary.slot_spins, 0);
+    EXPECT_LE(out.summary.slot_spins, out.summary.lines_paid);  // one spin a paid line at most
+    EXPECT_GT(out.summary.wheel_spins, 0);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(GameData::GetData<int>("DailyFreeBuff_" + std::to_string(k), 1), 0) << k;
 }
 
 }  // namespace
