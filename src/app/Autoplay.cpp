@@ -48,6 +48,8 @@ constexpr int kIdleFrames = 6;
 // After the last game: time for flights to land before the final checks.
 constexpr double kSettleSeconds = 2;
 constexpr size_t kTapsRemembered = 5;
+// Longest a slot spin takes from the tap to its award panel.
+constexpr double kSpinPatience = 15;
 constexpr const char* kPanelRoot = "Canvas/UIManager/";
 
 // Panels that may be open at the start of a game and on the home screen between games; anything
@@ -81,6 +83,12 @@ public:
     void BoostNotFree() {
         if (lastBoost_ > 0) boostSpent_[lastBoost_] = true;
     }
+    // A spin runs from the tap until the machine reports it over; the button is not pressed again
+    // meanwhile, unless the machine stays silent for long (the tap did not start one).
+    bool Spinning() const {
+        return spinTapped_ >= 0 && driver_.simulatedSeconds() - spinTapped_ < kSpinPatience;
+    }
+    void SpinTapped() { spinTapped_ = driver_.simulatedSeconds(); }
     bool catTapped = false;
     bool againRefused = false;
     // Play again keeps the card count of the game just played (the tutorial's has one card).
@@ -133,6 +141,7 @@ private:
     bool boostTried_[4] = {false, false, false, false};
     int lastBoost_ = 0;
     int lastGameCards_ = 0;
+    double spinTapped_ = -1;
     std::vector<engine::Ref<GameObject>> deadCells_;
 
     std::vector<std::string> lastTaps_;
@@ -192,7 +201,8 @@ const Rule kPolicy[] = {
     {"EndPanel/Box/HomeBtn", nullptr, nullptr},
     // The round: every slot spin, every glowing number, each boost while free, the cat once, the
     // next ball.
-    {"GamePanel/SlotGame/Machine/SpinBtn", nullptr, nullptr},
+    {"GamePanel/SlotGame/Machine/SpinBtn", [](const Bot& b, GameObject&) { return !b.Spinning(); },
+     [](Bot& b, GameObject&) { b.SpinTapped(); }},
     {"GamePanel/Cards/*/*/Grid/*", [](const Bot& b, GameObject& c) { return Glows(c) && !b.Dead(c); },
      [](Bot& b, GameObject& c) { b.Daubed(c); }},
     {"GamePanel/Bottom/Buff1/Btn", BoostUntried<1>, BoostTapped<1>},
@@ -416,6 +426,7 @@ void Bot::Observe() {
             catTapped = againRefused = false;
             std::fill(std::begin(boostTried_), std::end(boostTried_), false);
             deadCells_.clear();
+            spinTapped_ = -1;
             gameStart_ = driver_.simulatedSeconds();
         } else if (now == Phase::Home && phase_ == Phase::End) {
             CheckOpenPanels(kAtHome, "on the home screen " + after);
@@ -436,7 +447,10 @@ void Bot::Observe() {
 void Bot::Listen() {
     auto on = [this](Evt e, EvtListener fn) { listeners_.emplace_back(e, EvtCenter::On(e, std::move(fn))); };
     on(Evt::call_ball, [this](const Payload&) { ++s_.balls_called; });
-    on(Evt::finish_roll, [this](const Payload&) { ++s_.slot_spins; });
+    on(Evt::finish_roll, [this](const Payload&) {
+        ++s_.slot_spins;
+        spinTapped_ = -1;
+    });
     on(Evt::currency_record, [this](const Payload& p) {
         int id = ArgAs<int>(p, 0, 0);
         double amount = p && p->size() > 1 ? ValueNumber((*p)[1]) : 0;
