@@ -40,6 +40,7 @@ constexpr const char* kCardsHeld = "HomePanel/Cards/LeftTxt";
 constexpr const char* kWheel = "GamePanel/Turntable";
 constexpr const char* kCards = "GamePanel/Cards/*/*";
 constexpr const char* kInputLock = "LockPanel/Lock";
+constexpr const char* kSlotMachine = "SlotGame";
 constexpr const char* kBoxKeys = "TreasureBoxPanel/Keys/Key*";
 
 // Pauses on simulated time: after a tap that went in, and between looks when nothing took one.
@@ -142,6 +143,7 @@ private:
     int lastBoost_ = 0;
     int lastGameCards_ = 0;
     double spinTapped_ = -1;
+    long spinsAtStart_ = 0;
     std::vector<engine::Ref<GameObject>> deadCells_;
 
     std::vector<std::string> lastTaps_;
@@ -416,9 +418,18 @@ void Bot::Observe() {
             ++s_.games;
             after = "after game " + std::to_string(s_.games);
             lastGameCards_ = static_cast<int>(Showing(Split(kCards)).size());
-            if (GamePanel* g = GamePanel::Running())
+            long lines = 0;
+            GamePanel* g = GamePanel::Running();
+            if (g)
                 for (auto& card : g->cards())
-                    if (card) s_.lines_paid += std::min(card->bingoTimes, card->maxBingoTime);
+                    if (card) lines += std::min(card->bingoTimes, card->maxBingoTime);
+            s_.lines_paid += lines;
+            // Every paid line should have become a slot spin; fewer is worth a word to whoever reads
+            // the run, though not a broken invariant.
+            long spins = s_.slot_spins - spinsAtStart_;
+            if (g && g->gameObject()->Find(kSlotMachine) && spins < lines && echo_)
+                std::fprintf(stderr, "bingo: autoplay: game %d paid %ld lines but gave %ld slot spins\n",
+                             s_.games, lines, spins);
             CheckBalances(after);
         } else if (now == Phase::Game) {
             if (phase_ == Phase::End)
@@ -427,6 +438,7 @@ void Bot::Observe() {
             std::fill(std::begin(boostTried_), std::end(boostTried_), false);
             deadCells_.clear();
             spinTapped_ = -1;
+            spinsAtStart_ = s_.slot_spins;
             gameStart_ = driver_.simulatedSeconds();
         } else if (now == Phase::Home && phase_ == Phase::End) {
             CheckOpenPanels(kAtHome, "on the home screen " + after);
