@@ -24,6 +24,7 @@ void BM_Autoplay(benchmark::State& state) {
     namespace fs = std::filesystem;
     const int cards = static_cast<int>(state.range(0));
     fs::path dir = fs::temp_directory_path() / ("bingo-autoplay-bench-" + std::to_string(::getpid()));
+    engine::Debug::SetEcho(false);
     double games = 0, simulated = 0, frames = 0;
     for (auto _ : state) {
         fs::remove_all(dir);
