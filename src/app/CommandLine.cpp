@@ -21,6 +21,9 @@ bool ParseSeconds(const std::string& text, double& out) {
     return !text.empty() && end == text.c_str() + text.size() && out >= 0;
 }
 
+// Enough for any soak; a typo of extra digits is refused rather than run for days.
+constexpr int kMaxAutoplayGames = 1'000'000;
+
 }  // namespace
 
 const char* CommandLine::Usage() {
@@ -30,6 +33,9 @@ const char* CommandLine::Usage() {
            "                        exit 0 when every check passes, 1 when one fails, 2 on a bad script\n"
            "  --screenshot FILE     write the frame after start-up as a PNG (after --frames or\n"
            "                        --seconds, else after one second of game time), then quit\n"
+           "  --autoplay N          let the bot play N games without a window, on simulated time, and\n"
+           "                        print a JSON summary; exit 1 when an invariant broke (see README)\n"
+           "  --cards 1|2|4         the bot's cards a game (default 1)\n"
            "  --seed N              seed the random generator, so a run repeats exactly\n"
            "  --now \"yyyy-MM-dd HH:mm:ss\"  start the clock at this local time\n"
            "  --data-dir DIR        keep the player's data in DIR\n"
@@ -97,6 +103,22 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             if (!v) return false;
             if (v->empty()) return error = a + " needs a file", false;
             (a == "--script" ? script : screenshot) = *v;
+        } else if (a == "--autoplay") {
+            auto* v = value("a number of games");
+            int n = 0;
+            if (!v) return false;
+            if (!ParseNumber(*v, n) || n < 1 || n > kMaxAutoplayGames)
+                return error = "--autoplay needs a number of games from 1 to " +
+                               std::to_string(kMaxAutoplayGames) + ", not '" + *v + "'",
+                       false;
+            autoplay = n;
+        } else if (a == "--cards") {
+            auto* v = value("1, 2 or 4");
+            int n = 0;
+            if (!v) return false;
+            if (!ParseNumber(*v, n) || (n != 1 && n != 2 && n != 4))
+                return error = "--cards needs 1, 2 or 4, not '" + *v + "'", false;
+            cards = n;
         } else if (a == "--") {
             rest.insert(rest.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -106,6 +128,14 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
         } else {
             rest.push_back(a);
         }
+    }
+    if (cards && !autoplay) {
+        error = "--cards is the bot's card count: it goes with --autoplay";
+        return false;
+    }
+    if (autoplay && (script || screenshot || frames || seconds)) {
+        error = "--autoplay keeps its own time: no --script, --screenshot, --frames or --seconds with it";
+        return false;
     }
     if (script && (screenshot || frames || seconds)) {
         error = "--script keeps its own time and pictures: no --screenshot, --frames or --seconds with it";

@@ -1,6 +1,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -8,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/PrefsCommand.h"
 #include "app/Script.h"
@@ -79,6 +82,31 @@ int RunScriptFile(const std::string& file) {
     return script::Run(text, driver, stdout, stderr);
 }
 
+// The bot's games: one JSON line on stdout, the reason on stderr when the run stopped early.
+int RunAutoplay(const CommandLine& cl) {
+    engine::headless::HeadlessDriver driver(kFrameTime);
+    autoplay::Options options;
+    options.games = *cl.autoplay;
+    options.cards = cl.cards.value_or(1);
+    options.consoleLog = cl.logAnalytics;
+    autoplay::Outcome outcome = autoplay::Run(options, driver);
+    std::printf("%s\n", outcome.summary.ToJson().c_str());
+    std::fflush(stdout);
+    if (outcome.ok) return 0;
+    std::fprintf(stderr, "bingo: autoplay: %s\n", outcome.error.c_str());
+    return 1;
+}
+
+// A fresh, empty folder for a player who exists for one run; empty on failure.
+std::filesystem::path MakeTempDataDir() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "bingo-autoplay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
 int RunInWindow(engine::sdl::Window& window, const CommandLine& cl) {
     engine::sdl::RunOptions run;
     if (cl.frames) run.maxFrames = *cl.frames;
@@ -118,6 +146,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.dataDir) engine::Application::persistentDataPath(*cl.dataDir);
+    // Without a data folder the bot plays a new player in a folder of its own, removed at the end.
+    std::filesystem::path tempData;
+    if (cl.autoplay && !cl.dataDir && cl.rest.empty()) {
+        tempData = MakeTempDataDir();
+        if (tempData.empty()) {
+            std::fprintf(stderr, "bingo: cannot make a temporary data folder for the bot\n");
+            return 1;
+        }
+        engine::Application::persistentDataPath(tempData.string());
+    }
     if (!cl.rest.empty() && cl.rest[0] == "prefs")
         return RunPrefsCommand(std::vector<std::string>(cl.rest.begin() + 1, cl.rest.end()), stdout, stderr);
     if (!cl.rest.empty()) {
@@ -125,8 +163,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (cl.seed) engine::Random::InitState(*cl.seed);
-    if (cl.now) engine::Clock::SetManual(*engine::DateTime::Parse(*cl.now));
-    bool headless = cl.headless || cl.script;
+    if (cl.now)
+        engine::Clock::SetManual(*engine::DateTime::Parse(*cl.now));
+    else if (cl.autoplay)
+        engine::Clock::SetManual(engine::Clock::Now());  // the bot's days pass on game time
+    bool headless = cl.headless || cl.script || cl.autoplay;
 
     // The window first: without a display that is the one thing to say.
     engine::sdl::Window window;
@@ -161,6 +202,8 @@ int main(int argc, char** argv) {
     int rc = 0;
     if (cl.script)
         rc = RunScriptFile(*cl.script);
+    else if (cl.autoplay)
+        rc = RunAutoplay(cl);
     else if (headless)
         rc = RunHeadless(cl);
     else
@@ -169,5 +212,9 @@ int main(int argc, char** argv) {
     engine::Audio::SetMixer(nullptr);
     engine::audio::Audio::Shutdown();
     engine::PlayerPrefs::Close();
+    if (!tempData.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempData, ec);
+    }
     return rc;
 }

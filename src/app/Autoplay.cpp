@@ -1,0 +1,544 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "core/EvtCenter.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/headless/HeadlessDriver.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Ui.h"
+#include "game/bingo/BaseBingoGame.h"
+#include "game/bingo/GamePanel.h"
+#include "state/GameData.h"
+#include "ui/UIManager.h"
+
+namespace autoplay {
+
+namespace {
+
+using engine::GameObject;
+
+class Bot;
+
+// One thing a player does: when an object at `path` shows, `when` agrees and the object takes a
+// tap (nothing covers it, it is interactable), tap it. `tapped` notes what the tap did.
+struct Rule {
+    const char* path;  // the first name is an open panel; '*' stands for any one name, "Box*" for a prefix
+    bool (*when)(const Bot&, GameObject&);
+    void (*tapped)(Bot&, GameObject&);
+};
+
+// What the bot reads on screen besides the rules.
+constexpr const char* kCardsHeld = "HomePanel/Cards/LeftTxt";
+constexpr const char* kWheel = "GamePanel/Turntable";
+constexpr const char* kCards = "GamePanel/Cards/*/*";
+constexpr const char* kInputLock = "LockPanel/Lock";
+constexpr const char* kSlotMachine = "SlotGame";
+constexpr const char* kBoxKeys = "TreasureBoxPanel/Keys/Key*";
+
+// Pauses on simulated time: after a tap that went in, and between looks when nothing took one.
+constexpr int kTapFrames = 12;
+constexpr int kIdleFrames = 6;
+// After the last game: time for flights to land before the final checks.
+constexpr double kSettleSeconds = 2;
+constexpr size_t kTapsRemembered = 5;
+// Longest a slot spin takes from the tap to its award panel.
+constexpr double kSpinPatience = 15;
+constexpr const char* kPanelRoot = "Canvas/UIManager/";
+
+// Panels that may be open at the start of a game and on the home screen between games; anything
+// else still open there is a panel the flow should have closed.
+const std::vector<std::string> kAtGameStart{"GamePanel", "LockPanel", "GuidePanel", "TipsPanel"};
+const std::vector<std::string> kAtHome{"HomePanel", "LockPanel", "GuidePanel", "TipsPanel"};
+
+bool Glows(GameObject& cell) {
+    GameObject* ready = cell.Find("Ready");
+    return ready && ready->activeInHierarchy();
+}
+
+class Bot {
+public:
+    Bot(const Options& o, engine::headless::HeadlessDriver& d) : opts_(o), driver_(d) {
+        s_.cards_per_game = o.cards;
+    }
+
+    Outcome Play();
+
+    // ---- what the rules read and note ----
+    bool GamesLeft() const { return s_.games < opts_.games; }
+    int cards() const { return opts_.cards; }
+    bool HoldsEnoughCards() const;
+    bool BoostUntried(int kind) const { return !boostSpent_[kind] && !boostTried_[kind]; }
+    void BoostTapped(int kind) {
+        boostTried_[kind] = true;
+        lastBoost_ = kind;
+    }
+    // The tip of a boost showed no free use: it is spent for good.
+    void BoostNotFree() {
+        if (lastBoost_ > 0) boostSpent_[lastBoost_] = true;
+    }
+    // A spin runs from the tap until the machine reports it over; the button is not pressed again
+    // meanwhile, unless the machine stays silent for long (the tap did not start one).
+    bool Spinning() const {
+        return spinTapped_ >= 0 && driver_.simulatedSeconds() - spinTapped_ < kSpinPatience;
+    }
+    void SpinTapped() { spinTapped_ = driver_.simulatedSeconds(); }
+    bool catTapped = false;
+    bool againRefused = false;
+    // Play again keeps the card count of the game just played (the tutorial's has one card).
+    bool AgainFits() const { return lastGameCards_ == opts_.cards; }
+    bool KeysLeft() const;
+    void Daubed(GameObject& cell) {
+        if (Glows(cell))
+            deadCells_.emplace_back(&cell);  // a glow that does not take a daub: leave it be
+        else
+            ++s_.daubs;
+    }
+    bool Dead(GameObject& cell) const {
+        for (auto& c : deadCells_)
+            if (c.get() == &cell) return true;
+        return false;
+    }
+    void BoxPicked(GameObject& box) {
+        if (!box.activeInHierarchy()) ++s_.treasure_boxes;
+    }
+
+private:
+    enum class Phase { Start, Home, Game, End };
+
+    bool Tap();
+    void Observe();
+    void Watchdog();
+    void CheckBalances(const std::string& when);
+    void CheckOpenPanels(const std::vector<std::string>& allowed, const std::string& where);
+    std::string OpenPanels() const;
+    std::string Signature() const;
+    // The last taps, for the messages of a stuck run.
+    void Remember(GameObject& tapped);
+    std::string LastTaps() const;
+    void Fail(const std::string& why) {
+        if (error_.empty()) error_ = why;
+    }
+    void Listen();
+    void Unlisten();
+
+    const Options& opts_;
+    engine::headless::HeadlessDriver& driver_;
+    Summary s_;
+    std::string error_;
+    bool done_ = false;
+
+    Phase phase_ = Phase::Start;
+    double gameStart_ = 0;
+    bool wheelShown_ = false;
+    bool boostSpent_[4] = {false, false, false, false};
+    bool boostTried_[4] = {false, false, false, false};
+    int lastBoost_ = 0;
+    int lastGameCards_ = 0;
+    double spinTapped_ = -1;
+    long spinsAtStart_ = 0;
+    std::vector<engine::Ref<GameObject>> deadCells_;
+
+    std::vector<std::string> lastTaps_;
+    std::string lastSignature_;
+    double lastProgress_ = 0;
+
+    std::vector<std::pair<Evt, ListenerId>> listeners_;
+    engine::Event<const std::string&, const std::string&, engine::LogType>::Token console_{};
+    bool echo_ = true;
+};
+
+// ---- the policy ----
+
+template <int K>
+bool BoostUntried(const Bot& b, GameObject&) {
+    return b.BoostUntried(K);
+}
+template <int K>
+void BoostTapped(Bot& b, GameObject&) {
+    b.BoostTapped(K);
+}
+template <int N>
+bool PlaysWith(const Bot& b, GameObject&) {
+    return b.cards() == N && b.GamesLeft() && b.HoldsEnoughCards();
+}
+
+// The whole policy, first rule first: the panel on top before the screen below it; on the game
+// screen a slot spin before daubs, daubs before boosts, boosts before the next ball. Rules for
+// objects a build does not have never fire.
+//
+// Video offers are never taken: the ad service never delivers a video, so they grant nothing, and
+// the treasure box's one hides its own close button while it waits. The cat's offer is a video too;
+// the bot opens it once a game and backs out, as a curious player would.
+const Rule kPolicy[] = {
+    // Tutorials: touch the guide wherever it points; close the help page it opens.
+    {"GuidePanel/Shade", nullptr, nullptr},
+    {"HelpPanel/Box/CloseBtn", nullptr, nullptr},
+    // Awards: collect every award panel.
+    {"CommonAwardPanel/Box/CollectBtn", nullptr, nullptr},
+    // Treasure box: pick closed boxes while keys are left, then leave.
+    {"TreasureBoxPanel/Boxes/*/TreasureBox", [](const Bot& b, GameObject&) { return b.KeysLeft(); },
+     [](Bot& b, GameObject& box) { b.BoxPicked(box); }},
+    {"TreasureBoxPanel/CloseBtn", nullptr, nullptr},
+    // Boost tips: use the free one; without a free use left, close and stop asking.
+    {"ItemTipsPanel/Box/FreeBtn", nullptr, nullptr},
+    {"ItemTipsPanel/Box/CloseBtn", nullptr, [](Bot& b, GameObject&) { b.BoostNotFree(); }},
+    {"CatPanel/Box/BackBtn", nullptr, nullptr},
+    // Out of balls: decline more (the offer is a video).
+    {"AddBallPanel/Box/CloseBtn", nullptr, nullptr},
+    // Too few cards for play again: close the offer (it is a video) and go home to wait.
+    {"AddCardPanel/Box/CloseBtn", nullptr, [](Bot& b, GameObject&) { b.againRefused = true; }},
+    // End of a game: decline the dollar doubling video; play again while games are left, else home.
+    {"EndPanel/Box/Double/CloseBtn", nullptr, nullptr},
+    {"EndPanel/Box/AgainBtn",
+     [](const Bot& b, GameObject&) { return b.GamesLeft() && !b.againRefused && b.AgainFits(); },
+     [](Bot& b, GameObject&) { b.againRefused = true; }},  // a new game clears it
+    {"EndPanel/Box/HomeBtn", nullptr, nullptr},
+    // The round: every slot spin, every glowing number, each boost while free, the cat once, the
+    // next ball.
+    {"GamePanel/SlotGame/Machine/SpinBtn", [](const Bot& b, GameObject&) { return !b.Spinning(); },
+     [](Bot& b, GameObject&) { b.SpinTapped(); }},
+    {"GamePanel/Cards/*/*/Grid/*", [](const Bot& b, GameObject& c) { return Glows(c) && !b.Dead(c); },
+     [](Bot& b, GameObject& c) { b.Daubed(c); }},
+    {"GamePanel/Bottom/Buff1/Btn", BoostUntried<1>, BoostTapped<1>},
+    {"GamePanel/Bottom/Buff2/Btn", BoostUntried<2>, BoostTapped<2>},
+    {"GamePanel/Bottom/Buff3/Btn", BoostUntried<3>, BoostTapped<3>},
+    {"GamePanel/CatBtn", [](const Bot& b, GameObject&) { return !b.catTapped; },
+     [](Bot& b, GameObject&) { b.catTapped = true; }},
+    {"GamePanel/Rack/CallBallBtn", nullptr, nullptr},
+    // Home: start the next game with the chosen card count once enough cards are held; until then
+    // wait for the refill.
+    {"HomePanel/PlayBtn1", PlaysWith<1>, nullptr},
+    {"HomePanel/PlayBtn2", PlaysWith<2>, nullptr},
+    {"HomePanel/PlayBtn3", PlaysWith<4>, nullptr},
+};
+
+// ---- finding objects ----
+
+std::vector<std::string> Split(const std::string& path) {
+    std::vector<std::string> parts;
+    for (size_t a = 0; a <= path.size();) {
+        size_t b = path.find('/', a);
+        if (b == std::string::npos) b = path.size();
+        if (b > a) parts.push_back(path.substr(a, b - a));
+        a = b + 1;
+    }
+    return parts;
+}
+
+// A name and a path part: "Key*" takes every name that begins with "Key", "*" any name.
+bool Fits(const std::string& name, const std::string& part) {
+    if (!part.empty() && part.back() == '*')
+        return name.compare(0, part.size() - 1, part, 0, part.size() - 1) == 0;
+    return name == part;
+}
+
+void Match(GameObject& g, const std::vector<std::string>& parts, size_t i, std::vector<GameObject*>& out) {
+    if (i == parts.size()) {
+        out.push_back(&g);
+        return;
+    }
+    for (size_t c = 0; c < g.childCount(); ++c) {
+        GameObject* ch = g.GetChild(c);
+        if (ch->activeSelf() && Fits(ch->name(), parts[i])) Match(*ch, parts, i + 1, out);
+    }
+}
+
+// Every showing object at a path whose first name is an open panel, in scene order.
+std::vector<GameObject*> Showing(const std::vector<std::string>& parts) {
+    std::vector<GameObject*> out;
+    auto* ui = UIManager::Instance();
+    if (!ui || parts.empty()) return out;
+    for (auto& p : ui->panleList())
+        if (p.go && p.go->activeInHierarchy() && p.go->name() == parts[0]) Match(*p.go, parts, 1, out);
+    return out;
+}
+
+GameObject* FirstShowing(const char* path) {
+    auto all = Showing(Split(path));
+    return all.empty() ? nullptr : all.front();
+}
+
+const std::vector<std::vector<std::string>>& PolicyPaths() {
+    static const std::vector<std::vector<std::string>> paths = [] {
+        std::vector<std::vector<std::string>> v;
+        for (const Rule& r : kPolicy) v.push_back(Split(r.path));
+        return v;
+    }();
+    return paths;
+}
+
+bool OpenPanel(const char* name) {
+    auto* ui = UIManager::Instance();
+    if (!ui) return false;
+    for (auto& p : ui->panleList())
+        if (p.go && p.go->activeInHierarchy() && p.go->name() == name) return true;
+    return false;
+}
+
+std::string Number(double v, const char* format) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// ---- the bot ----
+
+bool Bot::HoldsEnoughCards() const {
+    GameObject* go = FirstShowing(kCardsHeld);
+    auto* text = go ? go->GetComponent<engine::Text>() : nullptr;
+    if (!text) return true;  // nothing to read: press play and let the game say
+    try {
+        return std::stoi(text->text()) >= opts_.cards;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+bool Bot::KeysLeft() const {
+    for (GameObject* key : Showing(Split(kBoxKeys)))
+        if (key) return true;
+    return false;
+}
+
+bool Bot::Tap() {
+    // The input lock covers the whole screen while a line pays or a box opens: nothing takes a tap.
+    if (FirstShowing(kInputLock)) return false;
+    const auto& paths = PolicyPaths();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const Rule& rule = kPolicy[i];
+        for (GameObject* go : Showing(paths[i])) {
+            if (rule.when && !rule.when(*this, *go)) continue;
+            engine::Ref<GameObject> target(go);
+            if (!engine::EventSystem::ClickObject(*go)) continue;
+            if (!target) return true;  // gone with its panel
+            Remember(*target);
+            if (rule.tapped) rule.tapped(*this, *target);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Bot::OpenPanels() const {
+    std::string out;
+    if (auto* ui = UIManager::Instance())
+        for (auto& p : ui->panleList())
+            if (p.go && p.go->activeInHierarchy()) out += (out.empty() ? "" : ", ") + p.go->name();
+    return out.empty() ? "none" : out;
+}
+
+void Bot::CheckBalances(const std::string& when) {
+    int gold = GameData::GetData<int>("gold", 0);
+    float dl = GameData::GetData<float>("dl", 0.0f);
+    int hp = GameData::GetData<int>("Hp", GameData::StartHp);
+    float key = GameData::GetData<float>("Key", 0.0f);
+    if (gold < 0) Fail("coins went negative (" + std::to_string(gold) + ") " + when);
+    if (!(dl >= 0) || !std::isfinite(dl)) Fail("dollars went negative (" + Number(dl, "%g") + ") " + when);
+    if (hp < 0 || hp > GameData::StartHp)
+        Fail("cards out of 0 ... " + std::to_string(GameData::StartHp) + " (" + std::to_string(hp) + ") " +
+             when);
+    if (!(key >= 0) || !std::isfinite(key))
+        Fail("key pieces went negative (" + Number(key, "%g") + ") " + when);
+}
+
+void Bot::CheckOpenPanels(const std::vector<std::string>& allowed, const std::string& where) {
+    auto* ui = UIManager::Instance();
+    if (!ui) return;
+    int games = 0;
+    for (auto& p : ui->panleList()) {
+        if (!p.go) continue;
+        const std::string& name = p.go->name();
+        if (name == "GamePanel") ++games;
+        bool fine = false;
+        for (auto& a : allowed) fine = fine || a == name;
+        if (!fine) Fail(name + " is still open " + where);
+        if (name == "LockPanel")
+            if (GameObject* lock = p.go->Find("Lock"); lock && lock->activeSelf())
+                Fail("the input lock is still on " + where);
+    }
+    if (games > 1) Fail(std::to_string(games) + " game panels are open " + where);
+}
+
+// What changes while a game moves on: counts, balances and the panels on screen.
+std::string Bot::Signature() const {
+    std::string sig = std::to_string(s_.games) + "|" + std::to_string(s_.balls_called) + "|" +
+                      std::to_string(s_.daubs) + "|" + std::to_string(s_.slot_spins) + "|" +
+                      std::to_string(s_.wheel_spins) + "|" + std::to_string(s_.treasure_boxes) + "|" +
+                      std::to_string(s_.coins_won) + "|" + Number(s_.dollars_won, "%.4f") + "|" +
+                      Number(s_.key_pieces_won, "%g") + "|" + std::to_string(GameData::Hp()) + "|" +
+                      Number(GameData::GetData<float>("Key", 0.0f), "%g") + "|";
+    if (auto* ui = UIManager::Instance())
+        for (auto& p : ui->panleList())
+            if (p.go) sig += p.go->name() + (p.go->activeInHierarchy() ? "+" : "-");
+    return sig;
+}
+
+void Bot::Remember(GameObject& tapped) {
+    std::string path = tapped.Path();
+    if (path.rfind(kPanelRoot, 0) == 0) path = path.substr(std::string_view(kPanelRoot).size());
+    if (lastTaps_.size() == kTapsRemembered) lastTaps_.erase(lastTaps_.begin());
+    lastTaps_.push_back(path + " at " + Number(driver_.simulatedSeconds(), "%.1f") + " s");
+}
+
+std::string Bot::LastTaps() const {
+    std::string out;
+    for (auto& t : lastTaps_) out += (out.empty() ? "" : ", ") + t;
+    return out.empty() ? "none" : out;
+}
+
+void Bot::Watchdog() {
+    double now = driver_.simulatedSeconds();
+    std::string sig = Signature();
+    if (sig != lastSignature_) {
+        lastSignature_ = std::move(sig);
+        lastProgress_ = now;
+    } else if (now - lastProgress_ >= opts_.watchdogSeconds) {
+        Fail("no progress for " + Number(now - lastProgress_, "%.0f") + " s of game time in game " +
+             std::to_string(s_.games + 1) + "; open panels: " + OpenPanels() + "; last taps: " + LastTaps());
+    }
+    if (phase_ == Phase::Game && now - gameStart_ > opts_.gameSeconds)
+        Fail("game " + std::to_string(s_.games + 1) + " has run for " + Number(now - gameStart_, "%.0f") +
+             " s of game time without ending; open panels: " + OpenPanels() + "; last taps: " + LastTaps());
+}
+
+void Bot::Observe() {
+    bool end = OpenPanel("EndPanel"), game = OpenPanel("GamePanel"), home = OpenPanel("HomePanel");
+    Phase now = end ? Phase::End : game ? Phase::Game : home ? Phase::Home : phase_;
+    std::string after = "after game " + std::to_string(s_.games);
+    if (now != phase_) {
+        if (now == Phase::End) {
+            ++s_.games;
+            after = "after game " + std::to_string(s_.games);
+            lastGameCards_ = static_cast<int>(Showing(Split(kCards)).size());
+            long lines = 0;
+            GamePanel* g = GamePanel::Running();
+            if (g)
+                for (auto& card : g->cards())
+                    if (card) lines += std::min(card->bingoTimes, card->maxBingoTime);
+            s_.lines_paid += lines;
+            // Every paid line should have become a slot spin; fewer is worth a word to whoever reads
+            // the run, though not a broken invariant.
+            long spins = s_.slot_spins - spinsAtStart_;
+            if (g && g->gameObject()->Find(kSlotMachine) && spins < lines && echo_)
+                std::fprintf(stderr, "bingo: autoplay: game %d paid %ld lines but gave %ld slot spins\n",
+                             s_.games, lines, spins);
+            CheckBalances(after);
+        } else if (now == Phase::Game) {
+            if (phase_ == Phase::End)
+                CheckOpenPanels(kAtGameStart, "when game " + std::to_string(s_.games + 1) + " starts");
+            catTapped = againRefused = false;
+            std::fill(std::begin(boostTried_), std::end(boostTried_), false);
+            deadCells_.clear();
+            spinTapped_ = -1;
+            spinsAtStart_ = s_.slot_spins;
+            gameStart_ = driver_.simulatedSeconds();
+        } else if (now == Phase::Home && phase_ == Phase::End) {
+            CheckOpenPanels(kAtHome, "on the home screen " + after);
+        }
+        phase_ = now;
+    }
+    GameObject* wheel = phase_ == Phase::Game ? FirstShowing(kWheel) : nullptr;
+    if (wheel && !wheelShown_) ++s_.wheel_spins;
+    wheelShown_ = wheel != nullptr;
+    if (phase_ == Phase::Home && !GamesLeft() && s_.games > 0) {
+        driver_.RunFor(kSettleSeconds);
+        CheckBalances(after);
+        CheckOpenPanels(kAtHome, "on the home screen " + after);
+        done_ = true;
+    }
+}
+
+void Bot::Listen() {
+    auto on = [this](Evt e, EvtListener fn) { listeners_.emplace_back(e, EvtCenter::On(e, std::move(fn))); };
+    on(Evt::call_ball, [this](const Payload&) { ++s_.balls_called; });
+    on(Evt::finish_roll, [this](const Payload&) {
+        ++s_.slot_spins;
+        spinTapped_ = -1;
+    });
+    on(Evt::currency_record, [this](const Payload& p) {
+        int id = ArgAs<int>(p, 0, 0);
+        double amount = p && p->size() > 1 ? ValueNumber((*p)[1]) : 0;
+        if (id == 1) s_.dollars_won += amount;
+        if (id == 2) s_.coins_won += static_cast<long>(std::lround(amount));
+    });
+    on(Evt::add_key, [this](const Payload& p) {
+        if (p && !p->empty()) s_.key_pieces_won += ValueNumber((*p)[0]);
+    });
+    echo_ = engine::Debug::Echo();
+    engine::Debug::SetEcho(false);
+    console_ = engine::Debug::messageReceived() +=
+        [this](const std::string& m, const std::string&, engine::LogType t) {
+            if (t == engine::LogType::Log) {
+                if (echo_ && opts_.consoleLog) std::fprintf(stderr, "%s\n", m.c_str());
+                return;
+            }
+            if (echo_) std::fprintf(stderr, "[%s] %s\n", engine::LogTypeName(t), m.c_str());
+            if (t != engine::LogType::Warning)
+                Fail("console error in game " + std::to_string(s_.games + 1) + ": " + m);
+        };
+}
+
+void Bot::Unlisten() {
+    for (auto& [e, id] : listeners_) EvtCenter::Off(e, id);
+    listeners_.clear();
+    engine::Debug::messageReceived() -= console_;
+    engine::Debug::SetEcho(echo_);
+}
+
+Outcome Bot::Play() {
+    auto wallStart = std::chrono::steady_clock::now();
+    double simStart = driver_.simulatedSeconds();
+    long frameStart = driver_.frames();
+    lastProgress_ = simStart;
+    if (opts_.games <= 0) done_ = true;
+    Listen();
+    while (!done_ && error_.empty()) {
+        if (engine::Application::isQuitting()) {
+            Fail("the game quit after " + std::to_string(s_.games) + " games");
+            break;
+        }
+        Observe();
+        if (done_ || !error_.empty()) break;
+        Watchdog();
+        if (!error_.empty()) break;
+        driver_.RunFrames(Tap() ? kTapFrames : kIdleFrames);
+    }
+    Unlisten();
+    s_.final_gold = GameData::Gold();
+    s_.final_dl = GameData::DL();
+    s_.final_hp = GameData::Hp();
+    s_.sim_seconds = driver_.simulatedSeconds() - simStart;
+    s_.frames = driver_.frames() - frameStart;
+    s_.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return Outcome{s_, error_.empty(), error_};
+}
+
+}  // namespace
+
+std::string Summary::ToJson() const {
+    auto i = [](long v) { return std::to_string(v); };
+    return "{\"games\": " + i(games) + ", \"cards_per_game\": " + i(cards_per_game) +
+           ", \"balls_called\": " + i(balls_called) + ", \"daubs\": " + i(daubs) +
+           ", \"lines_paid\": " + i(lines_paid) + ", \"slot_spins\": " + i(slot_spins) +
+           ", \"wheel_spins\": " + i(wheel_spins) + ", \"treasure_boxes\": " + i(treasure_boxes) +
+           ", \"coins_won\": " + i(coins_won) + ", \"dollars_won\": " + Number(dollars_won, "%.2f") +
+           ", \"key_pieces_won\": " + Number(key_pieces_won, "%.10g") + ", \"final_gold\": " + i(final_gold) +
+           ", \"final_dl\": " + Number(final_dl, "%.2f") + ", \"final_hp\": " + i(final_hp) +
+           ", \"sim_seconds\": " + Number(sim_seconds, "%.3f") +
+           ", \"wall_seconds\": " + Number(wall_seconds, "%.3f") + ", \"frames\": " + i(frames) + "}";
+}
+
+Outcome Run(const Options& opts, engine::headless::HeadlessDriver& driver) {
+    Bot bot(opts, driver);
+    return bot.Play();
+}
+
+}  // namespace autoplay

@@ -1,0 +1,60 @@
+#pragma once
+#include <string>
+
+namespace engine::headless {
+class HeadlessDriver;
+}
+
+// The autoplay bot: plays whole games on simulated time as a diligent player would, through the
+// same buttons a finger taps (hit testing, by path), and sums up what the economy paid.
+namespace autoplay {
+
+struct Options {
+    int games = 1;
+    int cards = 1;  // 1, 2 or 4 cards a game (a fresh install's tutorial game has one)
+    // A run that changes nothing on screen or in the player's state for this long is stuck.
+    double watchdogSeconds = 600;
+    // One game (from its first frame to its end panel) may take this long at most.
+    double gameSeconds = 3600;
+    // Plain console lines go to stderr too (warnings and errors always do while echo is on).
+    bool consoleLog = false;
+};
+
+// What the run did and what it paid. Money and key pieces are what arrived, summed from the
+// events that credit them; the finals are the balances at the end.
+struct Summary {
+    int games = 0;
+    int cards_per_game = 0;
+    long balls_called = 0;
+    long daubs = 0;
+    long lines_paid = 0;
+    long slot_spins = 0;
+    long wheel_spins = 0;
+    long treasure_boxes = 0;
+    long coins_won = 0;
+    double dollars_won = 0;
+    double key_pieces_won = 0;
+    int final_gold = 0;
+    double final_dl = 0;
+    int final_hp = 0;
+    double sim_seconds = 0;
+    double wall_seconds = 0;
+    long frames = 0;
+
+    // One line of JSON with every field, in the order above.
+    std::string ToJson() const;
+};
+
+struct Outcome {
+    Summary summary;
+    bool ok = true;
+    std::string error;  // why the run stopped early: a broken invariant, a stuck flow, the game quitting
+};
+
+// Plays opts.games games on the scene the start scene built (the boot already running or about to
+// run on driver), stepping driver until the last game is over and the home screen shows again.
+// Checks after every game that balances, cards and key pieces are in range, that no console error
+// was written and that no panel the flow should have closed is still open.
+Outcome Run(const Options& opts, engine::headless::HeadlessDriver& driver);
+
+}  // namespace autoplay
