@@ -424,12 +424,11 @@ void Bot::Observe() {
                 for (auto& card : g->cards())
                     if (card) lines += std::min(card->bingoTimes, card->maxBingoTime);
             s_.lines_paid += lines;
-            // Every paid line should have become a slot spin; fewer is worth a word to whoever reads
-            // the run, though not a broken invariant.
+            // Every paid line becomes a slot spin that the bot plays before the game can end.
             long spins = s_.slot_spins - spinsAtStart_;
-            if (g && g->gameObject()->Find(kSlotMachine) && spins < lines && echo_)
-                std::fprintf(stderr, "bingo: autoplay: game %d paid %ld lines but gave %ld slot spins\n",
-                             s_.games, lines, spins);
+            if (g && g->gameObject()->Find(kSlotMachine) && spins < lines)
+                Fail("game " + std::to_string(s_.games) + " paid " + std::to_string(lines) +
+                     " lines but gave " + std::to_string(spins) + " slot spins");
             CheckBalances(after);
         } else if (now == Phase::Game) {
             if (phase_ == Phase::End)

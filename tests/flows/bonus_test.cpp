@@ -274,9 +274,50 @@ TEST_F(BonusTest, ThirtyKeyPiecesOpenTheTreasureBox) {
             EXPECT_EQ(GameData::GetData<float>("Key", -1), left);
             CloseBox();
         }
-        EXPECT_TRUE(ActiveAt(kSlotView));  // then the spin
-        EXPECT_EQ(game->slotTimes, 1);
+        EXPECT_TRUE(ActiveAt(kSlotView));  // then the spins, the second hand-off's added
+        EXPECT_EQ(game->slotTimes, c.secondHandOff ? 2 : 1);
     }
+}
+
+// Lines of two cards paid close together, and a line whose hand-off opens the treasure box: the
+// input lock holds until the last of them is over, and every paid line keeps its spin.
+TEST_F(BonusTest, OverlappingLinesAndTheBoxKeepTheLockAndEverySpin) {
+    for (bool box : {false, true}) {
+        SCOPED_TRACE(box ? "with the box" : "two cards");
+        Open(2);
+        auto daubRow = [this](int card) {
+            for (int id = 1; id <= 5; ++id)
+                game->cards()[static_cast<size_t>(card)]->Cell(id)->CellBingo(false);
+        };
+        daubRow(0);
+        if (box) game->keyAmount = 30;  // the row's hand-off finds three keys
+        driver.RunFor(0.4);
+        if (!box) daubRow(1);
+        driver.RunFor(1.6);  // the first card has handed over its spin
+        EXPECT_EQ(game->slotTimes, 1);
+        EXPECT_TRUE(ActiveAt(kLock)) << "the second card (or the box) still holds the lock";
+        driver.RunFor(1.2);
+        EXPECT_FALSE(ActiveAt(kLock));
+        if (box) {
+            EXPECT_EQ(game->keyAmount, 0);
+            CloseBox();
+        }
+        EXPECT_EQ(game->slotTimes, box ? 1 : 2);
+        EXPECT_TRUE(ActiveAt(kSlotView));
+    }
+}
+
+// A line of another card paid while a spin runs adds its spin and leaves the running one alone.
+TEST_F(BonusTest, SpinsHandedOverDuringASpinAreAdded) {
+    Open(2);
+    game->OpenSlotGame(1, false);
+    game->DoSpin();
+    ASSERT_TRUE(game->spinLock);
+    game->OpenSlotGame(1, false);
+    EXPECT_TRUE(game->spinLock);
+    EXPECT_EQ(game->slotTimes, 1);
+    game->DoSpin();  // ignored: the first spin is still running
+    EXPECT_EQ(game->slotTimes, 1);
 }
 
 TEST_F(BonusTest, KeysShowAsSlotsAndAPieceCount) {

@@ -86,7 +86,7 @@ TEST_F(RoundTest, CornersAndTheFifthLineOfAFullCard) {
     driver.RunFor(3);
     EXPECT_EQ(paid.size(), 1u);  // the 4th line pays, the 5th does not
     EXPECT_TRUE(Card().IsFinish);
-    EXPECT_EQ(game->slotTimes, 1);
+    EXPECT_EQ(game->slotTimes, 4);  // 1 + 2 spins of the earlier daubs, still pending, and this one
     EXPECT_NE(Card().Cell(20)->line.get(), nullptr);  // row 4 highlighted
     EXPECT_EQ(Card().Cell(6)->line.get(), nullptr);   // column 1 not
     EXPECT_TRUE(Card().CheckBingo().empty());         // recorded, never reported again

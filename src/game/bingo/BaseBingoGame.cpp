@@ -30,6 +30,23 @@ void Lock(bool on) {
         if (auto* lock = go->GetComponent<LockPanel>()) on ? lock->Lock() : lock->UnLock();
 }
 
+// Line routines running now, on any card. They share the one input lock: the last to finish lifts
+// it, so a card still paying its lines is not opened to taps by another card that has finished.
+struct PayingLines {
+    static inline int running = 0;
+    PayingLines() { ++running; }
+    ~PayingLines() { --running; }
+    PayingLines(const PayingLines&) = delete;
+    PayingLines& operator=(const PayingLines&) = delete;
+};
+
+// Lifts the input lock unless someone else still needs it: another card paying its lines (beyond
+// `mine`, the caller's own) or the treasure box's opening wait, which lifts it itself.
+void ReleaseLock(int mine) {
+    GamePanel* game = GamePanel::Running();
+    if (PayingLines::running <= mine && !(game && game->OpeningBox())) Lock(false);
+}
+
 // A uniform draw in [from, to) that is not in withOut, however many draws it takes. The dealer
 // excludes at most five of fifteen positions, so it never runs long.
 int DrawExcluding(int from, int to, const std::vector<int>& withOut) {
@@ -340,12 +357,13 @@ engine::Routine BaseBingoGame::CellClick() {
     bool scratch = false;
     auto lines = CheckBingo();
     if (lines.empty()) {
-        Lock(false);
+        ReleaseLock(0);
         EvtCenter::Emit(Evt::finish_turntable, Args{});
         co_await engine::NextFrame{};
-        Lock(false);
+        ReleaseLock(0);
         co_return;
     }
+    PayingLines paying;
     int paid = 0;
     for (const auto& line : lines) {
         if (!self) co_return;
@@ -372,5 +390,5 @@ engine::Routine BaseBingoGame::CellClick() {
         if (!self) co_return;
         if (GamePanel* game = GamePanel::Running()) game->OpenSlotGame(paid, scratch);
     }
-    Lock(false);
+    ReleaseLock(1);
 }

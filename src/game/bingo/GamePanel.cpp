@@ -436,8 +436,13 @@ void GamePanel::BindBonusFields(FieldBinder& b) {
 }
 
 void GamePanel::OpenSlotGame(int times, bool _isScratch) {
-    isScratch = _isScratch;
-    slotTimes = times;
+    // Spins handed over while earlier ones are still pending add to them: a line paid during the
+    // treasure box's wait would otherwise take the earlier line's spins away.
+    isScratch = isScratch || _isScratch;
+    slotTimes = std::max(slotTimes, 0) + times;
+    // A line of another card can be paid while a spin runs; the flow goes on when that spin is over
+    // (re-entering it now would unlock the spin button mid-spin).
+    if (spinLock) return;
     CheckNextState();
 }
 

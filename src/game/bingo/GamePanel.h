@@ -74,6 +74,8 @@ public:
     void RefreshBoxProgress();
     // Starts the treasure box when 30 key pieces are held and nothing is in the way.
     bool OpenBox();
+    // The treasure box's opening wait is running (it holds the input lock until it is over).
+    bool OpeningBox() const { return openingBox_; }
     // Space calls a ball.
     void OnKey(engine::KeyCode key, const std::string& name);
     // Escape closes the in-game help page while it is open.
