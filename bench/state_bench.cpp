@@ -67,7 +67,8 @@ BENCHMARK(BM_StateMapGetString);
 void BM_SetDataString(benchmark::State& state) {
     Store s;
     int i = 0;
-    for (auto _ : state) GameData::SetData<std::string>("CardSkin", "Texture/skins/card" + std::to_string(++i % 8));
+    for (auto _ : state)
+        GameData::SetData<std::string>("CardSkin", "Texture/skins/card" + std::to_string(++i % 8));
 }
 BENCHMARK(BM_SetDataString);
 

@@ -14,16 +14,16 @@
 #include "app/CommandLine.h"
 #include "app/PrefsCommand.h"
 #include "app/Script.h"
-#include "game/StartScene.h"
 #include "core/Utils.h"
-#include "engine/Engine.h"
 #include "engine/Audio.h"
 #include "engine/AudioBridge.h"
+#include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/render/Frame.h"
 #include "engine/render/Image.h"
 #include "engine/sdl/Window.h"
+#include "game/StartScene.h"
 
 namespace {
 

@@ -55,8 +55,9 @@ void EventMgr::Info::Call(EventList type, const Payload& payload) {
     } catch (const std::exception& e) {
         Leave();
         // No stack traces here: the part after the message is empty.
-        throw EventDispatchError("Error dispatching event" + engine::EnumToString(type) + ": " + e.what() + " ",
-                                 std::current_exception());
+        throw EventDispatchError(
+            "Error dispatching event" + engine::EnumToString(type) + ": " + e.what() + " ",
+            std::current_exception());
     } catch (...) {
         Leave();
         throw EventDispatchError("Error dispatching event" + engine::EnumToString(type) + ": unknown error ",

@@ -39,8 +39,9 @@ enum class EventList {
     Debug_log = 22,
 };
 
-BINGO_ENUM_NAMES(EventList, {"ChangeLangEvent", EventList::ChangeLangEvent}, {"SaveGame", EventList::SaveGame},
-                 {"LoadGame", EventList::LoadGame}, {"OnGoldChanged", EventList::OnGoldChanged},
+BINGO_ENUM_NAMES(EventList, {"ChangeLangEvent", EventList::ChangeLangEvent},
+                 {"SaveGame", EventList::SaveGame}, {"LoadGame", EventList::LoadGame},
+                 {"OnGoldChanged", EventList::OnGoldChanged},
                  {"OnLeftCountChanged", EventList::OnLeftCountChanged},
                  {"OnSlotsCountChanged", EventList::OnSlotsCountChanged},
                  {"OnAction1GoldChanged", EventList::OnAction1GoldChanged},
@@ -52,10 +53,10 @@ BINGO_ENUM_NAMES(EventList, {"ChangeLangEvent", EventList::ChangeLangEvent}, {"S
                  {"OnRemainingChanged", EventList::OnRemainingChanged},
                  {"OnSoundFlagChanged", EventList::OnSoundFlagChanged},
                  {"OnShakeFlagChanged", EventList::OnShakeFlagChanged},
-                 {"OnWallCooldownChanged", EventList::OnWallCooldownChanged}, {"PushClear", EventList::PushClear},
-                 {"Drag", EventList::Drag}, {"SetPlayMode", EventList::SetPlayMode},
-                 {"VideoAdShow", EventList::VideoAdShow}, {"GuideAnimation", EventList::GuideAnimation},
-                 {"Debug_log", EventList::Debug_log});
+                 {"OnWallCooldownChanged", EventList::OnWallCooldownChanged},
+                 {"PushClear", EventList::PushClear}, {"Drag", EventList::Drag},
+                 {"SetPlayMode", EventList::SetPlayMode}, {"VideoAdShow", EventList::VideoAdShow},
+                 {"GuideAnimation", EventList::GuideAnimation}, {"Debug_log", EventList::Debug_log});
 
 struct ExtensionEventList {
     static constexpr int ChangeLangEvent = 1000001;

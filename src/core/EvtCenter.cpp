@@ -82,7 +82,8 @@ EvtCenter* EvtCenter::Instance() {
             return nullptr;
         }
         evtCenter = found;
-        if (!found->eventDictionary) found->eventDictionary = std::make_unique<std::unordered_map<Evt, GameEvent>>();
+        if (!found->eventDictionary)
+            found->eventDictionary = std::make_unique<std::unordered_map<Evt, GameEvent>>();
     }
     return evtCenter.get();
 }
@@ -113,9 +114,13 @@ void EvtCenter::Off(Evt evt, const engine::Object* owner) {
     if (it != c->eventDictionary->end()) it->second.RemoveListeners(owner);
 }
 
-void EvtCenter::Emit(Evt evt) { Emit(evt, Payload{}); }
+void EvtCenter::Emit(Evt evt) {
+    Emit(evt, Payload{});
+}
 
-void EvtCenter::Emit(Evt evt, std::vector<Value> payload) { Emit(evt, Payload(std::move(payload))); }
+void EvtCenter::Emit(Evt evt, std::vector<Value> payload) {
+    Emit(evt, Payload(std::move(payload)));
+}
 
 void EvtCenter::Emit(Evt evt, const Payload& payload) {
     // Emitting never searches the scene: before the first On there is nothing to call.

@@ -13,7 +13,7 @@
 // The game's log: three levels, an optional file in the data folder, a line cache, a forwarding
 // callback and a capture of the engine's own errors. Every switch starts off.
 class Log {
-  public:
+public:
     // (line, stack trace, log type)
     using LogCallbackHandler = std::function<void(const std::string&, const std::string&, engine::LogType)>;
 
@@ -52,7 +52,7 @@ class Log {
     // The cache's text, or nothing when no cache exists.
     static std::optional<std::string> CacheForTests() { return _cache; }
 
-  private:
+private:
     static void Print(std::string_view obj, const char* tag, engine::LogType type);
     static void _LogMessageReceive(const std::string& condition, const std::string& stackTrace,
                                    engine::LogType type);

@@ -140,7 +140,8 @@ template <class T>
 class SingleMono : public engine::Behaviour, public IBaseManager {
 public:
     static T* Get() {
-        if (!m_instance) throw ManagerError("无法获取未初始化的引用:" + std::string(engine::TypeFullName<T>()));
+        if (!m_instance)
+            throw ManagerError("无法获取未初始化的引用:" + std::string(engine::TypeFullName<T>()));
         return m_instance.get();
     }
     static bool HasExist() { return static_cast<bool>(m_instance); }

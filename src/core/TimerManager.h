@@ -8,7 +8,7 @@
 
 // One timer of the static list.
 class TimerInfo {
-  public:
+public:
     int loopnumber = 1;    // firings left; negative: forever
     bool stop = false;     // frozen: neither counts nor fires, stays listed
     bool release = false;  // leaves the list at the next frame step
@@ -26,7 +26,7 @@ class TimerInfo {
 // advances it once per frame. Records are shared so one being fired survives a callback that grows the
 // list.
 class TimerManager : public engine::Behaviour {
-  public:
+public:
     static int64_t AddTimerEvent(float interval, std::function<void(int)> function,
                                  std::function<void()> endFunc, int loopCount);
     // Appends the record as it is (a null record is refused and gives 0).
@@ -42,11 +42,11 @@ class TimerManager : public engine::Behaviour {
 
     static const std::vector<std::shared_ptr<TimerInfo>>& timers();
 
-  protected:
+protected:
     void Update() override;
     void OnDestroy() override;
 
-  private:
+private:
     static std::vector<std::shared_ptr<TimerInfo>>& List();
     static void Cleared();
 };

@@ -12,8 +12,8 @@
 // A loosely typed value: what event payloads and panel arguments carry. Records that travel as
 // arguments (award lists and the like) ride in the std::any alternative.
 using Action = std::function<void()>;
-using Value = std::variant<int, float, bool, std::string, int64_t, double, engine::Ref<engine::GameObject>, Action,
-                           std::any>;
+using Value = std::variant<int, float, bool, std::string, int64_t, double, engine::Ref<engine::GameObject>,
+                           Action, std::any>;
 // An absent payload (nullopt) and an empty one differ.
 using Payload = std::optional<std::vector<Value>>;
 using Args = std::vector<Value>;

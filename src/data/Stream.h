@@ -11,7 +11,7 @@
 // end of the stream. A buffer range outside the given buffer, a failed read or write and writing to a
 // stream opened for reading raise DataError.
 class Stream {
-  public:
+public:
     virtual ~Stream() = default;
 
     // Up to count bytes into buffer[offset, offset + count); returns how many were read (0 at the end).
@@ -22,7 +22,7 @@ class Stream {
     void Write(std::span<const uint8_t> buffer, size_t offset, size_t count);
     virtual void WriteByte(uint8_t byte);
 
-  protected:
+protected:
     // The raw operations behind the checked ones; the ranges are known to be valid here.
     virtual size_t ReadRaw(uint8_t* dst, size_t count) = 0;
     virtual void WriteRaw(const uint8_t* src, size_t count) = 0;
@@ -31,7 +31,7 @@ class Stream {
 // A growable stream in memory. Writing at the position overwrites and extends; reading starts at
 // the position and ends at the length.
 class MemoryStream : public Stream {
-  public:
+public:
     MemoryStream() = default;
     explicit MemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
 
@@ -46,18 +46,18 @@ class MemoryStream : public Stream {
     std::vector<uint8_t> ToArray() const { return data_; }
     const std::vector<uint8_t>& buffer() const { return data_; }
 
-  protected:
+protected:
     size_t ReadRaw(uint8_t* dst, size_t count) override;
     void WriteRaw(const uint8_t* src, size_t count) override;
 
-  private:
+private:
     std::vector<uint8_t> data_;
     size_t pos_ = 0;
 };
 
 // A binary file, opened for reading or created (truncated) for writing.
 class FileStream : public Stream {
-  public:
+public:
     enum class Mode { Open, Create };
     // Raises DataError naming the path when the file cannot be opened.
     FileStream(const std::string& path, Mode mode);
@@ -72,11 +72,11 @@ class FileStream : public Stream {
     void Close();
     const std::string& path() const { return path_; }
 
-  protected:
+protected:
     size_t ReadRaw(uint8_t* dst, size_t count) override;
     void WriteRaw(const uint8_t* src, size_t count) override;
 
-  private:
+private:
     std::FILE* file_ = nullptr;
     std::string path_;
     Mode mode_;

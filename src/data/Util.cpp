@@ -141,7 +141,7 @@ size_t ReadFully(Stream& s, uint8_t* dst, size_t count) {
 
 // One top-level read: counts the bytes the stream did not deliver, which read as zero.
 class StreamIn {
-  public:
+public:
     StreamIn(Stream& s, const char* what) : s_(s), what_(what) {}
 
     template <size_t N>
@@ -187,7 +187,7 @@ class StreamIn {
         return text;
     }
 
-  private:
+private:
     void Missing(size_t n) {
         missing_ += n;
         if (missing_ > kMaxPadding)

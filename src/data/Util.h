@@ -59,7 +59,7 @@ class GameObject;
 // Not thread safe where it keeps shared state (the stopwatch, the scan queue); the codec itself keeps
 // none, so reads and writes on different streams may run at once.
 class Util {
-  public:
+public:
     // --- Stream writers ---
     static void WriteInt(Stream& stream, int32_t value);
     static void WriteLong(Stream& stream, int64_t value);
@@ -221,7 +221,7 @@ class Util {
     // no variables, globs, escapes or redirections.
     static std::vector<std::string> SplitArguments(std::string_view argument);
 
-  private:
+private:
     static int32_t ReadCount(Stream& stream, const char* what);
     [[noreturn]] static void FailEnum(std::string_view text, std::string_view enumName);
     static std::shared_ptr<void> CreateOfClass(const std::type_info& type);

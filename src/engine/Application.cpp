@@ -37,21 +37,31 @@ const std::string& Ensure(const std::string& dir) {
 
 }  // namespace
 
-std::string Application::productName() { return g_product; }
-void Application::productName(const std::string& name) { g_product = name; }
-std::string Application::version() { return BINGO_VERSION; }
+std::string Application::productName() {
+    return g_product;
+}
+void Application::productName(const std::string& name) {
+    g_product = name;
+}
+std::string Application::version() {
+    return BINGO_VERSION;
+}
 
 std::string Application::persistentDataPath() {
     if (g_dataPath.empty()) g_dataPath = HomeBased("XDG_DATA_HOME", ".local/share");
     return Ensure(g_dataPath);
 }
-void Application::persistentDataPath(const std::string& dir) { g_dataPath = dir; }
+void Application::persistentDataPath(const std::string& dir) {
+    g_dataPath = dir;
+}
 
 std::string Application::configPath() {
     if (g_configPath.empty()) g_configPath = HomeBased("XDG_CONFIG_HOME", ".config");
     return g_configPath;
 }
-void Application::configPath(const std::string& dir) { g_configPath = dir; }
+void Application::configPath(const std::string& dir) {
+    g_configPath = dir;
+}
 
 std::string Application::assetPath() {
     if (!g_assetPath.empty()) return g_assetPath;
@@ -66,10 +76,16 @@ std::string Application::assetPath() {
     }
     return g_assetPath = BINGO_ASSET_DIR;
 }
-void Application::assetPath(const std::string& dir) { g_assetPath = dir; }
+void Application::assetPath(const std::string& dir) {
+    g_assetPath = dir;
+}
 
-int Application::targetFrameRate() { return g_targetFrameRate; }
-void Application::targetFrameRate(int fps) { g_targetFrameRate = fps; }
+int Application::targetFrameRate() {
+    return g_targetFrameRate;
+}
+void Application::targetFrameRate(int fps) {
+    g_targetFrameRate = fps;
+}
 
 bool Application::OpenURL(const std::string& url) {
     auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
@@ -77,12 +93,22 @@ bool Application::OpenURL(const std::string& url) {
     return SpawnDetached(g_urlOpener, {url});
 }
 
-std::string Application::urlOpener() { return g_urlOpener; }
-void Application::urlOpener(const std::string& program) { g_urlOpener = program; }
+std::string Application::urlOpener() {
+    return g_urlOpener;
+}
+void Application::urlOpener(const std::string& program) {
+    g_urlOpener = program;
+}
 
-void Application::Quit() { g_quit = true; }
-bool Application::isQuitting() { return g_quit; }
-void Application::ResetQuit() { g_quit = false; }
+void Application::Quit() {
+    g_quit = true;
+}
+bool Application::isQuitting() {
+    return g_quit;
+}
+void Application::ResetQuit() {
+    g_quit = false;
+}
 
 bool SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
     std::vector<char*> argv;

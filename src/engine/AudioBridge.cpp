@@ -54,6 +54,8 @@ private:
 
 }  // namespace
 
-void InstallSoundMixer() { Audio::SetMixer(std::make_shared<SoundMixer>()); }
+void InstallSoundMixer() {
+    Audio::SetMixer(std::make_shared<SoundMixer>());
+}
 
 }  // namespace engine

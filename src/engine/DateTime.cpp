@@ -1,5 +1,5 @@
-#include <cmath>
 #include "engine/DateTime.h"
+#include <cmath>
 
 #include <chrono>
 #include <cstdio>
@@ -40,7 +40,9 @@ double g_pendingMs = 0;  // fractions of a millisecond carried between advances
 
 }  // namespace
 
-bool DateTime::IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool DateTime::IsLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DateTime::DaysInMonth(int y, int m) {
     static const int dim[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -53,8 +55,8 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
     int carry = (month > 0 ? (month - 1) / 12 : -((12 - month) / 12));
     year += carry;
     month -= carry * 12;
-    ms_ = DaysFromCivil(year, month, day) * kMsPerDay + hour * 3600000LL + minute * 60000LL + second * 1000LL +
-          millisecond;
+    ms_ = DaysFromCivil(year, month, day) * kMsPerDay + hour * 3600000LL + minute * 60000LL +
+          second * 1000LL + millisecond;
 }
 
 int DateTime::Year() const {
@@ -72,7 +74,9 @@ int DateTime::Day() const {
     CivilFromDays(ms_ / kMsPerDay, y, m, d);
     return d;
 }
-int DateTime::DayOfWeek() const { return static_cast<int>((ms_ / kMsPerDay + 1) % 7); }  // 0001-01-01 was a Monday
+int DateTime::DayOfWeek() const {
+    return static_cast<int>((ms_ / kMsPerDay + 1) % 7);
+}  // 0001-01-01 was a Monday
 int DateTime::DayOfYear() const {
     int y, m, d;
     CivilFromDays(ms_ / kMsPerDay, y, m, d);
@@ -96,15 +100,29 @@ std::string DateTime::ToString(std::string_view f) const {
         while (i + n < f.size() && f[i + n] == c) ++n;
         switch (c) {
             case 'y':
-                if (n <= 2) num(y % 100, static_cast<int>(n));
-                else num(y, static_cast<int>(n));
+                if (n <= 2)
+                    num(y % 100, static_cast<int>(n));
+                else
+                    num(y, static_cast<int>(n));
                 break;
-            case 'M': num(mo, n >= 2 ? 2 : 1); break;
-            case 'd': num(d, n >= 2 ? 2 : 1); break;
-            case 'H': num(h, n >= 2 ? 2 : 1); break;
-            case 'h': num(h % 12 == 0 ? 12 : h % 12, n >= 2 ? 2 : 1); break;
-            case 'm': num(mi, n >= 2 ? 2 : 1); break;
-            case 's': num(s, n >= 2 ? 2 : 1); break;
+            case 'M':
+                num(mo, n >= 2 ? 2 : 1);
+                break;
+            case 'd':
+                num(d, n >= 2 ? 2 : 1);
+                break;
+            case 'H':
+                num(h, n >= 2 ? 2 : 1);
+                break;
+            case 'h':
+                num(h % 12 == 0 ? 12 : h % 12, n >= 2 ? 2 : 1);
+                break;
+            case 'm':
+                num(mi, n >= 2 ? 2 : 1);
+                break;
+            case 's':
+                num(s, n >= 2 ? 2 : 1);
+                break;
             case 'f': {
                 int digits = static_cast<int>(n > 3 ? 3 : n);
                 int v = ms;
@@ -127,7 +145,9 @@ std::string DateTime::ToString(std::string_view f) const {
                 if (i + 1 < f.size()) out += f[i + 1];
                 i += 2;
                 continue;
-            default: out.append(n, c); break;
+            default:
+                out.append(n, c);
+                break;
         }
         i += n;
     }
@@ -143,14 +163,29 @@ std::optional<DateTime> DateTime::ParseExact(std::string_view text, std::string_
         while (i + n < f.size() && f[i + n] == c) ++n;
         int* field = nullptr;
         switch (c) {
-            case 'y': field = &y; break;
-            case 'M': field = &mo; break;
-            case 'd': field = &d; break;
-            case 'H': field = &h; break;
-            case 'm': field = &mi; break;
-            case 's': field = &s; break;
-            case 'f': field = &ms; break;
-            default: break;
+            case 'y':
+                field = &y;
+                break;
+            case 'M':
+                field = &mo;
+                break;
+            case 'd':
+                field = &d;
+                break;
+            case 'H':
+                field = &h;
+                break;
+            case 'm':
+                field = &mi;
+                break;
+            case 's':
+                field = &s;
+                break;
+            case 'f':
+                field = &ms;
+                break;
+            default:
+                break;
         }
         if (field) {
             if (ti + n > text.size()) return std::nullopt;
@@ -179,7 +214,9 @@ std::optional<DateTime> DateTime::ParseExact(std::string_view text, std::string_
     return DateTime(y, mo, d, h, mi, s, ms);
 }
 
-std::optional<DateTime> DateTime::Parse(std::string_view text) { return ParseExact(text, "yyyy-MM-dd HH:mm:ss"); }
+std::optional<DateTime> DateTime::Parse(std::string_view text) {
+    return ParseExact(text, "yyyy-MM-dd HH:mm:ss");
+}
 
 DateTime Clock::Now() {
     if (g_manual) return g_now;
@@ -197,8 +234,12 @@ void Clock::SetManual(DateTime now) {
     g_now = now;
     g_pendingMs = 0;
 }
-void Clock::ClearManual() { g_manual = false; }
-bool Clock::IsManual() { return g_manual; }
+void Clock::ClearManual() {
+    g_manual = false;
+}
+bool Clock::IsManual() {
+    return g_manual;
+}
 void Clock::Advance(double seconds) {
     if (!g_manual) return;
     g_pendingMs += seconds * 1000.0;

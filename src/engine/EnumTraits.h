@@ -15,7 +15,9 @@ template <class E>
 struct EnumNames;  // static constexpr std::array<std::pair<std::string_view, E>, N> members
 
 template <class E>
-concept NamedEnum = requires { EnumNames<E>::members; };
+concept NamedEnum = requires {
+    EnumNames<E>::members;
+};
 
 template <NamedEnum E>
 std::string EnumToString(E value) {
@@ -41,15 +43,16 @@ std::optional<E> EnumParse(std::string_view text) {
     auto [p, ec] = std::from_chars(first, last, n);
     if (ec != std::errc() || p != last || first == last) return std::nullopt;
     if (n < static_cast<long long>(std::numeric_limits<U>::min()) ||
-        (n > 0 && static_cast<unsigned long long>(n) > static_cast<unsigned long long>(std::numeric_limits<U>::max())))
+        (n > 0 &&
+         static_cast<unsigned long long>(n) > static_cast<unsigned long long>(std::numeric_limits<U>::max())))
         return std::nullopt;
     return static_cast<E>(n);
 }
 
 }  // namespace engine
 
-#define BINGO_ENUM_NAMES(E, ...)                                                                \
-    template <>                                                                                 \
-    struct engine::EnumNames<E> {                                                               \
+#define BINGO_ENUM_NAMES(E, ...)                                                                      \
+    template <>                                                                                       \
+    struct engine::EnumNames<E> {                                                                     \
         static constexpr auto members = std::to_array<std::pair<std::string_view, E>>({__VA_ARGS__}); \
     }

@@ -84,7 +84,8 @@ private:
     };
 
     void Prune() const {
-        std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) { return e->bound && !IsAlive(e->owner); });
+        std::erase_if(entries_,
+                      [](const std::shared_ptr<Entry>& e) { return e->bound && !IsAlive(e->owner); });
     }
 
     mutable std::vector<std::shared_ptr<Entry>> entries_;

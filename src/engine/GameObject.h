@@ -277,8 +277,7 @@ const TypeInfo& RegisterComponent(std::vector<std::string> marks = {}) {
     auto t = MakeTypeInfo<T>();
     t.createComponent = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     t.copyComponent = [](const Component& from, Component& to) {
-        if constexpr (std::is_copy_assignable_v<T>)
-            static_cast<T&>(to) = static_cast<const T&>(from);
+        if constexpr (std::is_copy_assignable_v<T>) static_cast<T&>(to) = static_cast<const T&>(from);
     };
     t.marks = std::move(marks);
     return TypeRegistry::Add(std::move(t));
@@ -286,6 +285,6 @@ const TypeInfo& RegisterComponent(std::vector<std::string> marks = {}) {
 
 }  // namespace engine
 
-#define BINGO_REGISTER_COMPONENT(T, ...)                                        \
+#define BINGO_REGISTER_COMPONENT(T, ...)                                         \
     static const ::engine::TypeInfo& BINGO_CAT(bingo_component_reg_, __LINE__) = \
         ::engine::RegisterComponent<T>(__VA_ARGS__)

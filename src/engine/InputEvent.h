@@ -35,8 +35,8 @@ struct InputEvent {
     Kind kind = Kind::PointerMove;
     int finger = 0;
     Vector2 position{};
-    Vector2 delta{};   // movement since the last event of this finger; wheel: scroll amount (y > 0 scrolls the
-                       // content down, like a wheel pushed away)
+    Vector2 delta{};  // movement since the last event of this finger; wheel: scroll amount (y > 0 scrolls the
+                      // content down, like a wheel pushed away)
     std::string text;  // Text: UTF-8 characters typed or pasted
     KeyCode key = KeyCode::None;
     int fingers = 0;  // fingers (or mouse buttons) down after this event
@@ -52,7 +52,8 @@ public:
     }
     void Push(InputEvent e) { events_.push_back(std::move(e)); }
     std::vector<InputEvent> Drain() {
-        std::vector<InputEvent> out(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()));
+        std::vector<InputEvent> out(std::make_move_iterator(events_.begin()),
+                                    std::make_move_iterator(events_.end()));
         events_.clear();
         return out;
     }

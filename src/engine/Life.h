@@ -10,6 +10,8 @@ struct Life {
 };
 using LifeToken = std::shared_ptr<Life>;
 
-inline bool IsAlive(const std::shared_ptr<Life>& life) { return life && life->alive; }
+inline bool IsAlive(const std::shared_ptr<Life>& life) {
+    return life && life->alive;
+}
 
 }  // namespace engine

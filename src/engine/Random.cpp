@@ -22,7 +22,9 @@ Random::State& G() {
 
 }  // namespace
 
-void Random::InitState(int32_t seed) { G() = Seeded(static_cast<uint32_t>(seed)); }
+void Random::InitState(int32_t seed) {
+    G() = Seeded(static_cast<uint32_t>(seed));
+}
 
 uint32_t Random::NextUInt() {
     auto& s = G();
@@ -44,7 +46,9 @@ int32_t Random::Range(int32_t min, int32_t max) {
     return static_cast<int32_t>(min - static_cast<int64_t>(NextUInt() % span));
 }
 
-float Random::value() { return static_cast<float>(NextUInt() & 0x7FFFFFu) / 8388607.0f; }
+float Random::value() {
+    return static_cast<float>(NextUInt() & 0x7FFFFFu) / 8388607.0f;
+}
 
 float Random::Range(float min, float max) {
     float t = value();
@@ -53,7 +57,11 @@ float Random::Range(float min, float max) {
     return min * (1.0f - t) + max * t;
 }
 
-Random::State Random::state() { return G(); }
-void Random::state(State s) { G() = s; }
+Random::State Random::state() {
+    return G();
+}
+void Random::state(State s) {
+    G() = s;
+}
 
 }  // namespace engine

@@ -47,7 +47,8 @@ std::string Resources::Locate(const std::string& path, const std::vector<std::st
     return {};
 }
 
-std::optional<std::vector<uint8_t>> Resources::LoadBytes(const std::string& path, const std::vector<std::string>& exts) {
+std::optional<std::vector<uint8_t>> Resources::LoadBytes(const std::string& path,
+                                                         const std::vector<std::string>& exts) {
     for (auto& ext : exts) {
         auto it = Memory().find(path + ext);
         if (it != Memory().end()) return it->second;
@@ -72,7 +73,8 @@ void Resources::ClearMemoryAssets() {
     Cache().clear();
 }
 
-void Resources::RegisterLoaderTyped(std::type_index type, std::function<std::shared_ptr<void>(const std::string&)> fn) {
+void Resources::RegisterLoaderTyped(std::type_index type,
+                                    std::function<std::shared_ptr<void>(const std::string&)> fn) {
     Loaders()[type] = std::move(fn);
 }
 
@@ -86,6 +88,8 @@ std::shared_ptr<void> Resources::LoadTyped(std::type_index type, const std::stri
     return asset;
 }
 
-void Resources::UnloadUnusedAssets() { Cache().clear(); }
+void Resources::UnloadUnusedAssets() {
+    Cache().clear();
+}
 
 }  // namespace engine

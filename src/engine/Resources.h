@@ -21,7 +21,8 @@ public:
     static std::string Locate(const std::string& path, const std::vector<std::string>& exts);
 
     // Puts bytes in memory under a path (and extension), ahead of any file.
-    static void AddMemoryAsset(const std::string& path, std::vector<uint8_t> bytes, const std::string& ext = ".bytes");
+    static void AddMemoryAsset(const std::string& path, std::vector<uint8_t> bytes,
+                               const std::string& ext = ".bytes");
     static void RemoveMemoryAsset(const std::string& path, const std::string& ext = ".bytes");
     static void ClearMemoryAssets();
 
@@ -32,7 +33,8 @@ public:
     }
     template <class T>
     static void RegisterLoader(std::function<std::shared_ptr<T>(const std::string& path)> loader) {
-        RegisterLoaderTyped(typeid(T), [loader](const std::string& p) -> std::shared_ptr<void> { return loader(p); });
+        RegisterLoaderTyped(typeid(T),
+                            [loader](const std::string& p) -> std::shared_ptr<void> { return loader(p); });
     }
     static void UnloadUnusedAssets();  // empties the typed cache
 
@@ -41,7 +43,8 @@ public:
 
 private:
     static std::shared_ptr<void> LoadTyped(std::type_index type, const std::string& path);
-    static void RegisterLoaderTyped(std::type_index type, std::function<std::shared_ptr<void>(const std::string&)> fn);
+    static void RegisterLoaderTyped(std::type_index type,
+                                    std::function<std::shared_ptr<void>(const std::string&)> fn);
 };
 
 }  // namespace engine

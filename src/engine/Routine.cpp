@@ -55,11 +55,16 @@ void Run(const std::shared_ptr<RoutineChain>& c, std::coroutine_handle<> h) {
 
 bool Due(const RoutineChain& c) {
     switch (c.wait) {
-        case WaitKind::None: return true;
-        case WaitKind::Seconds: return Time::timeAsDouble() + kEpsilon >= c.resumeAt;
-        case WaitKind::RealSeconds: return Time::unscaledTime() + kEpsilon >= c.resumeAt;
-        case WaitKind::Frame: return Time::frameCount() > c.frame;
-        case WaitKind::Until: return !c.until || c.until();
+        case WaitKind::None:
+            return true;
+        case WaitKind::Seconds:
+            return Time::timeAsDouble() + kEpsilon >= c.resumeAt;
+        case WaitKind::RealSeconds:
+            return Time::unscaledTime() + kEpsilon >= c.resumeAt;
+        case WaitKind::Frame:
+            return Time::frameCount() > c.frame;
+        case WaitKind::Until:
+            return !c.until || c.until();
     }
     return true;
 }
@@ -156,13 +161,13 @@ void Routines::Step() {
         c->until = nullptr;
         Run(c, leaf);
     }
-    std::erase_if(Chains(), [](const std::shared_ptr<RoutineChain>& c) { return c->done || c->cancelled || !c->root; });
+    std::erase_if(Chains(),
+                  [](const std::shared_ptr<RoutineChain>& c) { return c->done || c->cancelled || !c->root; });
 }
 
 size_t Routines::Count() {
-    return static_cast<size_t>(std::count_if(Chains().begin(), Chains().end(), [](auto& c) {
-        return !c->done && !c->cancelled && c->root;
-    }));
+    return static_cast<size_t>(std::count_if(Chains().begin(), Chains().end(),
+                                             [](auto& c) { return !c->done && !c->cancelled && c->root; }));
 }
 
 void Routines::Clear() {

@@ -16,8 +16,12 @@ std::map<Runtime::Phase, std::vector<std::function<void()>>>& Hooks() {
 double g_fixedAccumulator = 0;
 }  // namespace
 
-void Runtime::AddHook(Phase phase, std::function<void()> fn) { Hooks()[phase].push_back(std::move(fn)); }
-void Runtime::ClearHooks() { Hooks().clear(); }
+void Runtime::AddHook(Phase phase, std::function<void()> fn) {
+    Hooks()[phase].push_back(std::move(fn));
+}
+void Runtime::ClearHooks() {
+    Hooks().clear();
+}
 
 void Runtime::RunHooks(Phase p) {
     auto it = Hooks().find(p);

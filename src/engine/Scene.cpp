@@ -17,8 +17,8 @@ void Guarded(const char* what, Component& c, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        Debug::LogException(std::string(what) + " of " + (IsAlive(life) ? c.name() : std::string("(destroyed)")) +
-                            ": " + e.what());
+        Debug::LogException(std::string(what) + " of " +
+                            (IsAlive(life) ? c.name() : std::string("(destroyed)")) + ": " + e.what());
     }
 }
 
@@ -26,7 +26,9 @@ void Guarded(const char* what, Component& c, F&& f) {
 
 // ---- Component / Behaviour ----
 
-RectTransform& Component::transform() const { return gameObject_->transform(); }
+RectTransform& Component::transform() const {
+    return gameObject_->transform();
+}
 
 const std::string& Component::name() const {
     static const std::string none;
@@ -81,14 +83,19 @@ void Behaviour::InternalDestroy() {
 
 Coroutine Behaviour::StartCoroutine(Routine routine) {
     if (!gameObject() || !gameObject()->activeInHierarchy()) {
-        Debug::LogError("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
+        Debug::LogError("Coroutine couldn't be started because the game object '" + name() +
+                        "' is inactive!");
         return {};
     }
     return Routines::Start(std::move(routine), life(), this);
 }
 
-void Behaviour::StopCoroutine(const Coroutine& c) { Routines::Stop(c); }
-void Behaviour::StopAllCoroutines() { Routines::StopAll(this); }
+void Behaviour::StopCoroutine(const Coroutine& c) {
+    Routines::Stop(c);
+}
+void Behaviour::StopAllCoroutines() {
+    Routines::StopAll(this);
+}
 
 // ---- GameObject ----
 
@@ -314,7 +321,8 @@ void Scene::Unregister(Behaviour& b) {
 }
 
 size_t Scene::behaviourCount() const {
-    return static_cast<size_t>(std::count_if(behaviours_.begin(), behaviours_.end(), [](auto* b) { return b; }));
+    return static_cast<size_t>(
+        std::count_if(behaviours_.begin(), behaviours_.end(), [](auto* b) { return b; }));
 }
 
 void Scene::AwakeComponent(Component& c) {
@@ -322,7 +330,8 @@ void Scene::AwakeComponent(Component& c) {
     // still active one.
     LifeToken life = c.life();
     c.InternalAwake();
-    if (IsAlive(life) && !c.destroying_ && c.gameObject_ && c.gameObject_->activeInHierarchy()) c.InternalEnable();
+    if (IsAlive(life) && !c.destroying_ && c.gameObject_ && c.gameObject_->activeInHierarchy())
+        c.InternalEnable();
 }
 
 void Scene::Activate(GameObject& go) {
@@ -430,8 +439,10 @@ void Scene::DestroyTree(GameObject& go) {
 void Scene::DestroyNow(GameObject& go) {
     if (!go.alive() || go.destroying_) return;
     go.destroyPending_ = true;
-    if (go.inScene()) DestroyTree(go);
-    else go.Kill();
+    if (go.inScene())
+        DestroyTree(go);
+    else
+        go.Kill();
     std::unique_ptr<GameObject> owned;
     if (go.parent_) {
         owned = go.parent_->DetachChild(&go);
@@ -519,7 +530,8 @@ std::unique_ptr<GameObject> CopyNode(const GameObject& src, ObjectRemap& remap,
         const Component& comp = *c;
         const TypeInfo* t = TypeRegistry::Find(typeid(comp));
         if (!t || !t->createComponent) {
-            Debug::LogError(std::string("Instantiate: component class not registered: ") + typeid(comp).name());
+            Debug::LogError(std::string("Instantiate: component class not registered: ") +
+                            typeid(comp).name());
             continue;
         }
         auto nc = t->createComponent();
@@ -546,7 +558,9 @@ std::unique_ptr<GameObject> CopyTree(const GameObject& src) {
 
 }  // namespace
 
-std::unique_ptr<GameObject> CloneDetached(const GameObject& original) { return CopyTree(original); }
+std::unique_ptr<GameObject> CloneDetached(const GameObject& original) {
+    return CopyTree(original);
+}
 
 GameObject* Instantiate(const GameObject& original, GameObject* parent) {
     auto copy = CopyTree(original);

@@ -80,7 +80,8 @@ std::optional<std::map<std::string, std::string>> Settings::Parse(std::string_vi
 
 std::string Settings::EnvName(std::string_view key) {
     std::string name = "BINGO_";
-    for (char c : key) name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(c)) : '_';
+    for (char c : key)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(c)) : '_';
     return name;
 }
 
@@ -99,6 +100,8 @@ int Settings::GetInt(std::string_view key, int fallback) {
     return end && *end == '\0' ? static_cast<int>(n) : fallback;
 }
 
-void Settings::Reload() { Load(); }
+void Settings::Reload() {
+    Load();
+}
 
 }  // namespace engine

@@ -3,8 +3,8 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <deque>
 
 namespace engine {
@@ -16,7 +16,6 @@ std::string detail::Demangle(const char* mangled) {
     std::free(out);
     return name;
 }
-
 
 namespace {
 

@@ -85,7 +85,9 @@ template <class T>
 const TypeInfo& RegisterType(std::vector<std::string> marks = {}) {
     auto t = MakeTypeInfo<T>();
     if constexpr (std::is_default_constructible_v<T>)
-        t.create = [](const std::vector<std::any>&) -> std::shared_ptr<void> { return std::make_shared<T>(); };
+        t.create = [](const std::vector<std::any>&) -> std::shared_ptr<void> {
+            return std::make_shared<T>();
+        };
     t.marks = std::move(marks);
     return TypeRegistry::Add(std::move(t));
 }
@@ -95,5 +97,6 @@ const TypeInfo& RegisterType(std::vector<std::string> marks = {}) {
 #define BINGO_CAT2(a, b) a##b
 #define BINGO_CAT(a, b) BINGO_CAT2(a, b)
 // Registers a plain class at start-up (in a .cpp).
-#define BINGO_REGISTER_TYPE(T, ...) \
-    static const ::engine::TypeInfo& BINGO_CAT(bingo_type_reg_, __LINE__) = ::engine::RegisterType<T>(__VA_ARGS__)
+#define BINGO_REGISTER_TYPE(T, ...)                                         \
+    static const ::engine::TypeInfo& BINGO_CAT(bingo_type_reg_, __LINE__) = \
+        ::engine::RegisterType<T>(__VA_ARGS__)

@@ -23,7 +23,9 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 
 }  // namespace
 
-void Utils::SetAnalyticsSink(AnalyticsSink sink) { Sink() = std::move(sink); }
+void Utils::SetAnalyticsSink(AnalyticsSink sink) {
+    Sink() = std::move(sink);
+}
 
 void Utils::AppFlyerEvent(const std::string& eventKey, const std::string& eventValues) {
     if (eventKey.empty()) return;

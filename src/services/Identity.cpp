@@ -15,7 +15,9 @@ int64_t Utils::GenerateId() {
     return out;
 }
 
-std::string Utils::CreatUserId() { return engine::Guid::NewGuid().ToString("D"); }
+std::string Utils::CreatUserId() {
+    return engine::Guid::NewGuid().ToString("D");
+}
 
 void Utils::CreatUid() {
     using engine::PlayerPrefs;

@@ -12,7 +12,9 @@
 namespace {
 
 // A whole number from a to b, both ends included.
-int Draw(int a, int b) { return engine::Random::Range(a, b + 1); }
+int Draw(int a, int b) {
+    return engine::Random::Range(a, b + 1);
+}
 
 template <class V>
 const typename V::value_type& At(const V& v, size_t i, const char* table, int id, const char* field) {
@@ -30,8 +32,12 @@ GameData::EffectSeam& Seam() {
 // Credits at once what the top bar's effect would credit when it lands.
 void CreditAtOnce(int type, double count, const Action& func, bool isFlyKey) {
     switch (type) {
-        case 1: GameData::DL(GameData::DL() + static_cast<float>(count)); break;
-        case 2: GameData::Gold(GameData::Gold() + static_cast<int>(count)); break;
+        case 1:
+            GameData::DL(GameData::DL() + static_cast<float>(count));
+            break;
+        case 2:
+            GameData::Gold(GameData::Gold() + static_cast<int>(count));
+            break;
         case 3:
         case 10: {
             float k = static_cast<float>(type == 3 ? count * 10 : count);
@@ -45,13 +51,16 @@ void CreditAtOnce(int type, double count, const Action& func, bool isFlyKey) {
         case 8:
             if (func) func();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 }  // namespace
 
-void GameData::SetEffectSeam(EffectSeam seam) { Seam() = std::move(seam); }
+void GameData::SetEffectSeam(EffectSeam seam) {
+    Seam() = std::move(seam);
+}
 
 void GameData::PlayGetEffect(int type, double count, Action func, engine::GameObject* parent, bool isFlyKey) {
     if (Seam())
@@ -63,9 +72,13 @@ void GameData::PlayGetEffect(int type, double count, Action func, engine::GameOb
 void GameData::CollectAward(int awarType, double awards, engine::GameObject* parent, bool isFlyKey) {
     switch (awarType) {
         case 1:
-        case 2: PlayGetEffect(awarType, awards, nullptr, parent, true); break;
+        case 2:
+            PlayGetEffect(awarType, awards, nullptr, parent, true);
+            break;
         case 3:
-        case 10: PlayGetEffect(awarType, awards, nullptr, parent, isFlyKey); break;
+        case 10:
+            PlayGetEffect(awarType, awards, nullptr, parent, isFlyKey);
+            break;
         case 4: {
             int n = static_cast<int>(awards);
             ScratchCard(ScratchCard() + n);
@@ -76,11 +89,15 @@ void GameData::CollectAward(int awarType, double awards, engine::GameObject* par
         case 7:
         case 8: {
             int piece = static_cast<int>(awards);
-            PlayGetEffect(awarType, awards, [awarType, piece] { SetYmx(awarType, piece, 1); }, parent, true);
+            PlayGetEffect(
+                awarType, awards, [awarType, piece] { SetYmx(awarType, piece, 1); }, parent, true);
             break;
         }
-        case 9: Hp(Hp() + static_cast<int>(awards)); break;
-        default: break;
+        case 9:
+            Hp(Hp() + static_cast<int>(awards));
+            break;
+        default:
+            break;
     }
 }
 
@@ -116,15 +133,20 @@ std::optional<CommonAward> GameData::GetRandomAward(int id) {
 std::optional<CommonAward> GameData::GetSingleAward(int id) {
     CommonAward award(id, 0, 0);
     switch (id) {
-        case 1: award.count = GetDlAward(); break;
-        case 2: award.count = GetGoldAward(); break;
+        case 1:
+            award.count = GetDlAward();
+            break;
+        case 2:
+            award.count = GetGoldAward();
+            break;
         case 5:
         case 6:
         case 7:
             award.count = static_cast<float>(GetYmxAward(id));
             if (award.count <= 0) return std::nullopt;
             break;
-        default: break;
+        default:
+            break;
     }
     if ((id == 1 || id == 2) && IsLimit(id)) return std::nullopt;
     if (!CanbeCollect(id)) return std::nullopt;
@@ -174,7 +196,9 @@ int GameData::GetYmx(int id, int index) {
     return GetData<int>("YMX_" + std::to_string(id) + "_" + std::to_string(index), 0);
 }
 
-bool GameData::CanbeCollect(int collectid) { return !isOrganic || collectid < 4 || collectid > 8; }
+bool GameData::CanbeCollect(int collectid) {
+    return !isOrganic || collectid < 4 || collectid > 8;
+}
 
 bool GameData::IsLimit(int collectId) {
     if (collectId == 2) return GetGoldAward() <= 0;
@@ -188,7 +212,9 @@ void GameData::SetAdPlayTimes(int id) {
     SetData<int>(*conf->key(), GetData<int>(*conf->key(), 0) + 1);
 }
 
-bool GameData::CheckAdLimit(int) { return false; }
+bool GameData::CheckAdLimit(int) {
+    return false;
+}
 
 float GameData::GetOddsByAd() {
     int n = GetData<int>("UserAdCount", 0);

@@ -20,7 +20,9 @@ GameData& GameData::Instance() {
 
 // ---- currencies ----
 
-int GameData::Gold() { return GetData<int>("gold", 0); }
+int GameData::Gold() {
+    return GetData<int>("gold", 0);
+}
 
 void GameData::Gold(int value) {
     int old = Gold();
@@ -31,7 +33,9 @@ void GameData::Gold(int value) {
     if (now > old) EvtCenter::Emit(Evt::currency_record, {Value(2), Value(now - old)});
 }
 
-float GameData::DL() { return GetData<float>("dl", 0.0f); }
+float GameData::DL() {
+    return GetData<float>("dl", 0.0f);
+}
 
 void GameData::DL(float value) {
     float old = DL();
@@ -42,7 +46,9 @@ void GameData::DL(float value) {
     if (now > old) EvtCenter::Emit(Evt::currency_record, {Value(1), Value(now - old)});
 }
 
-int GameData::Hp() { return GetData<int>("Hp", StartHp); }
+int GameData::Hp() {
+    return GetData<int>("Hp", StartHp);
+}
 
 void GameData::Hp(int value) {
     if (value <= 0) {
@@ -53,12 +59,18 @@ void GameData::Hp(int value) {
     EvtCenter::Emit(Evt::hp_change, Args{});
 }
 
-int GameData::ScratchCard() { return GetData<int>("ScratchCard", 0); }
-void GameData::ScratchCard(int value) { SetData<int>("ScratchCard", std::max(value, 0)); }
+int GameData::ScratchCard() {
+    return GetData<int>("ScratchCard", 0);
+}
+void GameData::ScratchCard(int value) {
+    SetData<int>("ScratchCard", std::max(value, 0));
+}
 
 // ---- level ----
 
-int GameData::Lv() { return GetData<int>("Lv", 1); }
+int GameData::Lv() {
+    return GetData<int>("Lv", 1);
+}
 
 void GameData::Lv(int) {
     int level = Lv();
@@ -83,7 +95,9 @@ float GameData::GetLvExp() {
     return need == 0 ? 1.0f : static_cast<float>(GetData<int>("CurExp", 0)) / static_cast<float>(need);
 }
 
-void GameData::LoadLevelConfigs() { levelConfigs = ConfigMgr::Instance()->GetAllConfig<LevelConfig>(); }
+void GameData::LoadLevelConfigs() {
+    levelConfigs = ConfigMgr::Instance()->GetAllConfig<LevelConfig>();
+}
 
 // ---- spins and skins ----
 
@@ -93,7 +107,9 @@ bool GameData::SpinInters() {
     return true;
 }
 
-void GameData::SpinInters(bool) { SetData<int>("SpinIntersTime", std::max(GetData<int>("SpinIntersTime", 5) - 1, 0)); }
+void GameData::SpinInters(bool) {
+    SetData<int>("SpinIntersTime", std::max(GetData<int>("SpinIntersTime", 5) - 1, 0));
+}
 
 void GameData::SetSkin(int tp, const std::string& val) {
     SetData<std::string>(tp == 101 ? "CardSkin" : "SceneSkin", val);
@@ -138,7 +154,8 @@ void GameData::Init() {
         SetData<int>("FirstLoging", 1);
         SetData<int>("SpinIntersTime", 20);
         SetData<int>("SCRATCH_FREE_PLAY_TIMES", 4);
-        for (int id : {6, 7, 8}) SetData<int>("YMX_Limit_" + std::to_string(id), engine::Random::Range(1, 26));
+        for (int id : {6, 7, 8})
+            SetData<int>("YMX_Limit_" + std::to_string(id), engine::Random::Range(1, 26));
         for (int kind : {1, 2, 3}) SetData<int>("DailyFreeBuff_" + std::to_string(kind), 1);
         for (auto& ad : ads)
             if (ad->key()) SetData<int>(*ad->key() + "_Ad_Limit", ad->max());

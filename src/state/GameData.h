@@ -105,7 +105,9 @@ public:
         else
             return def;
     }
-    static std::string GetData(const std::string& key, const char* def) { return GetData<std::string>(key, def); }
+    static std::string GetData(const std::string& key, const char* def) {
+        return GetData<std::string>(key, def);
+    }
     template <class T>
     static void SetData(const std::string& key, const T& value) {
         if constexpr (std::is_same_v<T, std::string>)
@@ -144,8 +146,8 @@ public:
     // ---- rewards ----
     // How a won reward reaches the player: the top bar's flying effect. Until a top bar is there, the
     // default credits at once.
-    using EffectSeam = std::function<void(int type, double count, Action func, engine::GameObject* parent,
-                                          bool isFlyKey)>;
+    using EffectSeam =
+        std::function<void(int type, double count, Action func, engine::GameObject* parent, bool isFlyKey)>;
     static void SetEffectSeam(EffectSeam seam);
     static void PlayGetEffect(int type, double count, Action func, engine::GameObject* parent, bool isFlyKey);
 

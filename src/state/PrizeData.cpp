@@ -13,10 +13,16 @@
 
 namespace {
 
-int Draw(int a, int b) { return engine::Random::Range(a, b + 1); }
+int Draw(int a, int b) {
+    return engine::Random::Range(a, b + 1);
+}
 
-std::string PrizeKey(int id) { return "Prize_" + std::to_string(id); }
-std::string PuzzleKey(int slot) { return "MyPuzzle_" + std::to_string(slot); }
+std::string PrizeKey(int id) {
+    return "Prize_" + std::to_string(id);
+}
+std::string PuzzleKey(int slot) {
+    return "MyPuzzle_" + std::to_string(slot);
+}
 
 // The prize id of an answer text; an empty text (an opened slot that yields nothing) reads as -1.
 int ParseId(const std::string& s) {
@@ -54,8 +60,8 @@ std::vector<std::string> GameData::RequestPrizeData(int type, int pos) {
         }
     }
     SelectAll();
-    EvtCenter::Emit(Evt::prize_response, {Value(typeText), Value(ParseId(prize)), Value(amount),
-                                          Value(ParseId(cell)), Value(ok)});
+    EvtCenter::Emit(Evt::prize_response,
+                    {Value(typeText), Value(ParseId(prize)), Value(amount), Value(ParseId(cell)), Value(ok)});
     return {typeText, prize, amount, cell};
 }
 
@@ -77,8 +83,8 @@ float GameData::GetPuzzleAward(const PrizeServerConfig& conf) {
     for (size_t j = 0; j < range.size(); ++j) {
         if (p < range[j]) {
             if (bands.size() < 2 * (j + 1))
-                throw DataError("PrizeServerConfig " + std::to_string(conf.id()) + ": award_rang has no band " +
-                                std::to_string(j));
+                throw DataError("PrizeServerConfig " + std::to_string(conf.id()) +
+                                ": award_rang has no band " + std::to_string(j));
             int lo = bands[2 * j], hi = bands[2 * j + 1];
             int v = lo == hi ? lo : engine::Random::Range(lo, hi);
             return static_cast<float>(v) / 100.0f;
@@ -104,7 +110,8 @@ std::vector<std::string> GameData::RequestTurntable() {
         c = last->cell();
     }
     SetData<float>(PrizeKey(prize), GetData<float>(PrizeKey(prize), 0.0f) + a);
-    engine::Debug::Log("请求转盘：" + std::to_string(prize) + "***" + Utils::FloatText(a) + "*****" + std::to_string(c));
+    engine::Debug::Log("请求转盘：" + std::to_string(prize) + "***" + Utils::FloatText(a) + "*****" +
+                       std::to_string(c));
     return {std::to_string(prize), Utils::FloatText(a), std::to_string(c)};
 }
 
@@ -158,7 +165,8 @@ void GameData::RandPuzzleId() {
     int n = 1;
     for (size_t i = 0; i < all.size() && i <= 8 && n < 7; ++i) {
         const auto& rec = *all[i];
-        if (GetData<float>(PrizeKey(rec.id()), 0.0f) < rec.max() - 0.1f) SetData<int>(PuzzleKey(n++), rec.id());
+        if (GetData<float>(PrizeKey(rec.id()), 0.0f) < rec.max() - 0.1f)
+            SetData<int>(PuzzleKey(n++), rec.id());
     }
     for (int slot = n; slot <= 6; ++slot) SetData<int>(PuzzleKey(slot), 11);
     SetData<int>(PuzzleKey(6), 11);

@@ -35,7 +35,8 @@ TEST_F(EvtCenterTest, ListenersRunInOrderWithTheSamePayloadAbsentOrEmpty) {
     EvtCenter::Emit(Evt::loading);
     EvtCenter::Emit(Evt::loading, Args{});
     EvtCenter::Emit(Evt::loading, Args{0.25f});
-    EXPECT_EQ(calls, (std::vector<std::string>{"a:absent", "b:absent", "a:0", "b:-1.000000", "a:1", "b:0.250000"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"a:absent", "b:absent", "a:0", "b:-1.000000", "a:1", "b:0.250000"}));
     // Nobody listens: nothing happens.
     EvtCenter::Emit(Evt::common, Args{1});
 }
@@ -169,7 +170,8 @@ TEST_F(EventMgrTest, RemovalsRecordedHighestFirstRemoveTheRightListeners) {
 }
 
 TEST_F(EventMgrTest, ListenerErrorIsWrappedWithTheEventName) {
-    mgr->Add(EventList::ChangeLangEvent, EventListener([](const Payload&) { throw std::runtime_error("boom"); }), 0);
+    mgr->Add(EventList::ChangeLangEvent,
+             EventListener([](const Payload&) { throw std::runtime_error("boom"); }), 0);
     try {
         mgr->Send(EventList::ChangeLangEvent, Args{});
         FAIL() << "the listener's error must come out";

@@ -25,7 +25,7 @@ struct Forwarded {
 
 // Fresh log state, a manual clock at 15:07:09, a temporary data folder and a quiet console.
 class LogTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Log::ResetForTests();
         product_ = engine::Application::productName();

@@ -12,7 +12,7 @@
 namespace {
 
 class TimerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { TimerManager::StopAllTimer(); }
     void TearDown() override { TimerManager::StopAllTimer(); }
 
@@ -332,7 +332,7 @@ TEST_F(TimerTest, IdsAreDistinct) {
 
 // The component in a scene: advanced by the frame loop, and its destruction empties the list.
 class TimerSceneTest : public TimerTest {
-  protected:
+protected:
     void SetUp() override {
         TimerTest::SetUp();
         engine::Scene::Active().Clear();

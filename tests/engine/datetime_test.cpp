@@ -117,8 +117,9 @@ TEST(DateTimeParse, ParseExactWithCustomFormats) {
 }
 
 TEST(DateTimeParse, RoundTrips) {
-    for (auto d : {DateTime(2024, 2, 29, 23, 59, 59, 999), DateTime(1, 1, 1), DateTime(9999, 12, 31, 23, 59, 59, 999),
-                   DateTime(1970, 1, 1), DateTime(2026, 1, 2, 3, 4, 5, 6)}) {
+    for (auto d :
+         {DateTime(2024, 2, 29, 23, 59, 59, 999), DateTime(1, 1, 1), DateTime(9999, 12, 31, 23, 59, 59, 999),
+          DateTime(1970, 1, 1), DateTime(2026, 1, 2, 3, 4, 5, 6)}) {
         const char* f = "yyyy-MM-dd HH:mm:ss.fff";
         EXPECT_EQ(DateTime::ParseExact(d.ToString(f), f), d) << d.ToString(f);
         EXPECT_EQ(DateTime::Parse(d.ToString()), d.AddMilliseconds(-d.Millisecond()));
@@ -181,13 +182,17 @@ TEST(DateTimeArithmetic, AddingCrossesMonthAndYearEnds) {
              {jan31, jan31.AddDays(30), DateTime(2024, 3, 1, 22, 0, 0)},
              {DateTime(2023, 2, 28), DateTime(2023, 2, 28).AddDays(1), DateTime(2023, 3, 1)},
              {DateTime(2024, 3, 1), DateTime(2024, 3, 1).AddDays(-1), DateTime(2024, 2, 29)},
-             {DateTime(2024, 12, 31, 23, 59, 59), DateTime(2024, 12, 31, 23, 59, 59).AddSeconds(1), DateTime(2025, 1, 1)},
+             {DateTime(2024, 12, 31, 23, 59, 59), DateTime(2024, 12, 31, 23, 59, 59).AddSeconds(1),
+              DateTime(2025, 1, 1)},
              {DateTime(2024, 1, 1), DateTime(2024, 1, 1).AddDays(366), DateTime(2025, 1, 1)},
              {DateTime(2025, 1, 1), DateTime(2025, 1, 1).AddDays(-0.5), DateTime(2024, 12, 31, 12, 0, 0)},
              {DateTime(2024, 1, 1), DateTime(2024, 1, 1).AddMinutes(90.5), DateTime(2024, 1, 1, 1, 30, 30)},
-             {DateTime(2024, 1, 1), DateTime(2024, 1, 1).AddSeconds(0.29), DateTime(2024, 1, 1, 0, 0, 0, 290)},
-             {DateTime(2024, 1, 1), DateTime(2024, 1, 1).AddSeconds(-0.29), DateTime(2023, 12, 31, 23, 59, 59, 710)},
-             {DateTime(2024, 1, 1), DateTime(2024, 1, 1).AddSeconds(4.35), DateTime(2024, 1, 1, 0, 0, 4, 350)},
+             {DateTime(2024, 1, 1), DateTime(2024, 1, 1).AddSeconds(0.29),
+              DateTime(2024, 1, 1, 0, 0, 0, 290)},
+             {DateTime(2024, 1, 1), DateTime(2024, 1, 1).AddSeconds(-0.29),
+              DateTime(2023, 12, 31, 23, 59, 59, 710)},
+             {DateTime(2024, 1, 1), DateTime(2024, 1, 1).AddSeconds(4.35),
+              DateTime(2024, 1, 1, 0, 0, 4, 350)},
              {DateTime(2024, 1, 1), DateTime(2024, 1, 1).AddMilliseconds(86400000), DateTime(2024, 1, 2)},
          }) {
         EXPECT_EQ(c.got.ToString("yyyy-MM-dd HH:mm:ss.fff"), c.expected.ToString("yyyy-MM-dd HH:mm:ss.fff"))
@@ -221,7 +226,8 @@ TEST(DateTimeCalendar, LeapYearsAndMonthLengths) {
         int year;
         bool leap;
     };
-    for (auto c : std::vector<Case>{{2024, true}, {2023, false}, {2000, true}, {1900, false}, {2100, false}, {2400, true}})
+    for (auto c : std::vector<Case>{
+             {2024, true}, {2023, false}, {2000, true}, {1900, false}, {2100, false}, {2400, true}})
         EXPECT_EQ(DateTime::IsLeapYear(c.year), c.leap) << c.year;
     EXPECT_EQ(DateTime::DaysInMonth(2024, 2), 29);
     EXPECT_EQ(DateTime::DaysInMonth(2023, 2), 28);

@@ -22,7 +22,9 @@ public:
     int starts = 0, updates = 0, fixedUpdates = 0, lateUpdates = 0;
     Hook onAwake, onEnable, onStart, onUpdate, onLateUpdate, onDisable, onDestroy;
 
-    void ClearHooks() { onAwake = onEnable = onStart = onUpdate = onLateUpdate = onDisable = onDestroy = nullptr; }
+    void ClearHooks() {
+        onAwake = onEnable = onStart = onUpdate = onLateUpdate = onDisable = onDestroy = nullptr;
+    }
 
 protected:
     void Awake() override { Note("Awake", onAwake); }
@@ -246,8 +248,8 @@ TEST_F(Lifecycle, FramePhasesRunStartFixedUpdateUpdateLateUpdate) {
     p->traceFrames = true;
     Frame();  // 1/60 s: no fixed step is due yet
     Frame();
-    EXPECT_EQ(g_log, (Log{"A:Awake", "A:OnEnable", "|", "A:Start", "A:Update", "A:LateUpdate", "|", "A:FixedUpdate",
-                          "A:Update", "A:LateUpdate"}));
+    EXPECT_EQ(g_log, (Log{"A:Awake", "A:OnEnable", "|", "A:Start", "A:Update", "A:LateUpdate", "|",
+                          "A:FixedUpdate", "A:Update", "A:LateUpdate"}));
 }
 
 TEST_F(Lifecycle, UpdateCountsFollowTheFrameRateAndFixedStepsRunAt50Hz) {
@@ -409,8 +411,10 @@ TEST_F(Lifecycle, DestroyInsideOnDestroy) {
     };
     const std::vector<Case> cases = {
         {"queues another object", [](Probe&, GameObject& other, GameObject&) { Destroy(&other); }},
-        {"destroys another object at once", [](Probe&, GameObject& other, GameObject&) { DestroyImmediate(&other); }},
-        {"queues its own object again", [](Probe& self, GameObject&, GameObject&) { Destroy(self.gameObject()); }},
+        {"destroys another object at once",
+         [](Probe&, GameObject& other, GameObject&) { DestroyImmediate(&other); }},
+        {"queues its own object again",
+         [](Probe& self, GameObject&, GameObject&) { Destroy(self.gameObject()); }},
         {"destroys its own object at once",
          [](Probe& self, GameObject&, GameObject&) { DestroyImmediate(self.gameObject()); }},
         {"destroys itself at once", [](Probe& self, GameObject&, GameObject&) { DestroyImmediate(&self); }},
@@ -438,7 +442,8 @@ TEST_F(Lifecycle, DestroyInsideOnDestroy) {
         driver.Step();
         driver.Step();  // nothing left behind to trip the next frame
         EXPECT_FALSE(rootRef);
-        for (auto* n : {"Root", "Dying", "Sibling"}) EXPECT_EQ(CountOf(std::string(n) + ":OnDestroy"), 1u) << n;
+        for (auto* n : {"Root", "Dying", "Sibling"})
+            EXPECT_EQ(CountOf(std::string(n) + ":OnDestroy"), 1u) << n;
         EXPECT_LE(CountOf("Other:OnDestroy"), 1u);
         EXPECT_EQ(CountOf("Other:OnDestroy") == 1, !otherRef);
         EXPECT_EQ(GameObject::FindObjectOfType<Probe>(true) != nullptr, static_cast<bool>(otherRef));

@@ -67,8 +67,8 @@ TEST_F(RandomTest, IntRangeExcludesTheUpperBound) {
              {0, 2, 0, 1, true},
              {-3, 0, -3, -1, true},
              {5, 6, 5, 5, true},
-             {7, 7, 7, 7, true},         // empty range: min
-             {10, 5, 6, 10, true},       // reversed: (max, min]
+             {7, 7, 7, 7, true},    // empty range: min
+             {10, 5, 6, 10, true},  // reversed: (max, min]
              {0, 75, 0, 74, true},
              {INT_MIN, INT_MAX, INT_MIN, INT_MAX - 1, false},
              {INT_MAX, INT_MIN, INT_MIN + 1, INT_MAX, false},
@@ -104,7 +104,8 @@ TEST_F(RandomTest, FloatRangeIncludesBothEnds) {
     struct Case {
         float min, max;
     };
-    for (auto c : std::vector<Case>{{0, 1}, {-1, 1}, {2.5f, 7.25f}, {-3.4e38f, 3.4e38f}, {1e-30f, 1e30f}, {5, -5}}) {
+    for (auto c :
+         std::vector<Case>{{0, 1}, {-1, 1}, {2.5f, 7.25f}, {-3.4e38f, 3.4e38f}, {1e-30f, 1e30f}, {5, -5}}) {
         SCOPED_TRACE(testing::Message() << "Range(" << c.min << ", " << c.max << ")");
         Random::state(StateYielding(0));
         EXPECT_EQ(Random::Range(c.min, c.max), c.min);

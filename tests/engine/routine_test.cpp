@@ -88,7 +88,8 @@ Routine Parent(Trace* t, int wait) {
     std::string text = "kept";
     t->push_back("parent start");
     co_await Child(t, wait);
-    t->push_back("parent resumed " + std::to_string(local) + " " + text + " @" + std::to_string(Time::frameCount()));
+    t->push_back("parent resumed " + std::to_string(local) + " " + text + " @" +
+                 std::to_string(Time::frameCount()));
     co_await GrandParent(t);
     t->push_back("parent end");
 }
@@ -264,8 +265,11 @@ TEST_F(Routines_, AnAwaitedRoutineRunsInsideItsParent) {
     };
     for (auto& c : std::vector<Case>{
              {0,
-              {"parent start", "child start", "child end", "parent resumed 42 kept @0", "gp start", "child start"}},
-             {2, {"parent start", "child start", "child end", "parent resumed 42 kept @2", "gp start", "child start"}},
+              {"parent start", "child start", "child end", "parent resumed 42 kept @0", "gp start",
+               "child start"}},
+             {2,
+              {"parent start", "child start", "child end", "parent resumed 42 kept @2", "gp start",
+               "child start"}},
          }) {
         SCOPED_TRACE(c.childWait);
         Reset();
@@ -389,7 +393,8 @@ TEST_F(Routines_, ARoutineEndsWithItsOwner) {
         {"DestroyImmediate of the object", [](Host& h) { DestroyImmediate(h.gameObject()); }, true, true},
         {"Destroy of the parent", [](Host& h) { Destroy(h.gameObject()->parent()); }, false, true},
         {"SetActive(false)", [](Host& h) { h.gameObject()->SetActive(false); }, true, true},
-        {"SetActive(false) of the parent", [](Host& h) { h.gameObject()->parent()->SetActive(false); }, true, true},
+        {"SetActive(false) of the parent", [](Host& h) { h.gameObject()->parent()->SetActive(false); }, true,
+         true},
         {"moved under an inactive object",
          [](Host& h) {
              auto* off = GameObject::Create("Off");
@@ -434,7 +439,8 @@ TEST_F(Routines_, AnInactiveObjectCannotStartARoutine) {
     Coroutine c = host->StartCoroutine(Parent(&trace, 1));
     EXPECT_FALSE(c.running());
     EXPECT_TRUE(trace.empty());
-    EXPECT_TRUE(Logged(LogType::Error, "Coroutine couldn't be started because the game object 'Host' is inactive!"));
+    EXPECT_TRUE(
+        Logged(LogType::Error, "Coroutine couldn't be started because the game object 'Host' is inactive!"));
     EXPECT_EQ(Routines::Count(), 0u);
 }
 

@@ -63,7 +63,10 @@ TEST_F(SceneDrawTest, ScreenshotShowsTheSceneGraphics) {
     text->fontSize(120);
     text->color(Color::white());
 
-    auto file = (std::filesystem::temp_directory_path() / ("bingo_scene_shot-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png")).string();
+    auto file = (std::filesystem::temp_directory_path() /
+                 ("bingo_scene_shot-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
+                    .string();
     render::SaveScreenshot(file, 108, 192);
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -180,7 +180,8 @@ TEST_F(SceneTest, SiblingOrder) {
     for (size_t i = 0; i < steps.size(); ++i) {
         steps[i].act();
         EXPECT_EQ(ChildNames(*p), steps[i].expected) << "step " << i;
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(p->GetChild(static_cast<size_t>(kids[k]->GetSiblingIndex())), kids[k]);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(p->GetChild(static_cast<size_t>(kids[k]->GetSiblingIndex())), kids[k]);
     }
     // Roots have an order too.
     auto* r2 = GameObject::Create("R2");

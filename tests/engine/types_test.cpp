@@ -79,7 +79,8 @@ TEST(Types, RegistryFindsByNameAndSortsIntoModules) {
     EXPECT_EQ(TypeRegistry::Find(typeid(shop::items::Potion)), TypeRegistry::FindByName("Potion"));
 
     auto inEngine = TypeRegistry::InModule("engine");
-    EXPECT_NE(std::find(inEngine.begin(), inEngine.end(), TypeRegistry::FindByName("EngineSidePart")), inEngine.end());
+    EXPECT_NE(std::find(inEngine.begin(), inEngine.end(), TypeRegistry::FindByName("EngineSidePart")),
+              inEngine.end());
     for (auto* t : inEngine) EXPECT_EQ(t->fullName.rfind("engine::", 0), 0u) << t->fullName;
 }
 

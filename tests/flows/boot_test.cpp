@@ -13,7 +13,8 @@ protected:
     std::vector<std::string> countdowns;
     void Listen() {
         EvtCenter::On(Evt::loading, [this](const Payload& p) { loading.push_back(ArgAs<float>(p, 0)); });
-        EvtCenter::On(Evt::hp_cutdown, [this](const Payload& p) { countdowns.push_back(ArgAs<std::string>(p, 0)); });
+        EvtCenter::On(Evt::hp_cutdown,
+                      [this](const Payload& p) { countdowns.push_back(ArgAs<std::string>(p, 0)); });
     }
     void Returning(DateTime last, int cutDown, int hp) {
         GameData::SetData<std::string>("LastPlayDate", last.ToString());

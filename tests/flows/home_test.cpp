@@ -109,7 +109,8 @@ TEST_F(HomeTest, TheAwardPanelShowsAndPaysBySource) {
     EvtCenter::On(Evt::finish_turntable, [&](const Payload&) { ends.push_back(Evt::finish_turntable); });
     EvtCenter::On(Evt::finish_roll, [&](const Payload&) { ends.push_back(Evt::finish_roll); });
     std::vector<CommonAward> list{CommonAward(1, 0.5f, 0), CommonAward(2, 500, 0)};
-    auto* panel = UIManager::Instance()->Show<CommonAwardPanel>(10, {Value(std::any(list)), Value(std::string("BingoGame"))});
+    auto* panel = UIManager::Instance()->Show<CommonAwardPanel>(
+        10, {Value(std::any(list)), Value(std::string("BingoGame"))});
     ASSERT_NE(panel, nullptr);
     auto* group = UI("layer:10/CommonAwardPanel/Box/Group");
     ASSERT_NE(group, nullptr);
@@ -125,7 +126,8 @@ TEST_F(HomeTest, TheAwardPanelShowsAndPaysBySource) {
 
     // A gift-card piece shows 1 and credits its piece number; from the shop keys do not fly.
     list = {CommonAward(7, 7, 0), CommonAward(3, 1, 0)};
-    UIManager::Instance()->Show<CommonAwardPanel>(5, {Value(std::any(list)), Value(std::string("ShopPanel"))});
+    UIManager::Instance()->Show<CommonAwardPanel>(5,
+                                                  {Value(std::any(list)), Value(std::string("ShopPanel"))});
     group = UI("layer:5/CommonAwardPanel/Box/Group");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetChild(0)->Find("num")->GetComponent<engine::Text>()->text(), "+ 1");
@@ -156,7 +158,8 @@ TEST_F(HomeTest, EscapeTapsTheCloseButtonOfTheTopDialogOnly) {
     driver.RunFor(1.3);
     ASSERT_TRUE(ActiveAt("layer:5/AddCardPanel"));
     std::vector<CommonAward> list{CommonAward(2, 500, 0)};
-    UIManager::Instance()->Show<CommonAwardPanel>(10, {Value(std::any(list)), Value(std::string("AddScore"))});
+    UIManager::Instance()->Show<CommonAwardPanel>(10,
+                                                  {Value(std::any(list)), Value(std::string("AddScore"))});
     escape();
     EXPECT_TRUE(ActiveAt("layer:10/CommonAwardPanel"));
     EXPECT_TRUE(ActiveAt("layer:5/AddCardPanel"));

@@ -7,8 +7,8 @@
 #include "game/bingo/EndPanel.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/HomePanel.h"
-#include "support/ConfigFixture.h"
 #include "support/BonusHost.h"
+#include "support/ConfigFixture.h"
 
 namespace {
 

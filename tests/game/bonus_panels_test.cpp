@@ -112,7 +112,7 @@ TEST_F(BonusPanelsTest, ThreeKeysOpenThreeBoxesThenTheRefillOfferAndTheWayOut) {
     EXPECT_TRUE(ActiveAt("layer:10/TreasureBoxPanel/AdBtn"));
     driver.Step();
     EXPECT_TRUE(ActiveAt("layer:10/TreasureBoxPanel/NoAdBtn"));  // no video is ever ready
-    engine::EventSystem::PressKey(engine::KeyCode::Escape);  // no way out offered yet
+    engine::EventSystem::PressKey(engine::KeyCode::Escape);      // no way out offered yet
     driver.RunFor(2.9);
     EXPECT_TRUE(Open("TreasureBoxPanel"));
     EXPECT_FALSE(ActiveAt("layer:10/TreasureBoxPanel/CloseBtn"));
@@ -318,8 +318,8 @@ TEST_F(BonusPanelsTest, TheCatOfferAsksForAVideoAndBackCloses) {
 }
 
 TEST_F(BonusPanelsTest, EscapeClosesTheBoostTipAndTheCatOffer) {
-    for (auto [name, layer, args] : {std::tuple<const char*, int, Args>{"ItemTipsPanel", 10, {Value(2)}},
-                                     {"CatPanel", 5, {}}}) {
+    for (auto [name, layer, args] :
+         {std::tuple<const char*, int, Args>{"ItemTipsPanel", 10, {Value(2)}}, {"CatPanel", 5, {}}}) {
         ASSERT_NE(UIManager::Instance()->ShowByName(name, layer, args), nullptr) << name;
         driver.Step();
         engine::EventSystem::PressKey(engine::KeyCode::Escape);

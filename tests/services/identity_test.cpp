@@ -41,7 +41,8 @@ TEST_F(IdentityTest, EventValuesParseIntoAParameterMap) {
 TEST_F(IdentityTest, ThePlayerIdIsMadeOnceAtTheFirstLaunch) {
     Utils::CreatUid();
     std::string id = GameData::GetData<std::string>("UserGuid", "");
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+    EXPECT_TRUE(std::regex_match(
+        id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
         << id;
     EXPECT_EQ(GameData::GetData<std::string>("FistLoginTime", ""), "2026-06-15 12:00:00");
     EXPECT_FALSE(GameData::GetData<std::string>("FistLoginAppVersion", "").empty());
@@ -62,8 +63,12 @@ TEST(Identity, Base64) {
         const char* in;
         const char* out;
     };
-    for (auto c : std::vector<Case>{
-             {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"中", "5Lit"}}) {
+    for (auto c : std::vector<Case>{{"", ""},
+                                    {"f", "Zg=="},
+                                    {"fo", "Zm8="},
+                                    {"foo", "Zm9v"},
+                                    {"foob", "Zm9vYg=="},
+                                    {"中", "5Lit"}}) {
         EXPECT_EQ(Utils::Base64Code(c.in), c.out) << c.in;
     }
 }

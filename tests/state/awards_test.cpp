@@ -46,8 +46,10 @@ TEST_F(AwardsTest, TheWeightWalkChoosesByRunningSum) {
     int none = 0, nine = 0, ten = 0;
     for (int i = 0; i < 4000; ++i) {
         auto a = GameData::GetRandomAward(1);
-        if (!a) ++none;
-        else (a->collectId == 9 ? nine : ten)++;
+        if (!a)
+            ++none;
+        else
+            (a->collectId == 9 ? nine : ten)++;
     }
     EXPECT_NEAR(none / 4000.0, 0.4, 0.04);
     EXPECT_NEAR(nine / 4000.0, 0.3, 0.04);
@@ -167,8 +169,13 @@ TEST_F(AwardsTest, AdCountersAndTables) {
         float odds;
         int cd;
     };
-    for (auto c : std::vector<Case>{{0, 1.0f, 0}, {19, 1.0f, 0}, {20, 0.8f, 120}, {35, 0.6f, 300},
-                                    {45, 0.3f, 600}, {49, 0.3f, 600}, {50, 1.0f, 0}}) {
+    for (auto c : std::vector<Case>{{0, 1.0f, 0},
+                                    {19, 1.0f, 0},
+                                    {20, 0.8f, 120},
+                                    {35, 0.6f, 300},
+                                    {45, 0.3f, 600},
+                                    {49, 0.3f, 600},
+                                    {50, 1.0f, 0}}) {
         GameData::SetData<int>("UserAdCount", c.ads);
         EXPECT_FLOAT_EQ(GameData::GetOddsByAd(), c.odds) << c.ads;
         EXPECT_EQ(GameData::GetAdCD(), c.cd) << c.ads;

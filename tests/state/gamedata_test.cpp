@@ -141,7 +141,8 @@ TEST_F(InitTest, TheFirstStartGrantsItsGiftsAndSkipsTheDailyBlock) {
         EXPECT_GE(limit, 1);
         EXPECT_LE(limit, 25);
     }
-    for (int kind : {1, 2, 3}) EXPECT_EQ(GameData::GetData<int>("DailyFreeBuff_" + std::to_string(kind), 0), 1);
+    for (int kind : {1, 2, 3})
+        EXPECT_EQ(GameData::GetData<int>("DailyFreeBuff_" + std::to_string(kind), 0), 1);
     EXPECT_EQ(GameData::GetData<int>("AD_balloon_Ad_Limit", 0), 6);
     EXPECT_EQ(GameData::GetData<int>("AD_cat_Ad_Limit", 0), 4);
     EXPECT_EQ(GameData::GetData<std::string>("UserGuid", "").size(), 36u);

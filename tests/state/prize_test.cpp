@@ -21,7 +21,13 @@ protected:
     static void Servers(float max, int cellOfPrize10 = 8) {
         TableBuilder t;  // id, name, range, award_rang, cell, max
         for (int id = 1; id <= 10; ++id)
-            t.Rec().I(id).S("s").FA({3, 7}).IA({5, 10, 1, 2}).I(id == 10 ? cellOfPrize10 : (id - 1) % 8 + 1).F(max);
+            t.Rec()
+                .I(id)
+                .S("s")
+                .FA({3, 7})
+                .IA({5, 10, 1, 2})
+                .I(id == 10 ? cellOfPrize10 : (id - 1) % 8 + 1)
+                .F(max);
         t.Install("PrizeServerConfig");
     }
     static std::shared_ptr<const PrizeServerConfig> Server(int id) {
@@ -35,8 +41,8 @@ TEST_F(PrizeTest, StepsFollowTheThresholdBands) {
     struct Case {
         float progress, lo, hi;
     };
-    for (auto c : std::vector<Case>{{0.0f, 0.05f, 0.09f}, {2.5f, 0.05f, 0.09f}, {3.0f, 0.01f, 0.01f},
-                                    {7.0f, 0, 0}, {9.95f, 0, 0}}) {
+    for (auto c : std::vector<Case>{
+             {0.0f, 0.05f, 0.09f}, {2.5f, 0.05f, 0.09f}, {3.0f, 0.01f, 0.01f}, {7.0f, 0, 0}, {9.95f, 0, 0}}) {
         SetProgress(1, c.progress);
         float lo = 1e9f, hi = -1;
         for (int i = 0; i < 300; ++i) {
@@ -93,7 +99,8 @@ TEST_F(PrizeTest, SlotsOfferAtMostFiveUnfinishedPrizes) {
     for (int i = 0; i < 20; ++i) {
         GameData::RequestPrizeData(1, 0);
         std::vector<int> dealt;
-        for (int s = 1; s <= 6; ++s) dealt.push_back(GameData::GetData<int>("MyPuzzle_" + std::to_string(s), -1));
+        for (int s = 1; s <= 6; ++s)
+            dealt.push_back(GameData::GetData<int>("MyPuzzle_" + std::to_string(s), -1));
         std::sort(dealt.begin(), dealt.end());
         EXPECT_EQ(dealt, (std::vector<int>{1, 2, 3, 4, 5, 11}));
     }

@@ -34,7 +34,9 @@ protected:
         engine::DOTween::Clear();
         GameData::SetEffectSeam(nullptr);
         GameData::TipsBreak = false;
-        Utils::SetAnalyticsSink([this](const std::string& k, const Utils::AnalyticsMap& m) { analytics.push_back({k, m}); });
+        Utils::SetAnalyticsSink([this](const std::string& k, const Utils::AnalyticsMap& m) {
+            analytics.push_back({k, m});
+        });
     }
     void TearDown() override {
         Utils::SetAnalyticsSink(nullptr);
@@ -58,7 +60,9 @@ protected:
         return root->Find(path.substr(slash + 1));
     }
     // The object at a path under the panel root ("layer:1/HomePanel/PlayBtn1").
-    engine::GameObject* UI(const std::string& path) const { return path.empty() ? Find("Canvas/UIManager") : Find("Canvas/UIManager/" + path); }
+    engine::GameObject* UI(const std::string& path) const {
+        return path.empty() ? Find("Canvas/UIManager") : Find("Canvas/UIManager/" + path);
+    }
     bool Click(const std::string& path) {
         engine::GameObject* go = UI(path);
         if (!go) return false;

@@ -17,8 +17,10 @@ protected:
         engine::Debug::SetEcho(false);
         console.clear();
         driver = engine::headless::HeadlessDriver();
-        token_ = engine::Debug::messageReceived() += [this](const std::string& m, const std::string&,
-                                                             engine::LogType t) { console.push_back({t, m}); };
+        token_ = engine::Debug::messageReceived() +=
+            [this](const std::string& m, const std::string&, engine::LogType t) {
+                console.push_back({t, m});
+            };
     }
     void TearDown() override {
         engine::Debug::messageReceived() -= token_;

@@ -28,8 +28,8 @@ protected:
         EvtCenter::evtCenter.reset();
         engine::GameObject::Create("EvtCenter")->AddComponent<EvtCenter>();
         EvtCenter::Instance();
-        for (Evt e : {Evt::currency_change, Evt::currency_record, Evt::hp_change, Evt::lv_up, Evt::skin_change,
-                      Evt::prize_response, Evt::add_key})
+        for (Evt e : {Evt::currency_change, Evt::currency_record, Evt::hp_change, Evt::lv_up,
+                      Evt::skin_change, Evt::prize_response, Evt::add_key})
             EvtCenter::On(e, [this, e](const Payload& p) { events.push_back({e, p}); });
         Utils::SetAnalyticsSink([this](const std::string& k, const Utils::AnalyticsMap& m) {
             analytics.push_back({k, m});

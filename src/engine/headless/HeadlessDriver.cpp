@@ -8,7 +8,9 @@
 
 namespace engine::headless {
 
-void HeadlessDriver::Step() { Step(frameTime_); }
+void HeadlessDriver::Step() {
+    Step(frameTime_);
+}
 
 void HeadlessDriver::Step(double dt) {
     Clock::Advance(dt);

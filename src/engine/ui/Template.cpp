@@ -146,8 +146,10 @@ public:
             if (!it->is_string()) return Fail(where + "/name", "expected a string");
             name = it->get<std::string>();
         }
-        if (!go) go = GameObject::CreateDetached(name);
-        else go->name(name);
+        if (!go)
+            go = GameObject::CreateDetached(name);
+        else
+            go->name(name);
         if (!ctx_.root) ctx_.root = go.get();
         if (auto it = j.find("active"); it != j.end()) {
             if (!it->is_boolean()) return Fail(where + "/active", "expected true or false");

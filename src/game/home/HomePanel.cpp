@@ -2,10 +2,10 @@
 
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
+#include "services/ADS.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
-#include "services/ADS.h"
 #include "ui/UIManager.h"
 
 BINGO_REGISTER_COMPONENT(HomePanel);
@@ -70,7 +70,9 @@ void HomePanel::Awake() {
     CheckHelpGuide();
 }
 
-void HomePanel::Play(int n) { StartCoroutine(AddCardClick(true, n)); }
+void HomePanel::Play(int n) {
+    StartCoroutine(AddCardClick(true, n));
+}
 
 engine::Routine HomePanel::AddCardClick(bool, int adNumber) {
     Lock(true);
@@ -134,7 +136,9 @@ void HomePanel::DoObjPath() {
 
 // ---- help page ----
 
-void HelpPanel::BindFields(FieldBinder& b) { b("_closeBtn", _closeBtn); }
+void HelpPanel::BindFields(FieldBinder& b) {
+    b("_closeBtn", _closeBtn);
+}
 
 void HelpPanel::Awake() {
     MonoSingleton<HelpPanel>::Awake();
@@ -179,7 +183,8 @@ void AddCardPanel::BindFields(FieldBinder& b) {
 void AddCardPanel::Awake() {
     MonoSingleton<AddCardPanel>::Awake();
     if (_closeBtn) _closeBtn->onClick += [this] { DestorySelf(); };
-    if (_collectBtn) _collectBtn->onClick += [] { ADS::Instance()->ShowAD(AdPosition::Show_Vedio, 7, nullptr); };
+    if (_collectBtn)
+        _collectBtn->onClick += [] { ADS::Instance()->ShowAD(AdPosition::Show_Vedio, 7, nullptr); };
 }
 
 void AddCardPanel::Update() {

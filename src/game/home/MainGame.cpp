@@ -19,7 +19,9 @@ BINGO_REGISTER_COMPONENT(MainGame);
 namespace {
 constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
 
-std::string NowText() { return engine::Clock::Now().ToString(kDateFormat); }
+std::string NowText() {
+    return engine::Clock::Now().ToString(kDateFormat);
+}
 
 // An unreadable stored date counts as now.
 engine::DateTime StoredDate(const std::string& key) {
@@ -41,17 +43,20 @@ void MainGame::Start() {
     StartPlayTime = engine::Clock::Now();
     _task.push_back(std::make_shared<engine::Routine>(CreatTask([] {
         GameData::Init();
-        std::string value = "doller," + Utils::FloatText(GameData::DL()) + "|gold," + std::to_string(GameData::Gold());
+        std::string value =
+            "doller," + Utils::FloatText(GameData::DL()) + "|gold," + std::to_string(GameData::Gold());
         Utils::AppFlyerEvent("game_login", value);
     })));
     _task.push_back(std::make_shared<engine::Routine>(CreatTask([] {
         AudioManager::Instance()->PlayMusic("bgm");
         AudioManager::Instance()->SetVolume(std::nullopt);
     })));
-    _task.push_back(std::make_shared<engine::Routine>(CreatTask([] { UIManager::Instance()->Show<LockPanel>(1000, {}); })));
+    _task.push_back(std::make_shared<engine::Routine>(
+        CreatTask([] { UIManager::Instance()->Show<LockPanel>(1000, {}); })));
     _task.push_back(std::make_shared<engine::Routine>(CreatTask([] {})));
     StartCoroutine(StartTast());
-    TimerManager::AddTimerEvent(60, [this](int) { MinuteTick(); }, nullptr, -1);
+    TimerManager::AddTimerEvent(
+        60, [this](int) { MinuteTick(); }, nullptr, -1);
     CheckOffLineHp();
 }
 
@@ -94,7 +99,8 @@ void MainGame::CheckOffLineHp() {
     GameData::SetData<int>("HpCutDown", cutDownSec);
     if (gained > 0) GameData::Hp(GameData::Hp() + gained);
     engine::Debug::Log("离线体力:" + std::to_string(gained));
-    TimerManager::AddTimerEvent(1, [this](int) { CountDown(); }, nullptr, -1);
+    TimerManager::AddTimerEvent(
+        1, [this](int) { CountDown(); }, nullptr, -1);
     GameData::SetData<std::string>("LastPlayDate", NowText());
 }
 
@@ -123,9 +129,19 @@ void MainGame::MinuteTick() {
     GameData::SetData<int>("HpCutDown", cutDownSec);
 }
 
-void MainGame::OpenRedeem() { UIManager::Instance()->ShowByName("RedeemPanel", 5, {}); }
+void MainGame::OpenRedeem() {
+    UIManager::Instance()->ShowByName("RedeemPanel", 5, {});
+}
 
-void MainGame::SetDL() { GameData::DL(_doller); }
-void MainGame::SetGD() { GameData::Gold(_gd); }
-void MainGame::SetKey() { GameData::SetData<float>("Key", 35.0f); }
-void MainGame::ClearData() { engine::PlayerPrefs::DeleteAll(); }
+void MainGame::SetDL() {
+    GameData::DL(_doller);
+}
+void MainGame::SetGD() {
+    GameData::Gold(_gd);
+}
+void MainGame::SetKey() {
+    GameData::SetData<float>("Key", 35.0f);
+}
+void MainGame::ClearData() {
+    engine::PlayerPrefs::DeleteAll();
+}

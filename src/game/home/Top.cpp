@@ -25,7 +25,9 @@ std::string F2(double v) {
 }
 }  // namespace
 
-Top* Top::Current() { return CurrentRef().get(); }
+Top* Top::Current() {
+    return CurrentRef().get();
+}
 
 void Top::BindFields(FieldBinder& b) {
     b("_dlBtn", _dlBtn);
@@ -55,7 +57,8 @@ void Top::ReadValues(const engine::Props& p) {
 
 void Top::Awake() {
     MonoSingleton<Top>::Awake();
-    for (auto* btn : {_dlBtn.get(), _dl2Btn.get(), _goldBtn.get(), _gold2Btn.get(), _zmazonBtn.get(), _zmazon2Btn.get()})
+    for (auto* btn :
+         {_dlBtn.get(), _dl2Btn.get(), _goldBtn.get(), _gold2Btn.get(), _zmazonBtn.get(), _zmazon2Btn.get()})
         if (btn) btn->onClick += [this] { OpenRedeemPanel(); };
     if (_setBtn) _setBtn->onClick += [] { UIManager::Instance()->ShowByName("SettingPanel", 5); };
     if (_closeGameBtn)
@@ -71,10 +74,10 @@ void Top::Awake() {
 void Top::OnEnable() {
     // Won rewards fly to this bar from now on.
     CurrentRef() = this;
-    GameData::SetEffectSeam([](int type, double count, Action func, engine::GameObject* parent, bool isFlyKey) {
-        if (Top* top = Top::Current())
-            top->PlayGetEffect(type, count, std::move(func), parent, isFlyKey);
-    });
+    GameData::SetEffectSeam(
+        [](int type, double count, Action func, engine::GameObject* parent, bool isFlyKey) {
+            if (Top* top = Top::Current()) top->PlayGetEffect(type, count, std::move(func), parent, isFlyKey);
+        });
     if (_closeGameBtn) _closeGameBtn->gameObject()->SetActive(isEnableClose);
     if (_setBtn) _setBtn->gameObject()->SetActive(isEnableSetting);
 }
@@ -114,14 +117,20 @@ void Top::OnChanged(const Payload& args) {
 
 engine::GameObject* Top::EffectPos(int type) const {
     switch (type) {
-        case 1: return effectPos1.get();
-        case 2: return effectPos2.get();
-        case 3: return effectPos3.get();
+        case 1:
+            return effectPos1.get();
+        case 2:
+            return effectPos2.get();
+        case 3:
+            return effectPos3.get();
         case 6:
         case 7:
-        case 8: return effectPos6.get();
-        case 10: return effectPos10.get();
-        default: return nullptr;
+        case 8:
+            return effectPos6.get();
+        case 10:
+            return effectPos10.get();
+        default:
+            return nullptr;
     }
 }
 
@@ -130,20 +139,23 @@ engine::GameObject* Top::FlightParent(engine::GameObject* parent) const {
 }
 
 engine::Vector3 Top::RandomPos() {
-    return {static_cast<float>(engine::Random::Range(-480, 480)), static_cast<float>(engine::Random::Range(-480, 480)),
-            0};
+    return {static_cast<float>(engine::Random::Range(-480, 480)),
+            static_cast<float>(engine::Random::Range(-480, 480)), 0};
 }
 
 void Top::PlayGetEffect(int type, double count, Action func, engine::GameObject* parent, bool isFlyKey) {
     switch (type) {
         case 1:
             if (auto* audio = AudioManager::Instance()) audio->PlayEffect("fly_doller");
-            SixFlights("Prefab/Fei_DL", 1, [count] { GameData::DL(GameData::DL() + static_cast<float>(count)); }, parent);
+            SixFlights(
+                "Prefab/Fei_DL", 1, [count] { GameData::DL(GameData::DL() + static_cast<float>(count)); },
+                parent);
             break;
         case 2:
             if (auto* audio = AudioManager::Instance()) audio->PlayEffect("fly_gold");
-            SixFlights("Prefab/Fei_JibBi", 2, [count] { GameData::Gold(GameData::Gold() + static_cast<int>(count)); },
-                       parent);
+            SixFlights(
+                "Prefab/Fei_JibBi", 2,
+                [count] { GameData::Gold(GameData::Gold() + static_cast<int>(count)); }, parent);
             break;
         case 3:
         case 10: {
@@ -151,7 +163,8 @@ void Top::PlayGetEffect(int type, double count, Action func, engine::GameObject*
             EvtCenter::Emit(Evt::add_key, {Value(k)});
             if (isFlyKey) {
                 if (auto* audio = AudioManager::Instance()) audio->PlayEffect("fly_gold");
-                if (auto tpl = engine::Resources::Load<engine::GameObject>("Prefab/Fei_key_" + std::to_string(type)))
+                if (auto tpl =
+                        engine::Resources::Load<engine::GameObject>("Prefab/Fei_key_" + std::to_string(type)))
                     DoSingleMove(*tpl, type, std::move(func), parent);
                 else if (func)
                     func();
@@ -166,7 +179,8 @@ void Top::PlayGetEffect(int type, double count, Action func, engine::GameObject*
             if (auto* audio = AudioManager::Instance()) audio->PlayEffect("fly_gold");
             SixFlights("Prefab/Fei_Ka", type, std::move(func), parent);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -182,13 +196,14 @@ void Top::SixFlights(const char* tplPath, int type, Action credit, engine::GameO
     std::weak_ptr<Pending> weak = pending;
     for (int i = 0; i < 6; ++i) {
         bool last = i == 5;
-        DoMove(*tpl, type, last ? Action([weak] {
+        DoMove(*tpl, type,
+               last ? Action([weak] {
                    if (auto p = weak.lock(); p && !p->paid) {
                        p->paid = true;
                        if (p->credit) p->credit();
                    }
                })
-                              : Action(),
+                    : Action(),
                parent);
         // DoMove placed the flight as the last child of its parent.
         if (auto* fp = FlightParent(parent); fp && fp->childCount() > 0)

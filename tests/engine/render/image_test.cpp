@@ -12,7 +12,10 @@ using namespace engine::render;
 namespace {
 
 std::vector<uint8_t> Encode(const Image& img) {
-    auto file = (std::filesystem::temp_directory_path() / ("bingo_image_test-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png")).string();
+    auto file = (std::filesystem::temp_directory_path() /
+                 ("bingo_image_test-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
+                    .string();
     WritePng(img, file);
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -26,7 +26,10 @@ std::vector<uint8_t> ReadFile(const std::string& f) {
 TEST_F(RenderFixture, ScreenshotFileShowsTheQuadHeadless) {
     DrawList list;
     list.Add(Quad::Rect(200, 400, 400, 600, kRed));
-    auto file = (std::filesystem::temp_directory_path() / ("bingo_render_shot-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png")).string();
+    auto file = (std::filesystem::temp_directory_path() /
+                 ("bingo_render_shot-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
+                    .string();
     SavePng(list, 108, 192, file);
     Image back = DecodePng(ReadFile(file));
     std::filesystem::remove(file);

@@ -155,7 +155,7 @@ TEST_F(TemplateTest, ANodeMayCopyAnotherTemplateAndOverrideItsRoot) {
     GameObject* slot = whole->GetChild(0);
     EXPECT_EQ(slot->name(), "Slot");
     EXPECT_FALSE(slot->activeSelf());
-    EXPECT_EQ(slot->transform().sizeDelta().x, 100);      // kept from the part
+    EXPECT_EQ(slot->transform().sizeDelta().x, 100);       // kept from the part
     EXPECT_EQ(slot->transform().anchoredPosition().x, 5);  // overridden
     ASSERT_EQ(slot->childCount(), 2u);
     EXPECT_EQ(slot->GetChild(1)->name(), "Extra");
@@ -164,9 +164,10 @@ TEST_F(TemplateTest, ANodeMayCopyAnotherTemplateAndOverrideItsRoot) {
     GameObject* copy = Instantiate(*whole, nullptr)->GetChild(0);
     EXPECT_EQ(copy->GetComponent<Button>()->targetGraphic(), copy->GetChild(0)->GetComponent<Image>());
 
-    for (auto [text, expect] : {std::pair<const char*, const char*>{R"({"template": "UI/Loop"})", "includes itself"},
-                                {R"({"template": "UI/Nowhere"})", "no template \"UI/Nowhere\""},
-                                {R"({"template": 3})", "/template: expected a resource path"}}) {
+    for (auto [text, expect] :
+         {std::pair<const char*, const char*>{R"({"template": "UI/Loop"})", "includes itself"},
+          {R"({"template": "UI/Nowhere"})", "no template \"UI/Nowhere\""},
+          {R"({"template": 3})", "/template: expected a resource path"}}) {
         console.clear();
         Put("UI/Loop", text);
         EXPECT_EQ(Resources::Load<GameObject>("UI/Loop"), nullptr);
