@@ -78,16 +78,10 @@ protected:
     void SetUp() override {
         BonusHost::SetUp();
         engine::Resources::ClearMemoryAssets();
-        TableBuilder awards;
-        awards.Rec().I(1).S("cells").IA({2}).FA({0}).IA({0});
-        awards.Rec().I(3).S("lines").IA({2}).FA({0}).IA({10000});
-        awards.Install("AwardConfig");
+        PlainAwardsAndNoTutorials();
         InstallBoxes(1, 300);
         InstallWheel({{3, {2, 300, 10000}}});
         InstallGold(false);
-        for (int id : {1, 2, 3}) GameData::SetData<int>("Guide_" + std::to_string(id), 1);
-        GameData::SetData<int>("CallBallGuide", 1);
-        GameData::SetData<int>("CardBingo", 1);
     }
     void TearDown() override {
         engine::Resources::ClearMemoryAssets();

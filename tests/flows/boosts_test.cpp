@@ -9,29 +9,19 @@
 #include "game/bingo/BoostPanels.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/HomePanel.h"
+#include "support/BonusHost.h"
 #include "support/ConfigFixture.h"
-#include "support/GameHost.h"
 
 namespace {
 
 // A game with no start-up cell awards and coin line awards, opened straight from the panel manager;
 // boosts are used as the tip panel uses them, through the Buff event.
-class BoostsTest : public GameHost {
+class BoostsTest : public BonusHost {
 protected:
     void Open(int cards) {
-        TableBuilder awards;
-        awards.Rec().I(1).S("cells").IA({2}).FA({0}).IA({0});
-        awards.Rec().I(3).S("lines").IA({2}).FA({0}).IA({10000});
-        awards.Install("AwardConfig");
-        for (int id : {1, 2, 3}) GameData::SetData<int>("Guide_" + std::to_string(id), 1);
-        GameData::SetData<int>("CallBallGuide", 1);
-        GameData::SetData<int>("CardBingo", 1);
-        Boot();
-        ASSERT_TRUE(driver.RunUntil([this] { return ActiveAt("layer:1/HomePanel"); }, 10));
-        UIManager::Instance()->ClosePanel(HomePanel::Instance());
-        game = dynamic_cast<GamePanel*>(UIManager::Instance()->ShowByName("GamePanel", 2, {Value(cards)}));
+        PlainAwardsAndNoTutorials();
+        game = BootAndOpenGame(cards);
         ASSERT_NE(game, nullptr);
-        driver.Step();
         Watch();
     }
     // The game's top bar takes over what cells pay; the test takes it back.

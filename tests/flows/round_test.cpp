@@ -17,19 +17,9 @@ namespace {
 class RoundTest : public BonusHost {
 protected:
     void Open(int cards) {
-        TableBuilder awards;
-        awards.Rec().I(1).S("cells").IA({2}).FA({0}).IA({0});
-        awards.Rec().I(3).S("lines").IA({2}).FA({0}).IA({10000});
-        awards.Install("AwardConfig");
-        for (int id : {1, 2, 3}) GameData::SetData<int>("Guide_" + std::to_string(id), 1);
-        GameData::SetData<int>("CallBallGuide", 1);
-        GameData::SetData<int>("CardBingo", 1);
-        Boot();
-        ASSERT_TRUE(driver.RunUntil([this] { return ActiveAt("layer:1/HomePanel"); }, 10));
-        UIManager::Instance()->ClosePanel(HomePanel::Instance());  // as its play button does
-        game = dynamic_cast<GamePanel*>(UIManager::Instance()->ShowByName("GamePanel", 2, {Value(cards)}));
+        PlainAwardsAndNoTutorials();
+        game = BootAndOpenGame(cards);
         ASSERT_NE(game, nullptr);
-        driver.Step();
         GameData::SetEffectSeam([this](int type, double count, Action, engine::GameObject*, bool) {
             paid.push_back({type, count, engine::Time::timeAsDouble()});
         });

@@ -3,6 +3,8 @@
 
 #include "game/bingo/GamePanel.h"
 #include "game/home/CommonAwardPanel.h"
+#include "game/home/HomePanel.h"
+#include "support/ConfigFixture.h"
 #include "support/GameHost.h"
 
 // The whole game with the steps a player takes through the bonus flow: pressing spin on the slot
@@ -13,6 +15,29 @@ protected:
     static constexpr const char* kSpinBtn = "layer:2/GamePanel/SlotGame/Machine/SpinBtn";
     static constexpr const char* kWheel = "layer:2/GamePanel/Turntable";
     static constexpr const char* kAwardPanel = "layer:10/CommonAwardPanel";
+
+    // Line awards that are always coins and no start-up cell awards, so that what a daub pays is
+    // known; the tutorials done.
+    static void PlainAwardsAndNoTutorials() {
+        TableBuilder awards;
+        awards.Rec().I(1).S("cells").IA({2}).FA({0}).IA({0});
+        awards.Rec().I(3).S("lines").IA({2}).FA({0}).IA({10000});
+        awards.Install("AwardConfig");
+        for (int id : {1, 2, 3}) GameData::SetData<int>("Guide_" + std::to_string(id), 1);
+        GameData::SetData<int>("CallBallGuide", 1);
+        GameData::SetData<int>("CardBingo", 1);
+    }
+    // Boots to the home screen, then opens a game of `cards` straight from the panel manager, as the
+    // home screen's play button does (closing the home screen first).
+    GamePanel* BootAndOpenGame(int cards) {
+        Boot();
+        if (!driver.RunUntil([this] { return ActiveAt("layer:1/HomePanel"); }, 10)) return nullptr;
+        UIManager::Instance()->ClosePanel(HomePanel::Instance());
+        auto* game =
+            dynamic_cast<GamePanel*>(UIManager::Instance()->ShowByName("GamePanel", 2, {Value(cards)}));
+        driver.Step();
+        return game;
+    }
 
     // The award panel's source when one is open, else "".
     std::string AwardSource() {
