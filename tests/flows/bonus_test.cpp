@@ -301,6 +301,21 @@ TEST_F(BonusTest, OverlappingLinesAndTheBoxKeepTheLockAndEverySpin) {
     }
 }
 
+// The box opened by a daub that completes nothing, while the same daubs' row is still being paid:
+// the box's wait ends first and leaves the lock to the line, which hands over its spin.
+TEST_F(BonusTest, TheBoxLeavesTheLockToALineStillBeingPaid) {
+    GameData::SetData<float>("Key", 30.0f);
+    Open(1);
+    for (int id = 1; id <= 5; ++id)
+        Daub(id);  // the first four complete nothing: the flow runs, the box opens
+    driver.RunFor(1.4);
+    EXPECT_EQ(game->keyAmount, 0);
+    EXPECT_TRUE(ActiveAt(kLock)) << "the row is still being paid";
+    driver.RunFor(0.6);
+    EXPECT_FALSE(ActiveAt(kLock));
+    EXPECT_EQ(game->slotTimes, 1);
+}
+
 // A line of another card paid while a spin runs adds its spin and leaves the running one alone.
 TEST_F(BonusTest, SpinsHandedOverDuringASpinAreAdded) {
     Open(2);

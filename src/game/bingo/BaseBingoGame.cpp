@@ -351,6 +351,10 @@ void BaseBingoGame::PayLine(const std::vector<int>& line, bool& scratch, float& 
     }
 }
 
+int BaseBingoGame::PayingLinesRunning() {
+    return PayingLines::running;
+}
+
 engine::Routine BaseBingoGame::CellClick() {
     engine::Ref<BaseBingoGame> self(this);
     Lock(true);

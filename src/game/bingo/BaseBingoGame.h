@@ -67,6 +67,8 @@ private:
 // finds new lines after each daub and pays the first maxBingoTime of them.
 class BaseBingoGame : public MonoSingleton<BaseBingoGame> {
 public:
+    // Line routines running now on any card; while one runs it keeps the input lock.
+    static int PayingLinesRunning();
     int maxBingoTime = 1;
     int bingoTimes = 0;  // lines counted on this card so far
     int BaseIndex = 0;

@@ -576,7 +576,8 @@ engine::Routine GamePanel::OpenTreasure() {
     openingBox_ = true;
     Lock(true);
     co_await engine::WaitForSeconds{1.2};
-    Lock(false);
+    // A card still paying its lines keeps the lock; it lifts it when it is done.
+    if (BaseBingoGame::PayingLinesRunning() == 0) Lock(false);
     openingBox_ = false;
     keyAmount -= 30;
     GameData::SetData<float>("Key", keyAmount);
