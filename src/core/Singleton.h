@@ -71,22 +71,28 @@ protected:
     static inline engine::Ref<T> m_instance;
 };
 
+// The lookup behind the scene singletons: `instance` when set, else the T found in the scene, else a
+// new object named after T carrying T under "CommonManager" (null when there is none). Its Awake may
+// set `instance` itself; the made one is kept otherwise.
+template <class T>
+T* FindOrMakeInstance(engine::Ref<T>& instance) {
+    if (!instance) {
+        if (T* found = engine::GameObject::FindObjectOfType<T>()) {
+            instance = found;
+        } else if (auto* common = engine::GameObject::FindByName("CommonManager")) {
+            auto* go = engine::GameObject::Create(std::string(engine::TypeFullName<T>()), common);
+            T* made = go->AddComponent<T>();
+            if (!instance) instance = made;
+        }
+    }
+    return instance.get();
+}
+
 // The panel and scene-manager singleton: found in the scene, or made under "CommonManager".
 template <class T>
 class MonoSingleton : public BaseUI {
 public:
-    static T* Instance() {
-        if (!m_Instance) {
-            if (T* found = engine::GameObject::FindObjectOfType<T>()) {
-                m_Instance = found;
-            } else if (auto* common = engine::GameObject::FindByName("CommonManager")) {
-                auto* go = engine::GameObject::Create(std::string(engine::TypeFullName<T>()), common);
-                T* made = go->AddComponent<T>();
-                if (!m_Instance) m_Instance = made;
-            }
-        }
-        return m_Instance.get();
-    }
+    static T* Instance() { return FindOrMakeInstance(m_Instance); }
 
 protected:
     // Panels with a creation step of their own do not call this; the scene search finds them.

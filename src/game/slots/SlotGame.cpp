@@ -17,16 +17,7 @@ BINGO_REGISTER_COMPONENT(SlotGame1);
 
 template <class T>
 T* BaseSlotGame<T>::Instance() {
-    if (!m_Instance) {
-        if (T* found = engine::GameObject::FindObjectOfType<T>()) {
-            m_Instance = found;
-        } else if (auto* common = engine::GameObject::FindByName("CommonManager")) {
-            auto* go = engine::GameObject::Create(std::string(engine::TypeFullName<T>()), common);
-            T* made = go->AddComponent<T>();
-            if (!m_Instance) m_Instance = made;
-        }
-    }
-    return m_Instance.get();
+    return FindOrMakeInstance(m_Instance);
 }
 
 template <class T>
