@@ -14,7 +14,7 @@ deps:
 	@bash tools/install-deps.sh
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=g++
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=g++ -DBINGO_WERROR=ON
 
 configure: deps $(BUILD)/build.ninja
 
@@ -29,7 +29,7 @@ test: build
 
 # The same suite under address and undefined-behaviour sanitizers (clang), with the fuzz targets.
 $(SAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DBINGO_WERROR=ON \
 	  -DBINGO_SANITIZE=ON -DBINGO_FUZZ=ON
 
 san-test: deps $(SAN_BUILD)/build.ninja
