@@ -56,7 +56,8 @@ constexpr const char* kPanelRoot = "Canvas/UIManager/";
 // Panels that may be open at the start of a game and on the home screen between games; anything
 // else still open there is a panel the flow should have closed.
 const std::vector<std::string> kAtGameStart{"GamePanel", "LockPanel", "GuidePanel", "TipsPanel"};
-const std::vector<std::string> kAtHome{"HomePanel", "LockPanel", "GuidePanel", "TipsPanel"};
+// The rating prompt may greet the player at home after a good game.
+const std::vector<std::string> kAtHome{"HomePanel", "LockPanel", "GuidePanel", "TipsPanel", "CommentPanel"};
 
 bool Glows(GameObject& cell) {
     GameObject* ready = cell.Find("Ready");
@@ -181,6 +182,8 @@ const Rule kPolicy[] = {
     // Tutorials: touch the guide wherever it points; close the help page it opens.
     {"GuidePanel/Shade", nullptr, nullptr},
     {"HelpPanel/Box/CloseBtn", nullptr, nullptr},
+    // The rating prompt: not now.
+    {"CommentPanel/Box/CloseBtn", nullptr, nullptr},
     // Awards: collect every award panel.
     {"CommonAwardPanel/Box/CollectBtn", nullptr, nullptr},
     // Treasure box: pick closed boxes while keys are left, then leave.

@@ -2,6 +2,8 @@
 
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
+#include "engine/Resources.h"
+#include "redeem/CommentPanel.h"
 #include "services/ADS.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
@@ -38,6 +40,8 @@ void HomePanel::BindFields(FieldBinder& b) {
     b.Optional("_cutdownBtn", _cutdownBtn);
     b("_anim", _anim);
     b.List("pos", pos);
+    b.Optional("_bgSkin", _bgSkin);
+    b.Optional("_cardSkin", _cardSkin);
 }
 
 void HomePanel::Awake() {
@@ -68,6 +72,15 @@ void HomePanel::Awake() {
     if (_cardNum) _cardNum->text(std::to_string(cardNum));
     if (_cardTips) _cardTips->text(std::to_string(cardNum) + " Cards Played");
     CheckHelpGuide();
+    EvtCenter::On(Evt::skin_change, this, [this](const Payload&) { SkinChange(); });
+    SkinChange();
+    // Between games, after a good one: the rare rating prompt.
+    CommentPanel::PromptIfDue();
+}
+
+void HomePanel::SkinChange() {
+    if (_bgSkin) _bgSkin->sprite(engine::Resources::Load<engine::Sprite>(GameData::GetSkin(102)));
+    if (_cardSkin) _cardSkin->sprite(engine::Resources::Load<engine::Sprite>(GameData::GetSkin(101)));
 }
 
 void HomePanel::Play(int n) {

@@ -27,12 +27,15 @@ private:
     void RefreshHp();
     void RefreshHpCutDown(const Payload& p);
     void Play(int n);
+    // The background and the card frame follow the skins in use.
+    void SkinChange();
 
     engine::Ref<engine::Button> _scratchBtn, _prizeBtn, _playBtn1, _playBtn2, _playBtn3, _helpBtn, _shopBtn,
         _addBtn, _cutdownBtn;
     engine::Ref<engine::Text> _leftTxt, _cutdown, _cardTips, _cardNum;
     engine::Ref<engine::Animator> _anim;
     std::vector<engine::Ref<engine::GameObject>> pos;
+    engine::Ref<engine::Image> _bgSkin, _cardSkin;
 };
 
 // The help page; closing it continues the tutorial.

@@ -1,0 +1,78 @@
+#include "redeem/CommentPanel.h"
+
+#include <cmath>
+
+#include "engine/DateTime.h"
+#include "engine/Debug.h"
+#include "redeem/Links.h"
+#include "state/GameData.h"
+#include "ui/UIManager.h"
+
+BINGO_REGISTER_COMPONENT(CommentPanel);
+
+namespace {
+// The prompt's own keys: 1 once rated, prompts shown, when the last one was shown.
+constexpr const char* kRated = "CommentRated";
+constexpr const char* kAsked = "CommentTimes";
+constexpr const char* kAskedAt = "CommentDate";
+constexpr int kLayer = 10;
+constexpr float kStoreStars = 5;
+}  // namespace
+
+void CommentPanel::BindFields(FieldBinder& b) {
+    b("_btn", _btn);
+    b("_slider", _slider);
+    b.List("_stars", _stars);
+    b.Optional("_closeBtn", _closeBtn);
+}
+
+void CommentPanel::Awake() {
+    MonoSingleton<CommentPanel>::Awake();
+    if (_slider) {
+        _slider->onValueChanged += [this](float x) { OnSliderChange(x); };
+        OnSliderChange(_slider->value());
+    }
+    if (_btn) _btn->onClick += [this] { OnBtnClick(); };
+    // Not now: asked again another time, as the rule allows.
+    if (_closeBtn) _closeBtn->onClick += [this] { DestorySelf(); };
+}
+
+void CommentPanel::OnSliderChange(float x) {
+    int n = static_cast<int>(std::trunc(x));
+    for (size_t i = 1; i < _stars.size(); ++i)
+        if (_stars[i]) _stars[i]->SetActive(static_cast<int>(i) <= n);
+}
+
+void CommentPanel::OnBtnClick() {
+    float value = _slider ? _slider->value() : 0;
+    if (value >= 1) GameData::SetData<int>(kRated, 1);
+    if (value >= kStoreStars && !Links::Open(Links::StoreUrl()))
+        engine::Debug::LogWarning("the store page could not be opened");
+    DestorySelf();
+}
+
+bool CommentPanel::ShouldPrompt(const History& h) {
+    if (h.rated || h.timesAsked >= kMaxAsks || h.gamesPlayed < kMinGames) return false;
+    if (h.lastGameCoins < kGoodGameCoins && h.lastGameDollars < kGoodGameDollars) return false;
+    return h.timesAsked == 0 || h.daysSinceAsked >= kDaysBetweenAsks;
+}
+
+CommentPanel::History CommentPanel::Load() {
+    History h;
+    h.gamesPlayed = GameData::GetData<int>("GameTime", 0);
+    h.lastGameCoins = GameData::lastGold;
+    h.lastGameDollars = GameData::lastDL;
+    h.rated = GameData::GetData<int>(kRated, 0) == 1;
+    h.timesAsked = GameData::GetData<int>(kAsked, 0);
+    if (auto at = engine::DateTime::Parse(GameData::GetData<std::string>(kAskedAt, "")))
+        h.daysSinceAsked = engine::Clock::Now().SecondsSince(*at) / 86400.0;
+    return h;
+}
+
+bool CommentPanel::PromptIfDue() {
+    if (!ShouldPrompt(Load())) return false;
+    if (!UIManager::Instance()->Show<CommentPanel>(kLayer, {})) return false;
+    GameData::SetData<int>(kAsked, GameData::GetData<int>(kAsked, 0) + 1);
+    GameData::SetData<std::string>(kAskedAt, engine::Clock::Now().ToString());
+    return true;
+}

@@ -1,0 +1,79 @@
+#include "redeem/SettingPanel.h"
+
+#include "core/EvtCenter.h"
+#include "core/Utils.h"
+#include "engine/Debug.h"
+#include "game/home/MainGame.h"
+#include "redeem/Links.h"
+#include "state/GameData.h"
+
+BINGO_REGISTER_COMPONENT(SettingPanel);
+
+void SettingPanel::BindFields(FieldBinder& b) {
+    b("_closeBtn", _closeBtn);
+    b("_cashoutDLBtn", _cashoutDLBtn);
+    b("_cashoutGoldBtn", _cashoutGoldBtn);
+    b("_privacyBtn", _privacyBtn);
+    b("_rulesBtn", _rulesBtn);
+    // Kept for templates that carry them; neither does anything.
+    b.Optional("_rulesPlayBtn", _rulesPlayBtn);
+    b.Optional("_rules", _rules);
+    b("_misicBtn", _misicBtn);
+    b("_soundBtn", _soundBtn);
+    b("_dlTxt", _dlTxt);
+    b("_goldTxt", _goldTxt);
+    b("_musicImg", _musicImg);
+    b("_soundImg", _soundImg);
+}
+
+void SettingPanel::ReadValues(const engine::Props& p) {
+    auto paths = p.GetStrings("_select");
+    for (size_t i = 0; i < 2 && i < paths.size(); ++i) _select[i] = Utils::LoadRes<engine::Sprite>(paths[i]);
+}
+
+void SettingPanel::Awake() {
+    MonoSingleton<SettingPanel>::Awake();
+    if (_closeBtn) _closeBtn->onClick += [this] { DestorySelf(); };
+    if (_cashoutDLBtn) _cashoutDLBtn->onClick += [this] { CashOut(); };
+    if (_cashoutGoldBtn) _cashoutGoldBtn->onClick += [this] { CashOut(); };
+    if (_privacyBtn) _privacyBtn->onClick += [] { OpenLink(Links::PrivacyUrl()); };
+    if (_rulesBtn) _rulesBtn->onClick += [] { OpenLink(Links::RulesUrl()); };
+    if (_misicBtn)
+        _misicBtn->onClick += [this] {
+            Flip("MusicVolume");
+            RefreshSwitch();
+        };
+    if (_soundBtn)
+        _soundBtn->onClick += [this] {
+            Flip("SoundVolume");
+            RefreshSwitch();
+        };
+    // The balances may change under the panel (a flight from the top bar landing).
+    EvtCenter::On(Evt::currency_change, this, [this](const Payload&) { RefreshBalance(); });
+    RefreshBalance();
+    RefreshSwitch();
+}
+
+void SettingPanel::Flip(const std::string& key) {
+    GameData::SetData<int>(key, GameData::GetData<int>(key, 1) <= 0 ? 1 : 0);
+    EvtCenter::Emit(Evt::music_change, Args{});
+}
+
+void SettingPanel::RefreshBalance() {
+    if (_dlTxt) _dlTxt->text(Utils::NumberFormat(GameData::DL(), true, false));
+    if (_goldTxt) _goldTxt->text(Utils::NumberFormat(GameData::Gold(), true, false));
+}
+
+void SettingPanel::RefreshSwitch() {
+    if (_musicImg) _musicImg->sprite(_select[GameData::GetData<int>("MusicVolume", 1) < 1 ? 1 : 0]);
+    if (_soundImg) _soundImg->sprite(_select[GameData::GetData<int>("SoundVolume", 1) < 1 ? 1 : 0]);
+}
+
+void SettingPanel::CashOut() {
+    if (auto* main = MainGame::Instance()) main->OpenRedeem();
+    DestorySelf();
+}
+
+void SettingPanel::OpenLink(const std::string& url) {
+    if (!Links::Open(url)) engine::Debug::LogWarning("the link could not be opened: " + url);
+}
