@@ -115,6 +115,7 @@ public:
         if (c.verb == "click") return Click(c);
         if (c.verb == "expect-text") return ExpectText(c);
         if (c.verb == "expect-active") return ExpectActive(c);
+        if (c.verb == "expect-sprite") return ExpectSprite(c);
         if (c.verb == "tree") return Print(DescribeTree());
         if (c.verb == "prefs") {
             if (engine::PlayerPrefs::IsOpen())
@@ -179,6 +180,18 @@ private:
             Fail(c, what, Quote(c.text), Quote(t->text()));
         return true;
     }
+    bool ExpectSprite(const Command& c) {
+        std::string what = "expect-sprite " + c.path;
+        GameObject* go = Resolve(c.path);
+        auto* img = go ? go->GetComponent<engine::Image>() : nullptr;
+        if (!go)
+            Fail(c, what, Quote(c.text), "no object at that path");
+        else if (!img)
+            Fail(c, what, Quote(c.text), "no Image on it");
+        else if (img->spritePath() != c.text)
+            Fail(c, what, Quote(c.text), Quote(img->spritePath()));
+        return true;
+    }
     bool ExpectActive(const Command& c) {
         std::string what = "expect-active " + c.path;
         const char* want = c.active ? "true" : "false";
@@ -239,7 +252,7 @@ bool Parse(const std::string& text, std::vector<Command>& out, std::string& erro
             if (!ParseFrames(rest, c.frames))
                 return bad("frames needs a number of frames, not '" + rest + "'");
             if (c.frames > kMaxFrames) return bad("frames takes at most 10000000 frames at a time");
-        } else if (v == "click" || v == "expect-active" || v == "expect-text") {
+        } else if (v == "click" || v == "expect-active" || v == "expect-text" || v == "expect-sprite") {
             if (!ReadPath(line, pos, c.path)) return bad(v + " needs an object path");
             if (v == "click") {
                 if (!Trim(line.substr(pos)).empty()) return bad("click takes one object path");

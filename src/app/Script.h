@@ -21,6 +21,7 @@ class HeadlessDriver;
 //                             covered, inactive or inert control does not take it and the script stops
 //   expect-text PATH TEXT     the Text on the object reads TEXT (the rest of the line)
 //   expect-active PATH true|false   whether the object is active in the scene
+//   expect-sprite PATH SPRITE the Image on the object shows the picture at resource path SPRITE
 //   tree                      print the scene: names, inactive marks, texts
 //   prefs                     print the preference store (as `bingo prefs list`)
 //   screenshot FILE           write the current frame as a PNG
@@ -36,7 +37,7 @@ struct Command {
     int line = 0;
     std::string verb;
     std::string path;  // click, expect-*
-    std::string text;  // expect-text: the expected text; screenshot: the file
+    std::string text;  // expect-text, expect-sprite: what is expected; screenshot: the file
     double seconds = 0;
     long frames = 0;
     bool active = false;

@@ -108,6 +108,19 @@ TEST_F(ScriptTest, FailedExpectationsExitOneWithWhatWasExpectedAndFound) {
               "line 4: expect-active Canvas/Nowhere: expected false, found no object at that path\n");
 }
 
+TEST_F(ScriptTest, ExpectSpriteComparesTheImagesPicture) {
+    play->GetComponent<Image>()->spritePath("Texture/ui/star");
+    int rc =
+        Run("expect-sprite Canvas/Panel/Play Texture/ui/star\n"
+            "expect-sprite Canvas/Panel/Play Texture/ui/heart\n"
+            "expect-sprite Canvas/Title Texture/ui/star\n");
+    EXPECT_EQ(rc, script::kFailed);
+    EXPECT_EQ(
+        err,
+        "line 2: expect-sprite Canvas/Panel/Play: expected \"Texture/ui/heart\", found \"Texture/ui/star\"\n"
+        "line 3: expect-sprite Canvas/Title: expected \"Texture/ui/star\", found no Image on it\n");
+}
+
 // A tap goes through hit testing: a covered or inert button does not take it, and the script stops
 // there, since what follows was written for the screen the tap would have opened.
 TEST_F(ScriptTest, ClickThatDoesNotReachTheButtonFailsAndStops) {
