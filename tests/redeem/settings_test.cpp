@@ -159,6 +159,24 @@ TEST_F(SettingPanelTest, TheRatingShowsWholeStarsAndOnlyFiveOpensTheStore) {
     EXPECT_EQ(UI("layer:10/CommentPanel"), nullptr);
 }
 
+TEST_F(SettingPanelTest, ATapOnAStarRatesThatManyStars) {
+    ToHome();
+    UIManager::Instance()->Show<CommentPanel>(10);
+    driver.Step();
+    auto* slider = UI("layer:10/CommentPanel/Box/Rate")->GetComponent<engine::Slider>();
+    for (int star : {3, 1, 5, 4}) {
+        engine::Vector2 at =
+            UI("layer:10/CommentPanel/Box/Stars/Star" + std::to_string(star))->transform().worldCenter();
+        engine::EventSystem::PointerDown(at);
+        engine::EventSystem::PointerUp(at);
+        driver.Step();
+        EXPECT_EQ(static_cast<int>(slider->value()), star);
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(ActiveAt("layer:10/CommentPanel/Box/Stars/Star" + std::to_string(i)), i <= star)
+                << star << " " << i;
+    }
+}
+
 TEST(RatingPrompt, AsksRarelyAfterAGoodGameAndNeverAfterARating) {
     using H = CommentPanel::History;
     struct Case {
