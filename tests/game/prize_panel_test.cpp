@@ -310,6 +310,22 @@ TEST_F(PrizePanelTest, AnAnswerThatFailedChangesNothing) {
     EXPECT_EQ(RowPart<engine::Text>(4, "silder/fillText")->text(), "0/20");
 }
 
+// The draw ring's centre cycles through the nine prize pictures on its own.
+TEST_F(PrizePanelTest, TheCentrePictureCyclesThroughTheNinePrizePictures) {
+    ASSERT_NE(Open(), nullptr);
+    auto* show = UI(At("Board/Draw/Centre/Show"));
+    auto* image = show->GetComponent<engine::Image>();
+    std::vector<std::string> seen;
+    for (int i = 0; i < 10; ++i) {
+        std::string before = image->spritePath();
+        for (int f = 0; f < 120 && image->spritePath() == before; ++f) driver.Step();
+        seen.push_back(image->spritePath());
+    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(seen[i], "Textures/prize/duihuanwp_0" + std::to_string(i % 9 + 1)) << i;
+    EXPECT_EQ(show->GetComponent<PrizeCenterAnimation>()->index, 2);
+}
+
 // ---- countdown ----
 
 TEST_F(PrizePanelTest, TheDayFigureStaysWithinTheWeekOverEveryNineDays) {
