@@ -289,7 +289,13 @@ void EventSystem::Dispatch(const InputEvent& e) {
             ExecuteOn<ITextInputHandler>(s.selected.get(), [&](auto& h) { h.OnTextInput(e.text); });
             break;
         case InputEvent::Kind::Key: {
-            if (ExecuteOn<ITextInputHandler>(s.selected.get(), [&](auto& h) { h.OnKey(e.key); })) break;
+            bool taken = false;
+            ExecuteOn<ITextInputHandler>(s.selected.get(), [&](auto& h) {
+                if (!h.TakesKeys()) return;
+                taken = true;
+                h.OnKey(e.key);
+            });
+            if (taken) break;
             // A listener may join or leave others: call a copy, skipping those removed meanwhile.
             auto listeners = s.keyListeners;
             for (auto& [id, fn] : listeners)

@@ -84,6 +84,9 @@ struct ITextInputHandler {
     virtual ~ITextInputHandler() = default;
     virtual void OnTextInput(const std::string& utf8) = 0;
     virtual void OnKey(KeyCode key) = 0;
+    // Whether keys go to it instead of the key listeners: a field being typed into takes them, one
+    // whose entry has ended lets them pass (so Escape can close its dialog).
+    virtual bool TakesKeys() const { return true; }
 };
 
 // The outcome of ClickObject.

@@ -41,6 +41,7 @@ public:
     void OnDeselect() override;
     void OnTextInput(const std::string& utf8) override;
     void OnKey(KeyCode key) override;
+    bool TakesKeys() const override { return focused_ && IsInteractable(); }
 
     void ReadProps(const Props& p) override;
     void RemapReferences(const ObjectRemap& m) override;

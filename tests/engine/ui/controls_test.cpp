@@ -274,6 +274,22 @@ TEST_F(InputFieldTest, TappingElsewhereEndsTheEntryAndContentTypesFilter) {
     EXPECT_EQ(field->text(), "-1");  // full
 }
 
+// Escape ends the entry; keys then pass to the key listeners again (a dialog's Escape).
+TEST_F(InputFieldTest, EscapeEndsTheEntryAndTheNextKeyReachesTheListeners) {
+    std::vector<KeyCode> heard;
+    uint64_t listener =
+        EventSystem::AddKeyListener([&](KeyCode k, const std::string&) { heard.push_back(k); });
+    Tap(field->transform().worldCenter(), 1);
+    Key(KeyCode::Escape);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_TRUE(heard.empty());
+    Key(KeyCode::Escape);
+    EXPECT_EQ(heard, std::vector<KeyCode>{KeyCode::Escape});
+    Type("x");
+    EXPECT_EQ(field->text(), "");
+    EventSystem::RemoveKeyListener(listener);
+}
+
 // ---- toggles and sliders ----
 
 TEST_F(ControlsTest, ToggleGroupKeepsExactlyOneOn) {
