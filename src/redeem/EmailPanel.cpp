@@ -104,7 +104,9 @@ engine::Routine EmailPanel::AwaitSend(std::string address, redeem::MailSettings 
                                       redeem::Deduction plan) {
     // The window keeps drawing while the server takes its time; the lock keeps the player out.
     auto job = _job;
-    co_await engine::WaitUntil{[job] { return job->done(); }};
+    // A named awaiter: g++ 12 mishandles a temporary holding a capturing lambda in a co_await.
+    engine::WaitUntil answered{[job] { return job->done(); }};
+    co_await answered;
     if (!job->ok()) redeem::LogMailFailure(settings, job->error());
     Finish(job->ok(), address, plan);
 }

@@ -22,6 +22,7 @@ import ssl
 import subprocess
 import sys
 import threading
+import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
@@ -123,4 +124,6 @@ async def main(d):
 
 if __name__ == "__main__":
     logging.basicConfig(level=logging.CRITICAL)
+    # The implicit-TLS server requires AUTH on a connection aiosmtpd does not know is encrypted.
+    warnings.filterwarnings("ignore", category=UserWarning)
     asyncio.run(main(sys.argv[1]))
