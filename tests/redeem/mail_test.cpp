@@ -170,6 +170,22 @@ TEST_F(DeductionTest, EachTypeTakesWhatItChecked_AndApplyingTwiceTakesNothingMor
     }
 }
 
+TEST_F(DeductionTest, ThePlayerInformationBlockKeepsItsFullWidthCharacters) {
+    GameData::SetData<std::string>("UserGuid", "u-1");
+    GameData::SetData<int>("UserAdCount", 3);
+    GameData::SetData<float>("UserCost", 0.25f);
+    GameData::SetData<std::string>("FistLoginTime", "2026-01-02 03:04:05");
+    GameData::SetData<std::string>("FistLoginAppVersion", "0.1.0");
+    GameData::DL(12.5f);
+    GameData::Gold(700);
+    GameData::SetData<float>("YMX", 1.5f);
+    GameData::SetData<int>("ZS", 9);
+    EXPECT_EQ(Utils::CreatUserInfo(),
+              "【UID：u-1 UserAdCount:3 PublisherRevenue:0.25 LV:" + std::to_string(GameData::Lv()) +
+                  " FirstLoginTime:2026-01-02 03:04:05 FistLoginAppVersion：0.1.0 D:12.5 "
+                  "G:700 YMX:1.5 ZS:9】");
+}
+
 TEST_F(DeductionTest, ThreeHundredDollarsStoredAsAHairLessStillReachThreshold) {
     GameData::DL(299.99998f);
     EXPECT_EQ(redeem::DollarCents(), 30000);

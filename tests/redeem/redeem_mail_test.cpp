@@ -220,6 +220,19 @@ TEST_F(RedeemMailTest, WhileTheServerTakesItsTimeTheWindowDrawsAndThePlayerIsLoc
     EXPECT_FLOAT_EQ(GameData::DL(), 300.0f);
 }
 
+TEST_F(RedeemMailTest, TheWaitingSendAnswersWhetherTheServerTookTheMail) {
+    int before = peer_->Received();
+    EXPECT_TRUE(Utils::SendEmail("body ", "subject"));
+    ASSERT_EQ(peer_->Received(), before + 1);
+    EXPECT_EQ(Received(before).second, "body " + Utils::CreatUserInfo());
+    Point("closed");
+    EXPECT_FALSE(Utils::SendEmail("body", "subject"));
+    setenv("BINGO_MAIL_SECURITY", "none", 1);  // never a guess that could end in plain text
+    Point("nostarttls");
+    EXPECT_FALSE(Utils::SendEmail("body", "subject"));
+    EXPECT_EQ(peer_->Received(), before + 1);
+}
+
 TEST_F(RedeemMailTest, ARequestLeftUnsettledByAnEndedRunIsTakenOnceAtTheNextStart) {
     GameData::DL(300.0f);
     for (int k = 1; k <= 25; ++k) GameData::SetYmx(6, k, 2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/home/MainGame.h"
 #include "redeem/EmailPanel.h"
 #include "redeem/RedeemPanel.h"
 #include "redeem/RedeemVariants.h"
@@ -126,6 +127,19 @@ TEST_F(RedeemScreensTest, TheDetailMarksTheMissingPiecesAndAFullSetOpensTheGiftC
     CloseRequest();
     Escape();
     EXPECT_FALSE(Open("RedeemPanel"));
+}
+
+TEST_F(RedeemScreensTest, TheTopBarOpensTheScreenOnlyForPlayersWhoAreNotOrganic) {
+    ASSERT_TRUE(Click("layer:1/HomePanel/Top/DlBtn"));
+    EXPECT_FALSE(Open("RedeemPanel"));
+    GameData::isOrganic = false;
+    ASSERT_TRUE(Click("layer:1/HomePanel/Top/DlBtn"));
+    EXPECT_TRUE(ActiveAt(kRedeem + "Box"));
+    Escape();
+    EXPECT_FALSE(Open("RedeemPanel"));
+    MainGame::Instance()->OpenRedeem();  // the settings' way in
+    driver.Step();
+    EXPECT_TRUE(ActiveAt(kRedeem + "Box"));
 }
 
 TEST_F(RedeemScreensTest, TheTwoOptionScreenChecksAndPassesWhatItTakes) {
