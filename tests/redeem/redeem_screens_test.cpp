@@ -52,6 +52,8 @@ TEST_F(RedeemScreensTest, DollarsAndCoinsOpenTheRequestAtTheThresholdAndAreRefus
         EXPECT_EQ(Request(), c.request);
         if (c.tip) {
             EXPECT_EQ(Tips(), std::vector<std::string>{c.tip});
+            // Where a test script finds it.
+            EXPECT_EQ(TextAt("layer:10/TipsPanel/Tips/Text"), c.tip);
         }
         CloseRequest();
         UIManager::Instance()->ClosePanel(RedeemPanel::Instance());
