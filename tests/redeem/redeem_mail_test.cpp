@@ -158,7 +158,8 @@ TEST_F(RedeemMailTest, EveryFailureSaysRequestFailedAndChangesNothing) {
         {"unknown authority", "good", "unable to get local issuer certificate", "other_ca"},
         {"wrong password", "good", "Login denied", nullptr, "not-the-password"},
         {"silent server", "silent", "Timeout was reached"},
-        {"dropped in the data", "drop", "Failure when receiving data"},
+        {"dropped after the data", "drop", "Failure when receiving data"},
+        {"dropped in the middle of the data", "cut", "Failure when receiving data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@ envelope and the login. Stops when its standard input closes (the test ended, or
   wronghost   STARTTLS with a certificate for another host name
   silent      accepts the connection and never says a word
   drop        like good, but drops the connection when the data arrives, before its answer
+  cut         STARTTLS and AUTH, then hangs up after the first bytes of the data
   closed      a port nobody listens on
 """
 import asyncio
@@ -79,6 +80,41 @@ def authenticator(server, session, envelope, mechanism, auth_data):
     return AuthResult(success=ok, handled=False, auth_data=auth_data.login if ok else None)
 
 
+def cut_in_data(ctx):
+    """A server that takes the mail's first bytes and then hangs up, halfway through the data."""
+    async def serve(reader, writer):
+        async def say(line):
+            writer.write(line.encode() + b"\r\n")
+            await writer.drain()
+        try:
+            await say("220 localhost ESMTP")
+            while line := await reader.readline():
+                verb = line.split(b" ", 1)[0].strip().upper()
+                if verb == b"EHLO":
+                    tls = writer.get_extra_info("sslcontext") is not None
+                    await say("250-localhost\r\n250 " + ("AUTH PLAIN LOGIN" if tls else "STARTTLS"))
+                elif verb == b"STARTTLS":
+                    await say("220 go ahead")
+                    await writer.start_tls(ctx)
+                elif verb == b"AUTH":
+                    if len(line.split()) < 3:  # the credentials come on the next line
+                        await say("334 ")
+                        await reader.readline()
+                    await say("235 ok")
+                elif verb in (b"MAIL", b"RCPT"):
+                    await say("250 ok")
+                elif verb == b"DATA":
+                    await say("354 go on")
+                    await reader.read(40)
+                    writer.transport.abort()
+                    return
+                else:
+                    await say("250 ok")
+        except (ConnectionError, ssl.SSLError):
+            pass
+    return serve
+
+
 def listener():
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
@@ -107,6 +143,9 @@ async def main(d):
         sock = listener()
         ports[name] = sock.getsockname()[1]
         await loop.create_server(factory, sock=sock, ssl=ctx)
+    cut = listener()
+    ports["cut"] = cut.getsockname()[1]
+    await asyncio.start_server(cut_in_data(good_ctx), sock=cut)
     silent = listener()
     ports["silent"] = silent.getsockname()[1]
     await loop.create_server(asyncio.Protocol, sock=silent)  # accepts and says nothing
