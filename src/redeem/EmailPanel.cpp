@@ -93,7 +93,12 @@ void EmailPanel::RewardGo() {
     // Written before the mail leaves: should the program end before the answer is handled, the next
     // start takes the balance all the same (see Utils::SettleRedeem).
     auto plan = redeem::Deduction::Plan(type, totalCoast, ymxid);
-    engine::PlayerPrefs::SetString(redeem::kPendingKey, plan.Encode());
+    if (!engine::PlayerPrefs::SetString(redeem::kPendingKey, plan.Encode())) {
+        // Without the record a request could be paid and its balance kept: nothing goes out.
+        engine::Debug::LogError("[邮件发送失败：the request could not be recorded]");
+        Utils::ShowTips("Request failed !");
+        return;
+    }
     _job =
         engine::SmtpClient(settings->smtp).SendAsync(redeem::RequestMessage(*settings, body, "Q7兑换请求"));
     Lock(true);
