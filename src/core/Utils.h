@@ -77,6 +77,18 @@ public:
         return std::string(engine::TypeFullName<T>());
     }
 
+    // ---- redeem request mail (redeem) ----
+    // Whether text looks like a mailbox a payout can go to: one at sign after a user name, a domain of
+    // two or more dot-separated words, no empty word, no spaces.
+    static bool CheckEmail(const std::string& email);
+    // Mails a redeem request (the body followed by the player information block) to the operator's
+    // mailbox and waits; true when the server accepted it.
+    static bool SendEmail(const std::string& body, const std::string& subject);
+    // The player information block of a redeem request.
+    static std::string CreatUserInfo();
+    // At start-up: settles a redeem request the last run was still sending when it ended.
+    static void SettleRedeem();
+
     // The grey material, loaded on first use.
     static std::shared_ptr<engine::Material> gray;
     // Character -> sprite tag, filled by CreatTmpDic.

@@ -43,6 +43,7 @@ void MainGame::Start() {
     StartPlayTime = engine::Clock::Now();
     _task.push_back(std::make_shared<engine::Routine>(CreatTask([] {
         GameData::Init();
+        Utils::SettleRedeem();  // a redeem request the last run was still sending
         std::string value =
             "doller," + Utils::FloatText(GameData::DL()) + "|gold," + std::to_string(GameData::Gold());
         Utils::AppFlyerEvent("game_login", value);

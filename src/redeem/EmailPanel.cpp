@@ -1,0 +1,138 @@
+#include "redeem/EmailPanel.h"
+
+#include "core/EvtCenter.h"
+#include "core/Utils.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/PlayerPrefs.h"
+#include "redeem/RedeemMail.h"
+#include "state/GameData.h"
+#include "ui/SmallPanels.h"
+
+BINGO_REGISTER_COMPONENT(EmailPanel);
+
+namespace {
+constexpr const char* kAddressKey = "ADDRESS_SAVE_2";
+
+void SetText(engine::GameObject* go, const std::string& text) {
+    if (auto* t = go ? go->GetComponent<engine::Text>() : nullptr) t->text(text);
+}
+
+// The scene's input lock, when it has one (never a new one made for the asking).
+void Lock(bool on) {
+    if (auto* lock = engine::GameObject::FindObjectOfType<LockPanel>()) on ? lock->Lock() : lock->UnLock();
+}
+}  // namespace
+
+void EmailPanel::BindFields(FieldBinder& b) {
+    b("_rewardCloseBtn", _rewardCloseBtn);
+    b("_rewardGoBtn", _rewardGoBtn);
+    b("_fourthCloseBtn", _fourthCloseBtn);
+    b.List("_coastTxt", _coastTxt);
+    b("_inputField", _inputField);
+    b("_reward", _reward);
+    b("_fourth", _fourth);
+    b.Optional("_groupType", _groupType);
+    b.List("_typesObj", _typesObj);
+}
+
+void EmailPanel::Awake() {
+    MonoSingleton<EmailPanel>::Awake();
+    if (_rewardGoBtn) _rewardGoBtn->onClick += [this] { RewardGo(); };
+    if (_rewardCloseBtn) _rewardCloseBtn->onClick += [this] { DestorySelf(); };
+    if (_fourthCloseBtn) _fourthCloseBtn->onClick += [this] { DestorySelf(); };
+}
+
+void EmailPanel::Init(const Args& args) {
+    if (args.empty()) {
+        DestorySelf();
+        return;
+    }
+    type = ArgAs<int>(args, 0);
+    totalCoast = ArgAs<int>(args, 1);
+    ymxid = ArgAs<int>(args, 2);
+    for (size_t k = 1; k < _typesObj.size() && k <= 3; ++k)
+        if (_typesObj[k])
+            _typesObj[k]->SetActive(static_cast<int>(k) == type || (k == 1 && type == redeem::kCoins));
+    std::string amount = std::to_string(totalCoast);
+    for (size_t k = 1; k < _coastTxt.size() && k <= 3; ++k)
+        SetText(_coastTxt[k].get(), k == 2 ? amount : "$" + amount);
+    if (_inputField) _inputField->text(GameData::GetData<std::string>(kAddressKey, ""));
+    if (_reward) _reward->SetActive(true);
+    if (_fourth) _fourth->SetActive(false);
+}
+
+engine::Button* EmailPanel::EscapeButton() const {
+    if (_job) return nullptr;
+    if (_fourth && _fourth->activeSelf()) return _fourthCloseBtn.get();
+    return _rewardCloseBtn.get();
+}
+
+void EmailPanel::RewardGo() {
+    if (_job) return;  // one request at a time
+    std::string address = _inputField ? _inputField->text() : "";
+    if (address.empty()) {
+        Utils::ShowTips("Please enter your email address !");
+        return;
+    }
+    if (!Utils::CheckEmail(address)) {
+        Utils::ShowTips("Please enter the correct email address !");
+        return;
+    }
+    std::string error;
+    auto settings = redeem::LoadMailSettings(error);
+    if (!settings) {
+        engine::Debug::LogError("[邮件发送失败：" + error + "]");
+        Utils::ShowTips("Request failed !");
+        return;
+    }
+    std::string body = "兑换请求 【" + typeFormat[type >= 0 && type < 5 ? type : 0] + " $" +
+                       std::to_string(totalCoast) +
+                       "】 【ID: " + GameData::GetData<std::string>("USER_ACCOUNT", "") +
+                       "】 【邮箱地址: " + address + "】 Version: " + engine::Application::version();
+    // Written before the mail leaves: should the program end before the answer is handled, the next
+    // start takes the balance all the same (see Utils::SettleRedeem).
+    auto plan = redeem::Deduction::Plan(type, totalCoast, ymxid);
+    if (!engine::PlayerPrefs::SetString(redeem::kPendingKey, plan.Encode())) {
+        // Without the record a request could be paid and its balance kept: nothing goes out.
+        engine::Debug::LogError("[邮件发送失败：the request could not be recorded]");
+        Utils::ShowTips("Request failed !");
+        return;
+    }
+    _job =
+        engine::SmtpClient(settings->smtp).SendAsync(redeem::RequestMessage(*settings, body, "Q7兑换请求"));
+    Lock(true);
+    StartCoroutine(AwaitSend(address, std::move(*settings), plan));
+}
+
+engine::Routine EmailPanel::AwaitSend(std::string address, redeem::MailSettings settings,
+                                      redeem::Deduction plan) {
+    // The window keeps drawing while the server takes its time; the lock keeps the player out.
+    auto job = _job;
+    // A named awaiter: g++ 12 mishandles a temporary holding a capturing lambda in a co_await.
+    engine::WaitUntil answered{[job] { return job->done(); }};
+    co_await answered;
+    if (!job->ok()) redeem::LogMailFailure(settings, job->error());
+    Finish(job->ok(), address, plan);
+}
+
+void EmailPanel::Finish(bool ok, const std::string& address, const redeem::Deduction& plan) {
+    _job.reset();
+    Lock(false);
+    if (!ok) {
+        engine::PlayerPrefs::DeleteKey(redeem::kPendingKey);
+        Utils::ShowTips("Request failed !");
+        return;
+    }
+    if (_reward) _reward->SetActive(false);
+    // Taken first, marked settled after: a deduction never takes twice, so an end in between is safe.
+    plan.Apply();
+    engine::PlayerPrefs::DeleteKey(redeem::kPendingKey);
+    GameData::SetData<std::string>(kAddressKey, address);
+    if (_fourth) _fourth->SetActive(true);
+}
+
+void EmailPanel::OnDestroy() {
+    if (_job) Lock(false);
+    EvtCenter::Emit(Evt::redeem_finish, Args{});
+}

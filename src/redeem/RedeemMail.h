@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/SmtpClient.h"
+
+// The redeem request mail: where it goes (settings, with the mail account record's values as their
+// defaults) and the balance it uses up.
+namespace redeem {
+
+// Request types of the e-mail dialog.
+enum RequestType { kDollars = 1, kGiftCard = 2, kDiamonds = 3, kCoins = 4 };
+
+struct MailSettings {
+    engine::SmtpOptions smtp;
+    std::string from, to;
+};
+
+// The settings of the request mail; nothing without the mail account record (id 0), or with a
+// security mode that is neither STARTTLS nor implicit TLS (`error` says which).
+std::optional<MailSettings> LoadMailSettings(std::string& error);
+// The request as mailed: the body followed directly by the player information block.
+engine::MailMessage RequestMessage(const MailSettings& s, const std::string& body,
+                                   const std::string& subject);
+// The error log line of a failed send: sender, receiver, host and reason, never the password.
+void LogMailFailure(const MailSettings& s, const std::string& error);
+
+// What a request takes from the player, with the balances as they were when it was planned. Applying
+// it takes each part only while that balance still reads its planned value, so applying it twice (a
+// restart after a deduction that was not yet marked settled) takes nothing more.
+struct Deduction {
+    int type = 0, amount = 0, extra = 0;
+    std::vector<long long> before;
+
+    static Deduction Plan(int type, int amount, int extra);
+    void Apply() const;
+    // The stored form: "1|type|amount|extra|v,v,...". Decode refuses anything else.
+    std::string Encode() const;
+    static std::optional<Deduction> Decode(std::string_view text);
+    bool operator==(const Deduction&) const = default;
+};
+
+// The preference key of a request that was being sent and is not settled yet.
+inline constexpr const char* kPendingKey = "REDEEM_PENDING";
+
+// The dollar balance in whole cents (a float 300 may read 299.99998).
+long long DollarCents();
+
+}  // namespace redeem
