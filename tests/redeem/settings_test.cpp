@@ -119,6 +119,10 @@ TEST_F(SettingPanelTest, TheLinksOpenTheirSettingsAndTheCashOutButtonsLeaveForTh
         ASSERT_TRUE(Click(std::string("layer:5/SettingPanel/Box/") + btn)) << btn;
         driver.Step();
         EXPECT_EQ(UI("layer:5/SettingPanel"), nullptr) << btn;
+        EXPECT_TRUE(ActiveAt("layer:5/RedeemPanel")) << btn;
+        engine::EventSystem::PressKey(engine::KeyCode::Escape);
+        driver.RunFrames(2);
+        ASSERT_EQ(UI("layer:5/RedeemPanel"), nullptr) << btn;
         OpenSettings();
     }
     engine::EventSystem::PressKey(engine::KeyCode::Escape);
