@@ -111,8 +111,13 @@ void ScratchPanel::InitView() {
         for (int i = 0; i < win->iconCount() && int(iconIds.size()) < kCells; ++i) iconIds.push_back(symbol);
         winList = symbol;
     }
-    // Fillers: none may show three times, so only the prize makes a line of three.
-    while (int(iconIds.size()) < kCells && !ids.empty()) {
+    // Fillers: none may show three times, so only the prize makes a line of three. (A filler list
+    // too short to fill the card leaves the rest empty rather than drawing for ever.)
+    auto fillable = [this] {
+        return std::any_of(ids.begin(), ids.end(),
+                           [this](int id) { return std::count(iconIds.begin(), iconIds.end(), id) < 2; });
+    };
+    while (int(iconIds.size()) < kCells && fillable()) {
         int id = ids[size_t(engine::Random::Range(0, int(ids.size())))];
         if (std::count(iconIds.begin(), iconIds.end(), id) >= 2) continue;
         iconIds.push_back(id);
@@ -188,8 +193,9 @@ engine::Routine ScratchPanel::Reveal() {
     int other = win->collect_id() == kPuzzlePiece ? win->prize_id() : 0;
     pendingAward_ = CommonAward(win->collect_id(), win->awardCount(), other);
     awardPending_ = true;
-    awardPanel_ = UIManager::Instance()->Show<CommonAwardPanel>(
-        10, {Value(std::any(std::vector<CommonAward>{pendingAward_})), Value(std::string(kSource))});
+    if (UIManager* ui = UIManager::Instance())
+        awardPanel_ = ui->Show<CommonAwardPanel>(
+            10, {Value(std::any(std::vector<CommonAward>{pendingAward_})), Value(std::string(kSource))});
 }
 
 void ScratchPanel::AwardCollected() {
