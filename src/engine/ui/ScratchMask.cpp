@@ -32,6 +32,35 @@ bool Finite(Vector2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
+// Cuts the segment a-b to the box (x0, y0)-(x1, y1); false when none of it lies inside. In double,
+// so that segments running far off (or across all of float's range) cut cleanly.
+bool ClipSegment(Vector2& a, Vector2& b, float x0, float y0, float x1, float y1) {
+    double ax = a.x, ay = a.y, dx = double(b.x) - ax, dy = double(b.y) - ay;
+    double t0 = 0, t1 = 1;
+    auto edge = [&](double p, double q) {  // keeps the part where p * t <= q
+        if (p == 0) return q >= 0;
+        double t = q / p;
+        if (p < 0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    if (!edge(-dx, ax - x0) || !edge(dx, x1 - ax) || !edge(-dy, ay - y0) || !edge(dy, y1 - ay)) return false;
+    a = {float(ax + dx * t0), float(ay + dy * t0)};
+    b = {float(ax + dx * t1), float(ay + dy * t1)};
+    return true;
+}
+
+// A texel or cell index from a coordinate in their units, kept within [lo, hi] before it becomes a
+// whole number (a stroke may reach far off the cover).
+int Index(float v, int lo, int hi) {
+    return int(std::clamp(v, float(lo), float(hi)));
+}
+
 }  // namespace
 
 void ScratchMask::resolution(float texelsPerUnit) {
@@ -134,9 +163,13 @@ void ScratchMask::Erase(Vector2 a, Vector2 b) {
     Apply({a - origin, b - origin, brushRadius_});
 }
 
-void ScratchMask::Apply(const Stroke& s) {
-    if (revealed_ || maskW_ == 0 || !Finite(s.a) || !Finite(s.b)) return;
-    // Strokes wholly off the cover change nothing and are not kept.
+void ScratchMask::Apply(const Stroke& stroke) {
+    if (revealed_ || maskW_ == 0 || !Finite(stroke.a) || !Finite(stroke.b)) return;
+    // Only the part of a stroke the brush can take onto the cover is kept (with room for the cover
+    // to grow); strokes wholly off it change nothing and are dropped.
+    Stroke s = stroke;
+    float pad = s.radius + std::max(size_.x, size_.y);
+    if (!ClipSegment(s.a, s.b, -pad, -pad, size_.x + pad, size_.y + pad)) return;
     float r = s.radius;
     if (std::max(s.a.x, s.b.x) + r < 0 || std::min(s.a.x, s.b.x) - r > size_.x ||
         std::max(s.a.y, s.b.y) + r < 0 || std::min(s.a.y, s.b.y) - r > size_.y)
@@ -157,10 +190,10 @@ void ScratchMask::StampAlpha(const Stroke& s) {
     const float inner2 = inner * inner, outer2 = outer * outer;
     float minx = std::min(s.a.x, s.b.x) - outer, maxx = std::max(s.a.x, s.b.x) + outer;
     float miny = std::min(s.a.y, s.b.y) - outer, maxy = std::max(s.a.y, s.b.y) + outer;
-    int x0 = std::max(0, int(std::floor(minx / tx))), x1 = std::min(maskW_, int(std::ceil(maxx / tx)) + 1);
+    int x0 = Index(std::floor(minx / tx), 0, maskW_), x1 = Index(std::ceil(maxx / tx) + 1, 0, maskW_);
     // Rows run from the top.
-    int y0 = std::max(0, int(std::floor((size_.y - maxy) / ty)));
-    int y1 = std::min(maskH_, int(std::ceil((size_.y - miny) / ty)) + 1);
+    int y0 = Index(std::floor((size_.y - maxy) / ty), 0, maskH_);
+    int y1 = Index(std::ceil((size_.y - miny) / ty) + 1, 0, maskH_);
     if (x0 >= x1 || y0 >= y1) return;
     for (int j = y0; j < y1; ++j) {
         float y = size_.y - (float(j) + 0.5f) * ty;
@@ -186,9 +219,9 @@ int ScratchMask::StampGrid(const Stroke& s) {
     const float r = s.radius, r2 = r * r;
     float minx = std::min(s.a.x, s.b.x) - r, maxx = std::max(s.a.x, s.b.x) + r;
     float miny = std::min(s.a.y, s.b.y) - r, maxy = std::max(s.a.y, s.b.y) + r;
-    int c0 = std::max(0, int(std::floor(minx / cw))), c1 = std::min(cols_, int(std::ceil(maxx / cw)) + 1);
-    int r0 = std::max(0, int(std::floor((size_.y - maxy) / ch)));
-    int r1 = std::min(rows_, int(std::ceil((size_.y - miny) / ch)) + 1);
+    int c0 = Index(std::floor(minx / cw), 0, cols_), c1 = Index(std::ceil(maxx / cw) + 1, 0, cols_);
+    int r0 = Index(std::floor((size_.y - maxy) / ch), 0, rows_);
+    int r1 = Index(std::ceil((size_.y - miny) / ch) + 1, 0, rows_);
     int gained = 0;
     for (int row = r0; row < r1; ++row) {
         float y = size_.y - (float(row) + 0.5f) * ch;

@@ -186,6 +186,16 @@ TEST_F(ScratchMaskTest, TheFrameShowsWhatIsLeftOfTheCover) {
     EXPECT_GT(Pixel(revealed, kept)[2], 200);
 }
 
+// A stroke may run far off the cover (a finger leaving the window): the part on the cover is erased.
+TEST_F(ScratchMaskTest, AStrokeFarOffTheCoverErasesItsPartOnIt) {
+    mask->Erase({0, 0}, {1e20f, 0});
+    EXPECT_EQ(AlphaAt(At(0.9f, 0.5f)), 0);
+    EXPECT_EQ(AlphaAt(At(0.1f, 0.5f)), 255);
+    EXPECT_NEAR(mask->progress(), kRadius / kHeight, ScratchMask::kGridCell / kHeight);
+    mask->Erase({-1e30f, 1e30f}, {-1e30f, -1e30f});  // wholly off it: nothing
+    EXPECT_EQ(AlphaAt(At(0.01f, 0.5f)), 255);
+}
+
 // A rectangle that changes size keeps what was erased, at the new size.
 TEST_F(ScratchMaskTest, ANewSizeKeepsTheStrokes) {
     Drag({At(0.001f, 0.5f), At(1.1f, 0.5f)});
