@@ -11,6 +11,7 @@
 #include "engine/ui/ScratchMask.h"
 #include "game/bonus/ScratchPanel.h"
 #include "game/home/CommonAwardPanel.h"
+#include "support/BonusHost.h"
 #include "support/ConfigFixture.h"
 #include "support/GameHost.h"
 
@@ -374,6 +375,38 @@ TEST_F(ScratchTest, TheHomeButtonOpensItAndALateCollectIsHarmless) {
     driver.RunFor(0.5);
     EXPECT_EQ(GameData::Hp(), 1);
     EXPECT_EQ(UIManager::Instance()->FindUIByName("ScratchPanel"), nullptr);
+}
+
+// ---- from the bingo round ----
+
+class ScratchFromTheRoundTest : public BonusHost {
+protected:
+    void TearDown() override {
+        GameData::isOrganic = true;
+        BonusHost::TearDown();
+        engine::Resources::ClearMemoryAssets();
+    }
+};
+
+// A scratch line of a player who is not organic opens the card before the line's spins; the card's
+// end lets the round go on to them.
+TEST_F(ScratchFromTheRoundTest, TheRoundsScratchLineOpensTheCardAndGoesOnWhenItCloses) {
+    PlainAwardsAndNoTutorials();
+    ScratchTable({{9, 0, 0, 3, 1, 0}});  // a card without a prize
+    GamePanel* game = BootAndOpenGame(1);
+    ASSERT_NE(game, nullptr);
+    GameData::isOrganic = false;
+    game->OpenSlotGame(2, true);
+    driver.Step();
+    ASSERT_TRUE(ActiveAt(kPanel));
+    EXPECT_FALSE(ActiveAt(kSlotView));
+    UI(kCover)->GetComponent<engine::ScratchMask>()->onProgress.Invoke(1.f);
+    driver.RunFor(1.1);
+    ASSERT_TRUE(Click(std::string(kOffer) + "/Box/NoThanksBtn"));
+    driver.Step();
+    EXPECT_EQ(UIManager::Instance()->FindUIByName("ScratchPanel"), nullptr);
+    EXPECT_TRUE(ActiveAt(kSlotView)) << "the line's spins come next";
+    EXPECT_EQ(game->slotTimes, 2);
 }
 
 }  // namespace
