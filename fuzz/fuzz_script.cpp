@@ -22,8 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto& c : commands) {
         if (c.line <= last || c.line > lines) std::abort();  // in file order, on lines that exist
         if (c.seconds < 0 || c.frames < 0) std::abort();
-        bool needsPath = c.verb == "click" || c.verb == "expect-text" || c.verb == "expect-active";
+        bool needsPath =
+            c.verb == "click" || c.verb == "drag" || c.verb == "expect-text" || c.verb == "expect-active";
         if (needsPath && c.path.empty()) std::abort();
+        // A drag's points lie on its object and its time is bounded.
+        if (c.verb == "drag") {
+            for (float v : {c.from[0], c.from[1], c.to[0], c.to[1]})
+                if (!(v >= 0 && v <= 1)) std::abort();
+            if (!(c.seconds <= 60)) std::abort();
+        }
         last = c.line;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "app/Script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -11,8 +12,10 @@
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/render/Frame.h"
 #include "engine/render/Image.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 
 using engine::GameObject;
 
@@ -23,6 +26,11 @@ namespace {
 // Longest single wait and frame run: enough for a day of game time, short of running forever.
 constexpr double kMaxWait = 24 * 60 * 60;
 constexpr long kMaxFrames = 10'000'000;
+// A drag: its default length, its longest, and the finger it moves (apart from the mouse, touches
+// and the finger `click` taps with).
+constexpr double kDragSeconds = 0.5;
+constexpr double kMaxDrag = 60;
+constexpr int kDragFinger = 1001;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t';
@@ -79,6 +87,27 @@ bool ParseSeconds(const std::string& text, double& out) {
     return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0;
 }
 
+// A point of a drag: a fraction of the object's rectangle, 0 to 1.
+bool ParseFraction(const std::string& text, float& out) {
+    double v = 0;
+    if (!ParseSeconds(text, v) || v > 1) return false;
+    out = float(v);
+    return true;
+}
+
+// The words of a text separated by spaces.
+std::vector<std::string> Words(const std::string& s) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        while (pos < s.size() && IsSpace(s[pos])) ++pos;
+        size_t start = pos;
+        while (pos < s.size() && !IsSpace(s[pos])) ++pos;
+        if (pos > start) out.push_back(s.substr(start, pos - start));
+    }
+    return out;
+}
+
 bool ParseFrames(const std::string& text, long& out) {
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && p == text.data() + text.size() && !text.empty() && out >= 0;
@@ -113,6 +142,7 @@ public:
         if (c.verb == "wait") return Frames(long(std::ceil(c.seconds / driver_.frameTime() - 1e-6)));
         if (c.verb == "frames") return Frames(c.frames);
         if (c.verb == "click") return Click(c);
+        if (c.verb == "drag") return Drag(c);
         if (c.verb == "expect-text") return ExpectText(c);
         if (c.verb == "expect-active") return ExpectActive(c);
         if (c.verb == "expect-sprite") return ExpectSprite(c);
@@ -166,6 +196,46 @@ private:
             Fail(c, what, "the tap to reach it", r.reason);
             return false;
         }
+        return Frames(1);
+    }
+    bool Drag(const Command& c) {
+        std::string what = "drag " + c.path;
+        GameObject* go = Resolve(c.path);
+        if (!go) {
+            Fail(c, what, "an object to drag on", "no object at that path");
+            return false;
+        }
+        if (!go->activeInHierarchy()) {
+            Fail(c, what, "the press to reach it", "'" + go->name() + "' is not active in the scene");
+            return false;
+        }
+        engine::LayoutRebuilder::RebuildAll();
+        auto& rt = go->transform();
+        engine::Rect r = rt.rect();
+        auto at = [&](const float f[2]) {
+            return rt.TransformPoint({r.x + f[0] * r.width, r.yMax() - f[1] * r.height});
+        };
+        engine::Vector2 a = at(c.from), b = at(c.to);
+        // The press goes where hit testing sends it, as a finger's would.
+        GameObject* hit = engine::UiScene::Raycast(a);
+        if (!hit) {
+            Fail(c, what, "the press to reach it", "nothing that takes pointer events is there");
+            return false;
+        }
+        if (hit != go && !hit->IsChildOf(go) && !go->IsChildOf(hit)) {
+            Fail(c, what, "the press to reach it",
+                 "'" + go->Path() + "' is covered by '" + hit->Path() + "'");
+            return false;
+        }
+        long steps = std::max(1L, long(std::lround(c.seconds / driver_.frameTime())));
+        engine::EventSystem::PointerDown(a, kDragFinger);
+        if (!Frames(1)) return false;
+        for (long k = 1; k <= steps; ++k) {
+            float t = float(k) / float(steps);
+            engine::EventSystem::PointerMove(a + (b - a) * t, kDragFinger);
+            if (!Frames(1)) return false;
+        }
+        engine::EventSystem::PointerUp(b, kDragFinger);
         return Frames(1);
     }
     bool ExpectText(const Command& c) {
@@ -266,6 +336,19 @@ bool Parse(const std::string& text, std::vector<Command>& out, std::string& erro
                 if (pos < line.size()) ++pos;
                 c.text = line.substr(pos);
             }
+        } else if (v == "drag") {
+            if (!ReadPath(line, pos, c.path)) return bad("drag needs an object path");
+            auto words = Words(line.substr(pos));
+            if (words.size() != 4 && words.size() != 5)
+                return bad("drag needs X1 Y1 X2 Y2 and, if wanted, SECONDS after the path");
+            float* points[4] = {&c.from[0], &c.from[1], &c.to[0], &c.to[1]};
+            for (size_t i = 0; i < 4; ++i)
+                if (!ParseFraction(words[i], *points[i]))
+                    return bad("drag points are fractions of the object from 0 to 1, not '" + words[i] + "'");
+            c.seconds = kDragSeconds;
+            if (words.size() == 5 && !ParseSeconds(words[4], c.seconds))
+                return bad("drag needs a number of seconds, not '" + words[4] + "'");
+            if (c.seconds > kMaxDrag) return bad("drag takes at most 60 seconds");
         } else if (v == "screenshot") {
             if (rest.empty()) return bad("screenshot needs a file name");
             c.text = rest;

@@ -19,6 +19,12 @@ class HeadlessDriver;
 //   frames N                  run N frames
 //   click PATH                tap the object's centre through hit testing, then run one frame; a
 //                             covered, inactive or inert control does not take it and the script stops
+//   drag PATH X1 Y1 X2 Y2 [SECONDS]
+//                             press a finger on the object at (X1, Y1), move it in a straight line to
+//                             (X2, Y2) over SECONDS (default 0.5, one move a frame) and lift it, then
+//                             run one frame. Points are fractions of the object's rectangle, 0 0 its
+//                             top-left corner and 1 1 its bottom-right; a press that hit testing gives
+//                             to something else stops the script, as a click does
 //   expect-text PATH TEXT     the Text on the object reads TEXT (the rest of the line)
 //   expect-active PATH true|false   whether the object is active in the scene
 //   expect-sprite PATH SPRITE the Image on the object shows the picture at resource path SPRITE
@@ -42,6 +48,7 @@ struct Command {
     long frames = 0;
     bool active = false;
     engine::KeyCode key = engine::KeyCode::None;  // key
+    float from[2] = {0, 0}, to[2] = {0, 0};       // drag: fractions of the object's rectangle
 };
 
 // Exit codes of a run.

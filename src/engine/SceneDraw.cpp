@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "engine/GameObject.h"
+#include "engine/ScratchMaskDraw.h"
 #include "engine/render/Frame.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ScratchMask.h"
 
 namespace engine {
 
@@ -175,12 +177,15 @@ void BuildDrawList(const std::vector<DrawItem>& items, render::DrawList& list) {
         const Graphic& g = *it.graphic;
         const Image* img = dynamic_cast<const Image*>(&g);
         const Text* txt = img ? nullptr : dynamic_cast<const Text*>(&g);
-        if ((!img && !txt) || !Visible(it, img != nullptr)) continue;
+        auto* mask = img || txt ? nullptr : dynamic_cast<ScratchMask*>(it.graphic);
+        if ((!img && !txt && !mask) || !Visible(it, txt == nullptr)) continue;
         clip.Want(it);
         if (img)
             AddImage(it, *img, list);
-        else
+        else if (txt)
             AddText(it, *txt, list);
+        else
+            AddScratchMask(it, *mask, list);
     }
     clip.Close();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Script.h"
+#include "engine/ui/ScratchMask.h"
 #include "support/UiFixture.h"
 
 using namespace engine;
@@ -164,6 +165,11 @@ TEST_F(ScriptTest, MalformedScriptsExitTwoAndRunNothing) {
         {"expect-active Canvas maybe",
          "line 2: expect-active needs true or false after the path, not 'maybe'"},
         {"expect-text \"Canvas/Title Hello", "line 2: expect-text needs an object path"},
+        {"drag", "line 2: drag needs an object path"},
+        {"drag Canvas 0 0 1", "line 2: drag needs X1 Y1 X2 Y2 and, if wanted, SECONDS after the path"},
+        {"drag Canvas 0 0 1.5 1", "line 2: drag points are fractions of the object from 0 to 1, not '1.5'"},
+        {"drag Canvas 0 0 1 1 soon", "line 2: drag needs a number of seconds, not 'soon'"},
+        {"drag Canvas 0 0 1 1 61", "line 2: drag takes at most 60 seconds"},
         {"screenshot", "line 2: screenshot needs a file name"},
         {"tree now", "line 2: tree takes nothing after it"},
         {"key F13",
@@ -204,6 +210,32 @@ TEST_F(ScriptTest, PathsPreferTheShowingObjectAndMayBeQuoted) {
     EXPECT_EQ(Run("expect-text \"Canvas/Panel/Top Bar\" Coins 5\nexpect-active Canvas/Panel/Hint true\n"),
               script::kPassed)
         << err;
+}
+
+// A drag presses where hit testing sends the finger, moves one step a frame over its time and lifts:
+// a cover under it is wiped along the line, top-left corner first; a covered object is not reached.
+TEST_F(ScriptTest, DragMovesAFingerAlongTheObject) {
+    auto* go = GameObject::Create("Cover", GameObject::FindByName("Canvas"));
+    go->transform().anchoredPosition({0, -500});
+    go->transform().sizeDelta({400, 400});
+    auto* mask = go->AddComponent<ScratchMask>();
+    mask->brushRadius(30);
+    EXPECT_EQ(Run("drag Canvas/Cover 0.05 0.05 0.95 0.05 0.25\n"), script::kPassed) << err;
+    EXPECT_EQ(driver.frames(), 1 + 15 + 1);  // the press, a move a frame, the release
+    EXPECT_TRUE(mask->CellErased(0, 0));
+    EXPECT_TRUE(mask->CellErased(mask->gridColumns() / 2, 0));
+    EXPECT_TRUE(mask->CellErased(mask->gridColumns() - 1, 0));
+    EXPECT_FALSE(mask->CellErased(0, mask->gridRows() - 1));
+    EXPECT_EQ(Run("drag Cover 0.5 0.5 0.5 0.5 0\n"), script::kPassed) << err;
+    EXPECT_TRUE(mask->CellErased(mask->gridColumns() / 2, mask->gridRows() / 2));
+
+    MakeBox("Lid", GameObject::FindByName("Canvas"), {0, -500}, {100, 100});
+    float before = mask->progress();
+    EXPECT_EQ(Run("drag Canvas/Cover 0.5 0.5 0.9 0.9\nexpect-text Canvas/Title Hello\n"), script::kFailed);
+    EXPECT_EQ(err,
+              "line 1: drag Canvas/Cover: expected the press to reach it, found 'Canvas/Cover' is covered by "
+              "'Canvas/Lid'\n");
+    EXPECT_EQ(mask->progress(), before);
 }
 
 // A pressed key reaches the screen's shortcut listeners, with its name for keys that have no code.

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,6 +15,8 @@ inline constexpr float kCanvasHeight = 1920;
 
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
+struct Texture;
+
 // A picture (or a plain colour when sprite is empty) on four corners. Corners go bottom-left,
 // top-left, top-right, bottom-right of the picture, so a rotated or mirrored rect stays a rect; they
 // are taken as a parallelogram (the fourth corner follows from the other three), which every
@@ -26,6 +29,8 @@ struct Quad {
     float fillAmount = 1;
     FillMethod fillMethod = FillMethod::Horizontal;
     bool grey = false;  // desaturated, for disabled controls
+    // A picture made while drawing (an erased cover), drawn instead of the sprite.
+    std::shared_ptr<const Texture> texture;
 
     // An axis-aligned rect from its bottom-left corner and size.
     static Quad Rect(float x, float y, float w, float h, Color c = Color::white(), std::string sprite = {});

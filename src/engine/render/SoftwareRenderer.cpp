@@ -341,7 +341,9 @@ void SoftwareRenderer::Render(const DrawList& list, Image& target) {
     for (size_t k = 0; k < list.size(); ++k) {
         const Command& cmd = list.commands()[k];
         if (auto* q = std::get_if<Quad>(&cmd)) {
-            if (!q->sprite.empty() && q->color.a > 0 && q->fillAmount > 0)
+            if (q->texture)
+                prep[k].tex = q->texture.get();
+            else if (!q->sprite.empty() && q->color.a > 0 && q->fillAmount > 0)
                 prep[k].tex = sprites_.Get(q->sprite);
         } else if (auto* t = std::get_if<Text>(&cmd)) {
             prep[k].text = PrepareText(*t, vp);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/sdl/Window.h"
+#include "engine/ui/ScratchMask.h"
 #include "support/UiFixture.h"
 
 using namespace engine;
@@ -40,6 +41,51 @@ TEST_F(WindowRunTest, DeliversClicksAndShowsTheScene) {
         EXPECT_GT(centre[0], 200);  // red, as lit by the pointer resting on it
         EXPECT_EQ(centre[1], 0);
         EXPECT_EQ(centre[2], 0);
+    }
+    ::unsetenv("SDL_VIDEODRIVER");
+}
+
+// A mouse drag in the window scratches a cover as a finger does, and the window shows the card
+// behind where it went.
+TEST_F(WindowRunTest, AMouseDragScratchesACover) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto* canvas = MakeCanvas();
+    MakeBox("Card", canvas, {0, 0}, {800, 600})->GetComponent<Image>()->color(Color{0, 0, 1, 1});
+    auto* go = GameObject::Create("Cover", canvas);
+    go->transform().sizeDelta({800, 600});
+    auto* mask = go->AddComponent<ScratchMask>();
+    mask->color(Color{1, 0, 0, 1});
+    mask->brushRadius(40);
+    {
+        sdl::Window window;
+        std::string error;
+        ASSERT_TRUE(window.Open({}, error)) << error;
+        // Window coordinates: the cover spans x 70 ... 470 and y 330 ... 630 of the 540 x 960 window.
+        auto mouse = [](Uint32 type, int x, int y) {
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
+            } else {
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.x = x, e.button.y = y;
+            }
+            SDL_PushEvent(&e);
+        };
+        mouse(SDL_MOUSEBUTTONDOWN, 100, 480);
+        for (int x = 150; x <= 440; x += 145) mouse(SDL_MOUSEMOTION, x, 480);
+        mouse(SDL_MOUSEBUTTONUP, 440, 480);
+        sdl::RunOptions run;
+        run.maxFrames = 2;
+        EXPECT_EQ(sdl::Run(window, run), 0);
+        EXPECT_GT(mask->progress(), 0.08f);
+        EXPECT_LT(mask->progress(), 0.2f);
+        const uint8_t* scratched = window.frame().at(300, 480);
+        EXPECT_LT(scratched[0], 40);
+        EXPECT_GT(scratched[2], 200);
+        const uint8_t* covered = window.frame().at(300, 360);
+        EXPECT_GT(covered[0], 200);
+        EXPECT_LT(covered[2], 40);
     }
     ::unsetenv("SDL_VIDEODRIVER");
 }
