@@ -7,12 +7,20 @@
 #include "engine/SceneDraw.h"
 #include "engine/render/Frame.h"
 #include "game/bonus/DLTurntablePanel.h"
-#include "support/GameHost.h"
+#include "game/home/Top.h"
+#include "support/BonusHost.h"
 #include "ui/SmallPanels.h"
 
 namespace {
 
 constexpr const char* kPanel = "layer:5/DLTurntablePanel";
+
+// Where the frames kept for a look go: build/shots.
+std::string Shot(const std::string& name) {
+    auto dir = std::filesystem::path(BINGO_BINARY_DIR) / "shots";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
 
 // The lucky wheel opened by name over the home screen of a returning player, with the dollars it
 // pays and the finish_roll events recorded. The ad service never completes a video, so a spin is
@@ -63,11 +71,6 @@ protected:
         for (auto& c : list.commands())
             if (auto* t = std::get_if<engine::render::Text>(&c); t && t->text == s) return t;
         return nullptr;
-    }
-    static std::string Shot(const std::string& name) {
-        auto dir = std::filesystem::path(BINGO_BINARY_DIR) / "shots";
-        std::filesystem::create_directories(dir);
-        return (dir / name).string();
     }
 
     struct Paid {
@@ -185,6 +188,23 @@ TEST_F(LuckyWheelTest, LeavingWithoutASpinPaysTheAmountGiven) {
     EXPECT_EQ(GameData::GetData<int>("FistDlTable", 0), 0);
 }
 
+// The amount reaches the balance through the top bar: its dollar pictures fly from the screen and
+// the dollars are credited when they land, after the panel has gone.
+TEST_F(LuckyWheelTest, TheDollarsLandOnTheTopBar) {
+    GameData::SetEffectSeam([](int type, double count, Action func, engine::GameObject* parent, bool fly) {
+        if (Top* top = Top::Current()) top->PlayGetEffect(type, count, std::move(func), parent, fly);
+    });
+    float before = GameData::DL();
+    ASSERT_NE(Open(2.5f), nullptr);
+    ASSERT_TRUE(Click(std::string(kPanel) + "/Box/CollectBtn"));
+    EXPECT_FLOAT_EQ(GameData::DL(), before);
+    driver.RunFor(1.5);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_FLOAT_EQ(GameData::DL(), before + 2.5f);
+    driver.RunFor(1.5);  // the counter's own count-up
+    EXPECT_EQ(TextAt("layer:1/HomePanel/Top/DlBtn/DlTxt"), "2.50");
+}
+
 // While the wheel turns nothing leaves it: Escape and the collect button are under the lock, and a
 // second completion does not spin again.
 TEST_F(LuckyWheelTest, NothingLeavesOrSpinsAgainWhileItTurns) {
@@ -231,6 +251,40 @@ TEST_F(LuckyWheelTest, TheLabelsTurnWithTheWheel) {
         EXPECT_NEAR(t->rect.x + t->rect.w / 2, at.x, 0.5);
         EXPECT_NEAR(t->rect.y + t->rect.h / 2, at.y, 0.5);
     }
+}
+
+// The game's own award wheel: its segment labels, set on items turned to their segments, turn with
+// the wheel as it spins (drawn at the label's own world angle, where it stands), not upright.
+class InGameWheelTest : public BonusHost {};
+
+TEST_F(InGameWheelTest, TheSegmentLabelsTurnWithTheWheel) {
+    PlainAwardsAndNoTutorials();
+    GamePanel* game = BootAndOpenGame(1);
+    ASSERT_NE(game, nullptr);
+    game->OpenTurnTable(1);
+    driver.RunFor(1.25 + 2.0);  // slid in, two seconds into the spin
+    engine::render::SaveScreenshot(Shot("game_wheel_spin.png"));
+    engine::render::DrawList list;
+    engine::BuildDrawList(list);
+    const std::string items = std::string(kWheel) + "/Track/WheelPosition/Wheel/Items/Item";
+    int turned = 0;
+    for (int j = 0; j < 12; ++j) {
+        SCOPED_TRACE(j);
+        auto& num = UI(items + std::to_string(j) + "/num")->transform();
+        std::string s = num.gameObject()->GetComponent<engine::Text>()->text();
+        if (s.empty()) continue;
+        engine::Vector3 at = num.position();
+        const engine::render::Text* drawn = nullptr;
+        for (auto& c : list.commands())
+            if (auto* t = std::get_if<engine::render::Text>(&c);
+                t && t->text == s && std::fabs(t->rect.x + t->rect.w / 2 - at.x) < 1 &&
+                std::fabs(t->rect.y + t->rect.h / 2 - at.y) < 1)
+                drawn = t;
+        ASSERT_NE(drawn, nullptr) << s;
+        EXPECT_NEAR(std::remainder(drawn->rotation - num.eulerAngles().z, 360.f), 0, 0.05);
+        turned += std::fabs(std::remainder(drawn->rotation, 360.f)) > 1;
+    }
+    EXPECT_GT(turned, 6);
 }
 
 }  // namespace
