@@ -137,8 +137,9 @@ TEST_F(BalloonTest, ItFliesOnlyWhileAVideoCanBeShown) {
     EXPECT_TRUE(balloon->flying());
     EXPECT_FALSE(GameData::isMove);
     engine::Vector3 before = BalloonAt();
-    driver.RunFor(2);
+    driver.RunFor(4);
     EXPECT_NE(BalloonAt().x, before.x);
+    EXPECT_TRUE(engine::Rect(0, 0, 1080, 1920).Contains({BalloonAt().x, BalloonAt().y}));  // on screen
     auto shots = std::filesystem::path(BINGO_BINARY_DIR) / "shots";
     std::filesystem::create_directories(shots);
     engine::render::SaveScreenshot((shots / "home_balloon.png").string());  // kept for a look
