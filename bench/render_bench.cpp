@@ -1,5 +1,5 @@
 // The software renderer on a busy frame: 500 pictures (some rotated, some filled, some greyed) and
-// 100 labels, at the window's default size and at the full canvas size.
+// 100 labels, at the window's default size and at the full canvas size; labels upright and turned.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -70,6 +70,33 @@ BENCHMARK(BM_RenderBusyFrame)
     ->Args({1080, 1920, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A hundred wheel-cell labels on the backdrop, upright (0) or turned to every angle (1): what turning
+// the letters costs over drawing them upright.
+void BM_RenderWheelLabels(benchmark::State& state) {
+    DrawList list;
+    list.Add(Quad::Rect(0, 0, kCanvasWidth, kCanvasHeight, Color::white(), "Texture/bg/bj"));
+    for (int i = 0; i < 100; ++i) {
+        Text t;
+        t.text = "x" + std::to_string(1 + i % 4) + "." + std::to_string(i % 10);
+        t.rect = {float((i * 71) % 900), float((i * 181) % 1800), 180, 70};
+        t.fontSize = 56;
+        t.color = Color::white();
+        t.bold = true;
+        t.rotation = state.range(0) ? float(i * 45 + 10) : 0.f;
+        list.Add(t);
+    }
+    Image target(540, 960);
+    SoftwareRenderer renderer;
+    renderer.threads = 1;
+    renderer.Render(list, target);
+    for (auto _ : state) {
+        renderer.Render(list, target);
+        benchmark::DoNotOptimize(target.pixels.data());
+    }
+    state.SetLabel(state.range(0) ? "100 turned labels, one thread" : "100 upright labels, one thread");
+}
+BENCHMARK(BM_RenderWheelLabels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Painting a recipe into a picture: the cost of a sprite's first use.
 void BM_RasterizeRecipe(benchmark::State& state) {

@@ -139,9 +139,19 @@ void AddText(const DrawItem& it, const Text& txt, render::DrawList& list) {
     t.color = txt.drawColor(it.alpha);
     if (t.color.a <= 0) return;
     t.text = txt.text();
-    // Text stands upright in the box its rectangle covers; a scaled label scales its letters.
-    t.rect = BoundsOf(it.corners);
-    float scale = std::sqrt(it.world.c * it.world.c + it.world.d * it.world.d);
+    const Matrix2D& m = it.world;
+    float scale = std::sqrt(m.c * m.c + m.d * m.d);
+    if (AxisAligned(m) && m.d > 0) {
+        // Upright: the box its rectangle covers; a scaled label scales its letters.
+        t.rect = BoundsOf(it.corners);
+    } else {
+        // Turned with its parents: its own box, centred where the rectangle is and turned by the
+        // angle of the label's up direction.
+        Vector2 mid = (it.corners[0] + it.corners[2]) * 0.5f;
+        float w = it.local.width * std::sqrt(m.a * m.a + m.b * m.b), h = it.local.height * scale;
+        t.rect = {mid.x - w * 0.5f, mid.y - h * 0.5f, w, h};
+        t.rotation = std::atan2(-m.c, m.d) * 180.f / 3.14159265358979f;
+    }
     t.fontSize = float(txt.fontSize()) * scale;
     if (t.fontSize <= 0) return;
     t.alignment = txt.alignment();

@@ -221,3 +221,43 @@ TEST_F(SceneDrawTest, WindowInputReachesTheInterfaceOnTheNextFrame) {
     driver.Step();
     EXPECT_EQ(clicks, 1);
 }
+
+// A label under a turned parent (a wheel's cell) turns with it: its letters stand where the turn puts
+// the label and run along the turned box; one under an upright parent stays exactly as it was.
+TEST_F(SceneDrawTest, ALabelTurnsWithItsParent) {
+    auto* canvas = MakeCanvas();
+    auto* wheel = GameObject::Create("Wheel", canvas);
+    wheel->transform().sizeDelta({800, 800});
+    auto* cell = GameObject::Create("Cell", wheel);
+    cell->transform().anchoredPosition({0, 300});
+    cell->transform().sizeDelta({500, 120});
+    auto* text = cell->AddComponent<Text>();
+    text->text("WWWW");
+    text->fontSize(100);
+    text->color(Color::white());
+    auto ink = [&](float x0, float y0, float x1, float y1) {
+        render::Image img = Frame();
+        int n = 0;
+        for (float y = y0; y < y1; y += 10)
+            for (float x = x0; x < x1; x += 10) n += At(img, Screen({x, y}))[0] > 128;
+        return n;
+    };
+    auto textCommand = [&] {
+        render::DrawList list;
+        BuildDrawList(list);
+        for (auto& c : list.commands())
+            if (auto* t = std::get_if<render::Text>(&c)) return *t;
+        return render::Text{};
+    };
+    EXPECT_EQ(textCommand().rotation, 0);
+    EXPECT_GT(ink(-250, 240, 250, 360), 10);  // upright, above the centre
+
+    wheel->transform().localRotationZ(90);  // the cell goes to the left, standing on end
+    render::Text turned = textCommand();
+    EXPECT_NEAR(turned.rotation, 90, 1e-3);
+    EXPECT_NEAR(turned.rect.x + turned.rect.w / 2, Screen({-300, 0}).x, 1e-2);
+    EXPECT_NEAR(turned.rect.w, 500, 1e-2);
+    EXPECT_EQ(ink(-250, 240, 250, 360), 0);
+    EXPECT_GT(ink(-360, -250, -240, 250), 10);
+    EXPECT_EQ(ink(-400, -250, -360, 250) + ink(-240, -250, -200, 250), 0);  // narrow, not wide
+}

@@ -53,6 +53,9 @@ struct Text {
     bool wrap = true;  // break lines at spaces to fit the width
     bool bold = false;
     float lineSpacing = 1;
+    // Degrees anticlockwise about the box's centre: a label on a turned parent (a wheel's cell)
+    // turns with it. 0 draws upright.
+    float rotation = 0;
 };
 
 // Everything drawn until the matching pop is cut to the box (intersected with outer clips).

@@ -399,7 +399,14 @@ std::shared_ptr<SoftwareRenderer::PreparedText> SoftwareRenderer::PrepareText(co
     // Far-off or broken boxes draw nothing (and keep pixel arithmetic in range).
     for (float v : {t.rect.x, t.rect.y, t.rect.w, t.rect.h, t.fontSize})
         if (!std::isfinite(v) || std::fabs(v) > 1e5f) return nullptr;
+    if (!std::isfinite(t.rotation)) return nullptr;
     auto p = std::make_shared<PreparedText>();
+    if (float turn = std::remainder(t.rotation, 360.f); std::fabs(turn) > 1e-3f) {
+        p->turned = true;
+        p->cos = std::cos(turn * kPi / 180), p->sin = std::sin(turn * kPi / 180);
+        Vector2 c = vp.ToPixel({t.rect.x + t.rect.w * 0.5f, t.rect.y + t.rect.h * 0.5f});
+        p->cx = c.x, p->cy = c.y;
+    }
     TextBlock block = LayoutText(fonts_, t, vp.scale);
     Vector2 topLeft = vp.ToPixel({t.rect.x, t.rect.y + t.rect.h});
     float wpx = t.rect.w * vp.scale, hpx = t.rect.h * vp.scale;
@@ -512,6 +519,10 @@ void SoftwareRenderer::DrawQuad(const Quad& q, const Texture* tex, Image& target
 
 void SoftwareRenderer::DrawText(const PreparedText& text, Image& target, const Clip& clip) {
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    if (text.turned) {
+        for (const PreparedGlyph& pg : text.glyphs) DrawTurnedGlyph(text, pg, target, clip);
+        return;
+    }
     for (const PreparedGlyph& pg : text.glyphs) {
         const Glyph& g = *pg.glyph;
         int yStart = std::max(pg.y, clip.y0), yEnd = std::min(pg.y + g.height, clip.y1);
@@ -524,6 +535,49 @@ void SoftwareRenderer::DrawText(const PreparedText& text, Image& target, const C
                 if (!m8) continue;
                 Blend(d, (m8 * pg.r) >> 8, (m8 * pg.g) >> 8, (m8 * pg.b) >> 8, (m8 * pg.a) >> 8);
             }
+        }
+    }
+}
+
+// A glyph's mask turned about the label's centre: every pixel of the turned mask's bounds looks back
+// into the upright mask and filters it, so edges stay smooth at any angle.
+void SoftwareRenderer::DrawTurnedGlyph(const PreparedText& text, const PreparedGlyph& pg, Image& target,
+                                       const Clip& clip) {
+    const Glyph& g = *pg.glyph;
+    if (g.width <= 0 || g.height <= 0) return;
+    const float c = text.cos, s = text.sin;
+    // Upright mask corner relative to the centre; on screen (y down) a turn anticlockwise by a maps
+    // an offset (x, y) to (c x + s y, -s x + c y).
+    const float ox = float(pg.x) - text.cx, oy = float(pg.y) - text.cy;
+    float minx = 1e9f, maxx = -1e9f, miny = 1e9f, maxy = -1e9f;
+    for (float dx : {0.f, float(g.width)})
+        for (float dy : {0.f, float(g.height)}) {
+            float x = ox + dx, y = oy + dy;
+            float px = text.cx + c * x + s * y, py = text.cy - s * x + c * y;
+            minx = std::min(minx, px), maxx = std::max(maxx, px);
+            miny = std::min(miny, py), maxy = std::max(maxy, py);
+        }
+    int x0 = std::max(clip.x0, int(std::floor(minx)) - 1), x1 = std::min(clip.x1, int(std::ceil(maxx)) + 1);
+    int y0 = std::max(clip.y0, int(std::floor(miny)) - 1), y1 = std::min(clip.y1, int(std::ceil(maxy)) + 1);
+    if (x0 >= x1 || y0 >= y1) return;
+    const int w = g.width, h = g.height;
+    auto texel = [&](int i, int j) -> unsigned {
+        return i >= 0 && j >= 0 && i < w && j < h ? g.alpha[size_t(j) * size_t(w) + size_t(i)] : 0u;
+    };
+    for (int y = y0; y < y1; ++y) {
+        // Back into the upright mask: the inverse turn, (c x - s y, s x + c y), stepped along the row.
+        float qx = float(x0) + 0.5f - text.cx, qy = float(y) + 0.5f - text.cy;
+        float mx = c * qx - s * qy - ox - 0.5f, my = s * qx + c * qy - oy - 0.5f;
+        uint8_t* d = target.at(x0, y);
+        for (int x = x0; x < x1; ++x, d += 4, mx += c, my += s) {
+            if (mx <= -1 || my <= -1 || mx >= float(w) || my >= float(h)) continue;
+            int ix = int(std::floor(mx)), iy = int(std::floor(my));
+            unsigned fx = unsigned((mx - float(ix)) * 256.f), fy = unsigned((my - float(iy)) * 256.f);
+            unsigned top = texel(ix, iy) * (256 - fx) + texel(ix + 1, iy) * fx;
+            unsigned bottom = texel(ix, iy + 1) * (256 - fx) + texel(ix + 1, iy + 1) * fx;
+            unsigned m8 = (top * (256 - fy) + bottom * fy + 32768) >> 16;
+            if (!m8) continue;
+            Blend(d, (m8 * pg.r) >> 8, (m8 * pg.g) >> 8, (m8 * pg.b) >> 8, (m8 * pg.a) >> 8);
         }
     }
 }

@@ -39,7 +39,10 @@ private:
         unsigned r, g, b, a;  // premultiplied colour, 256 = one
     };
     struct PreparedText {
-        std::vector<PreparedGlyph> glyphs;
+        std::vector<PreparedGlyph> glyphs;  // placed as if upright
+        // A turned label: its glyphs turn about this pixel (the box's centre), y down.
+        bool turned = false;
+        float cos = 1, sin = 0, cx = 0, cy = 0;
     };
     struct Prepared {
         const Texture* tex = nullptr;
@@ -48,6 +51,7 @@ private:
     std::shared_ptr<PreparedText> PrepareText(const Text& t, const Viewport& vp);
     void DrawQuad(const Quad& q, const Texture* tex, Image& target, const Viewport& vp, const Clip& clip);
     void DrawText(const PreparedText& text, Image& target, const Clip& clip);
+    void DrawTurnedGlyph(const PreparedText& text, const PreparedGlyph& pg, Image& target, const Clip& clip);
 
     SpriteLibrary& sprites_;
     Fonts& fonts_;

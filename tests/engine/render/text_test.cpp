@@ -108,3 +108,39 @@ TEST_F(TextRender, WrappingBreaksAtSpacesToFitTheWidth) {
     EXPECT_GT(word.y, one.y * 2);
     EXPECT_GT(MeasureText("ab", 40, true).x, MeasureText("ab", 40).x) << "bold is wider";
 }
+
+// A turned label turns about its box's centre, anticlockwise as canvas angles go: a line set at the
+// left end of a wide box lies below the centre after a quarter turn, right of it after a half turn.
+// A whole turn draws what upright draws, pixel for pixel.
+TEST_F(TextRender, ATurnedLabelsInkLandsWhereTheTurnPutsIt) {
+    auto draw = [&](float degrees) {
+        DrawList list;
+        Text t = Label("WWW", TextAnchor::MiddleLeft);
+        t.rect = {140, 560, 800, 800};  // centred on the canvas: pixel (270, 480) at half scale
+        t.rotation = degrees;
+        list.Add(t);
+        return Draw(list, 540, 960);
+    };
+    struct Case {
+        float degrees;
+        int dx, dy;  // where the ink's middle lies from the centre, in pixel directions (y down)
+    } cases[] = {{0, -1, 0}, {90, 0, 1}, {180, 1, 0}, {-90, 0, -1}, {270, 0, -1}, {45, -1, 1}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        Ink k = InkOf(draw(c.degrees));
+        ASSERT_TRUE(k.any());
+        float mx = float(k.x0 + k.x1) / 2 - 270, my = float(k.y0 + k.y1) / 2 - 480;
+        auto side = [](float v) { return v > 60 ? 1 : v < -60 ? -1 : 0; };
+        EXPECT_EQ(side(mx), c.dx) << mx;
+        EXPECT_EQ(side(my), c.dy) << my;
+        // A line of text is wide and low; turned a quarter it is narrow and tall.
+        int w = k.x1 - k.x0, h = k.y1 - k.y0;
+        if (c.dy == 0) {
+            EXPECT_GT(w, h * 2);
+        }
+        if (c.dx == 0) {
+            EXPECT_GT(h, w * 2);
+        }
+    }
+    EXPECT_EQ(draw(360).pixels, draw(0).pixels);
+}

@@ -89,3 +89,38 @@ TEST_F(WindowRunTest, AMouseDragScratchesACover) {
     }
     ::unsetenv("SDL_VIDEODRIVER");
 }
+
+// The window paints a label on a turned parent turned, as screenshots do: standing on end to the left
+// of the centre after a quarter turn, nothing of it left above the centre where it stood upright.
+TEST_F(WindowRunTest, ShowsTurnedLabelsTurned) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!render::Fonts::Shared().available()) GTEST_SKIP() << "no font";
+    auto* wheel = GameObject::Create("Wheel", MakeCanvas());
+    wheel->transform().sizeDelta({800, 800});
+    wheel->transform().localRotationZ(90);
+    auto* cell = GameObject::Create("Cell", wheel);
+    cell->transform().anchoredPosition({0, 300});
+    cell->transform().sizeDelta({500, 140});
+    auto* text = cell->AddComponent<Text>();
+    text->text("WWWW");
+    text->fontSize(110);
+    text->color(Color::white());
+    {
+        sdl::Window window;
+        std::string error;
+        ASSERT_TRUE(window.Open({}, error)) << error;
+        sdl::RunOptions run;
+        run.maxFrames = 1;
+        EXPECT_EQ(sdl::Run(window, run), 0);
+        // Half-scale pixels: the label's centre went from (270, 330) to (120, 480).
+        auto lit = [&](int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) n += window.frame().at(x, y)[0] > 128;
+            return n;
+        };
+        EXPECT_GT(lit(90, 380, 150, 580), 100);  // on end, left of the centre
+        EXPECT_EQ(lit(150, 300, 390, 360), 0);   // not where it stood upright
+    }
+    ::unsetenv("SDL_VIDEODRIVER");
+}
