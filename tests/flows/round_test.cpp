@@ -265,6 +265,18 @@ TEST_F(RoundTest, SpaceCallsAndEscapeClosesTheTopDialog) {
     driver.Step();
     EXPECT_EQ(game->ballCount, 29);
     EXPECT_EQ(GamePanel::CurCallBigon.size(), 1u);
+    // A dialog over the game keeps the key as it keeps a finger: the prize center, opened from the
+    // game's own button.
+    ASSERT_TRUE(Click("layer:2/GamePanel/Bottom/PrizeBtn"));
+    driver.Step();
+    ASSERT_TRUE(ActiveAt("layer:5/PrizePanel"));
+    driver.RunFor(3);  // the first call's roll is over
+    space();
+    driver.Step();
+    EXPECT_EQ(game->ballCount, 29);
+    engine::EventSystem::PressKey(engine::KeyCode::Escape);
+    driver.RunFrames(2);
+    ASSERT_EQ(UI("layer:5/PrizePanel"), nullptr);
     Click("layer:2/GamePanel/Bottom/HelpBtn");
     ASSERT_TRUE(ActiveAt("layer:2/GamePanel/Help"));
     space();  // not while the help page is up

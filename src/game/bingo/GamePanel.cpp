@@ -372,7 +372,9 @@ void GamePanel::OnKey(engine::KeyCode key, const std::string& name) {
                 return;  // a line is being paid
         if (ui->FindUI<EndPanel>() || ui->FindUI<AddBallPanel>()) return;
         if (_helpPanle && _helpPanle->activeSelf()) return;
-        CallBallClick();
+        // Space is a tap on the call button: a dialog over the game (the prize center, a scratch
+        // card, the shop) keeps it, as it keeps a finger's.
+        if (_callBallBtn) engine::EventSystem::ClickObject(*_callBallBtn->gameObject());
     }
 }
 
