@@ -29,12 +29,14 @@ std::string Text(float v) {
     return buf;
 }
 
+// Out of range: warned once, as the clamped value is stored in its place.
 template <class T>
 T Ranged(const std::string& key, T value, T lo, T hi) {
     if (value >= lo && value <= hi) return value;
     T kept = value > hi ? hi : lo;
     engine::Debug::LogWarning("Player data \"" + key + "\" = " + Text(value) + " is outside " + Text(lo) +
                               " ... " + Text(hi) + "; using " + Text(kept));
+    GameData::SetData<T>(key, kept);
     return kept;
 }
 }  // namespace

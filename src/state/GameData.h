@@ -128,7 +128,8 @@ public:
     // value + amount, saturated to 0 ... INT_MAX (whole part of amount), so a win at the limit stays there.
     static int SaturatedAdd(int value, double amount);
     static constexpr float kMaxDL = 100000.0f;          // dollars: cents stay exact in a float below it
-    static constexpr float kMaxKeyPieces = 1000000.0f;  // "Key"
+    static constexpr float kMaxKeyPieces =
+        1000.0f;  // "Key": a box opens at 30, so far more than play gathers
 
     // ---- currencies and counters ----
     static int Gold();

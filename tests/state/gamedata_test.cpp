@@ -138,7 +138,7 @@ TEST_F(GameDataTest, StoredValuesOutOfRangeAreClampedWithAWarning) {
              {"SpinIntersTime", INT_MIN, [] { return GameData::SpinInters() ? 1 : 0; }, 1,
               "Player data \"SpinIntersTime\" = -2147483648 is outside 0 ... 20; using 0"},
              {"Key", 1e30f, [] { return GameData::GetRanged("Key", 0.0f, 0.0f, GameData::kMaxKeyPieces); },
-              1e6, "Player data \"Key\" = 1e+30 is outside 0 ... 1000000; using 1000000"},
+              1000, "Player data \"Key\" = 1e+30 is outside 0 ... 1000; using 1000"},
          }) {
         SCOPED_TRACE(c.key);
         console.clear();
