@@ -167,8 +167,8 @@ void GamePanel::Init(const Args& args) {
     MonoSingleton<GamePanel>::Init(args);
     CurCallBigon.clear();
     _baseGame.clear();
-    int g = GameData::GetRanged("GameTime", 0, 0, INT_MAX - 1);
-    GameData::SetData<int>("GameTime", g + 1);
+    int g = GameData::GetRanged("GameTime", 0, 0, INT_MAX);
+    GameData::SetData<int>("GameTime", GameData::SaturatedAdd(g, 1));
     cardNum = ArgAs<int>(args, 0, 1);
     cellFixedDlAward = cardNum == 4 ? 0.1f : cellDLAward[static_cast<size_t>(std::clamp(g, 0, 4))];
     Utils::AppFlyerEvent("tap_game", "num," + std::to_string(cardNum));
