@@ -21,11 +21,15 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-// One folder for the whole run, removed at exit.
+// One folder for the whole run, removed at exit. In memory when the system has a RAM file system:
+// the store syncs every change to disk, which on a real disk holds each input for tens of
+// milliseconds.
 struct Folder {
     fs::path path;
     Folder() {
-        std::string tmpl = (fs::temp_directory_path() / "bingo_fuzz_prefs_XXXXXX").string();
+        std::error_code ec;
+        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string tmpl = (base / "bingo_fuzz_prefs_XXXXXX").string();
         Check(mkdtemp(tmpl.data()) != nullptr);
         path = tmpl;
         engine::Debug::SetEcho(false);

@@ -502,7 +502,13 @@ Outcome Bot::Play() {
     lastProgress_ = simStart;
     if (opts_.games <= 0) done_ = true;
     Listen();
+    bool interrupted = false;
     while (!done_ && error_.empty()) {
+        if (opts_.interrupted && *opts_.interrupted) {
+            interrupted = true;
+            error_ = "interrupted after " + std::to_string(s_.games) + " games";
+            break;
+        }
         if (engine::Application::isQuitting()) {
             Fail("the game quit after " + std::to_string(s_.games) + " games");
             break;
@@ -520,13 +526,17 @@ Outcome Bot::Play() {
     s_.sim_seconds = driver_.simulatedSeconds() - simStart;
     s_.frames = driver_.frames() - frameStart;
     s_.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    return Outcome{s_, error_.empty(), error_};
+    return Outcome{s_, error_.empty(), error_, interrupted};
 }
 
 }  // namespace
 
 std::string Summary::ToJson() const {
     auto i = [](long v) { return std::to_string(v); };
+    // JSON has no NaN or infinity.
+    auto Number = [](double v, const char* format) {
+        return std::isfinite(v) ? autoplay::Number(v, format) : std::string("null");
+    };
     return "{\"games\": " + i(games) + ", \"cards_per_game\": " + i(cards_per_game) +
            ", \"balls_called\": " + i(balls_called) + ", \"daubs\": " + i(daubs) +
            ", \"lines_paid\": " + i(lines_paid) + ", \"slot_spins\": " + i(slot_spins) +

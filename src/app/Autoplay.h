@@ -1,4 +1,5 @@
 #pragma once
+#include <csignal>
 #include <string>
 
 namespace engine::headless {
@@ -18,6 +19,8 @@ struct Options {
     double gameSeconds = 3600;
     // Plain console lines go to stderr too (warnings and errors always do while echo is on).
     bool consoleLog = false;
+    // Set (by a signal handler) to stop at the next frame; the summary then holds what was played.
+    const volatile std::sig_atomic_t* interrupted = nullptr;
 };
 
 // What the run did and what it paid. Money and key pieces are what arrived, summed from the
@@ -49,6 +52,7 @@ struct Outcome {
     Summary summary;
     bool ok = true;
     std::string error;  // why the run stopped early: a broken invariant, a stuck flow, the game quitting
+    bool interrupted = false;  // stopped through Options::interrupted
 };
 
 // Plays opts.games games on the scene the start scene built (the boot already running or about to

@@ -1,11 +1,18 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/DateTime.h"
 
 namespace {
+
+// Enough for any soak; a typo of extra digits is refused rather than run for days.
+constexpr int kMaxAutoplayGames = 1'000'000;
+// A week of game time at most: a stop condition must come.
+constexpr double kMaxSeconds = 7 * 86400.0;
+constexpr long kMaxFrames = 7L * 86400 * 60;
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -15,14 +22,23 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && p == last && first != last;
 }
 
+// Plain decimals only ("90", "2.5", ".5"): no sign, exponent, hex, infinity or NaN, and at most
+// kMaxSeconds, so a stop condition always comes.
 bool ParseSeconds(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && out >= 0;
+    size_t digits = 0, dots = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.' && ++dots == 1)
+            continue;
+        else
+            return false;
+    }
+    if (digits == 0 || digits > 32) return false;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
+    return ec == std::errc() && p == text.data() + text.size() && std::isfinite(out) && out >= 0 &&
+           out <= kMaxSeconds;
 }
-
-// Enough for any soak; a typo of extra digits is refused rather than run for days.
-constexpr int kMaxAutoplayGames = 1'000'000;
 
 }  // namespace
 
@@ -89,14 +105,18 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             double s = 0;
             if (!v) return false;
             if (!ParseSeconds(*v, s))
-                return error = "--seconds needs a number of seconds, not '" + *v + "'", false;
+                return error = "--seconds needs a number of seconds from 0 to " +
+                               std::to_string(long(kMaxSeconds)) + ", not '" + *v + "'",
+                       false;
             seconds = s;
         } else if (a == "--frames") {
             auto* v = value("a number of frames");
             long n = 0;
             if (!v) return false;
-            if (!ParseNumber(*v, n) || n < 0)
-                return error = "--frames needs a number of frames, not '" + *v + "'", false;
+            if (!ParseNumber(*v, n) || n < 0 || n > kMaxFrames)
+                return error = "--frames needs a number of frames from 0 to " + std::to_string(kMaxFrames) +
+                               ", not '" + *v + "'",
+                       false;
             frames = n;
         } else if (a == "--script" || a == "--screenshot") {
             auto* v = value("a file");

@@ -1,8 +1,11 @@
 #include "app/PrefsCommand.h"
 
 #include <charconv>
+#include <cmath>
+#include <string>
 
 #include "engine/Application.h"
+#include "engine/FolderLock.h"
 #include "engine/PlayerPrefs.h"
 
 using engine::PlayerPrefs;
@@ -63,8 +66,33 @@ int Usage(std::FILE* err) {
     return 2;
 }
 
-bool OpenStore() {
-    return PlayerPrefs::Open(engine::Application::persistentDataPath());
+bool OpenStore(std::FILE* err) {
+    const std::string dir = engine::Application::persistentDataPath();
+    if (PlayerPrefs::Open(dir)) return true;
+    std::fprintf(err, "bingo prefs: cannot open the preference store in %s\n", dir.c_str());
+    return false;
+}
+
+// Changes wait for the game to close: it would not see them and would overwrite them. Reads work
+// beside it.
+bool LockForWriting(std::FILE* err) {
+    const std::string dir = engine::Application::persistentDataPath();
+    pid_t holder = 0;
+    std::string why;
+    switch (engine::FolderLock::Acquire(dir, holder, why)) {
+        case engine::FolderLock::Result::Taken:
+            return true;
+        case engine::FolderLock::Result::Busy:
+            std::fprintf(
+                err,
+                "bingo prefs: the data folder %s is in use by a running game (process %s); close it first\n",
+                dir.c_str(), holder ? std::to_string(holder).c_str() : "unknown");
+            return false;
+        case engine::FolderLock::Result::Failed:
+            break;
+    }
+    std::fprintf(err, "bingo prefs: cannot use the data folder %s: %s\n", dir.c_str(), why.c_str());
+    return false;
 }
 
 }  // namespace
@@ -89,12 +117,12 @@ int RunPrefsCommand(const std::vector<std::string>& words, std::FILE* out, std::
     const size_t args = words.size() - 1;
 
     if (verb == "list" && args == 0) {
-        if (!OpenStore()) return 1;
+        if (!OpenStore(err)) return 1;
         PrintPrefsList(out);
         return 0;
     }
     if (verb == "get" && args == 1) {
-        if (!OpenStore()) return 1;
+        if (!OpenStore(err)) return 1;
         auto e = PlayerPrefs::Find(words[1]);
         if (!e) return 1;
         Print(out, FormatValue(*e) + "\n");
@@ -110,22 +138,24 @@ int RunPrefsCommand(const std::vector<std::string>& words, std::FILE* out, std::
                 return 2;
             }
         } else if (type == "float") {
-            if (!ParseWhole(text, f)) {
-                std::fprintf(err, "bingo prefs: '%s' is not a number in the float range\n", text.c_str());
+            // No NaN or infinity: no balance or counter can hold one.
+            if (!ParseWhole(text, f) || !std::isfinite(f)) {
+                std::fprintf(err, "bingo prefs: '%s' is not a finite number in the float range\n",
+                             text.c_str());
                 return 2;
             }
         } else if (type != "string") {
             std::fprintf(err, "bingo prefs: the type is int, float or string, not '%s'\n", type.c_str());
             return Usage(err);
         }
-        if (!OpenStore()) return 1;
+        if (!LockForWriting(err) || !OpenStore(err)) return 1;
         bool ok = type == "int"     ? PlayerPrefs::SetInt(key, i)
                   : type == "float" ? PlayerPrefs::SetFloat(key, f)
                                     : PlayerPrefs::SetString(key, text);
         return ok ? 0 : 1;
     }
     if (verb == "clear" && args == 0) {
-        if (!OpenStore()) return 1;
+        if (!LockForWriting(err) || !OpenStore(err)) return 1;
         return PlayerPrefs::DeleteAll() ? 0 : 1;
     }
     return Usage(err);

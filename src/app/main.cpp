@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "engine/Audio.h"
 #include "engine/AudioBridge.h"
 #include "engine/Engine.h"
+#include "engine/FolderLock.h"
 #include "engine/audio/Audio.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/render/Frame.h"
@@ -28,9 +31,14 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) {
+volatile std::sig_atomic_t g_signal = 0;
+void OnSignal(int sig) {
+    g_signal = sig;
     g_stop = 1;
 }
+
+// A script is a small text file: a folder, a device or a pipe is refused before it is read.
+constexpr off_t kMaxScriptBytes = 1 << 20;
 
 constexpr double kFrameTime = 1.0 / 60.0;
 // A screenshot without --frames or --seconds shows the game this long after start-up.
@@ -72,12 +80,33 @@ int RunHeadless(const CommandLine& cl) {
 }
 
 int RunScriptFile(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        std::fprintf(stderr, "bingo: cannot read the script %s\n", file.c_str());
+        return script::kMalformed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "bingo: cannot read the script %s: not a regular file\n", file.c_str());
+        return script::kMalformed;
+    }
+    if (st.st_size > kMaxScriptBytes) {
+        std::fprintf(stderr, "bingo: cannot read the script %s: larger than %ld bytes\n", file.c_str(),
+                     static_cast<long>(kMaxScriptBytes));
+        return script::kMalformed;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "bingo: cannot read the script %s\n", file.c_str());
         return script::kMalformed;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read no more than the limit, even if the file grows meanwhile.
+    std::string text(static_cast<size_t>(kMaxScriptBytes) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > static_cast<size_t>(kMaxScriptBytes) || in.bad()) {
+        std::fprintf(stderr, "bingo: cannot read the script %s\n", file.c_str());
+        return script::kMalformed;
+    }
     engine::headless::HeadlessDriver driver(kFrameTime);
     return script::Run(text, driver, stdout, stderr);
 }
@@ -89,10 +118,18 @@ int RunAutoplay(const CommandLine& cl) {
     options.games = *cl.autoplay;
     options.cards = cl.cards.value_or(1);
     options.consoleLog = cl.logAnalytics;
+    options.interrupted = &g_stop;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
     autoplay::Outcome outcome = autoplay::Run(options, driver);
     std::printf("%s\n", outcome.summary.ToJson().c_str());
     std::fflush(stdout);
     if (outcome.ok) return 0;
+    if (outcome.interrupted) {
+        std::fprintf(stderr, "bingo: autoplay: %s (%s)\n", outcome.error.c_str(),
+                     g_signal == SIGINT ? "SIGINT" : "SIGTERM");
+        return 1;
+    }
     std::fprintf(stderr, "bingo: autoplay: %s\n", outcome.error.c_str());
     return 1;
 }
@@ -181,8 +218,29 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Opened before anything reads the player's state; without it the run keeps nothing.
-    engine::PlayerPrefs::Open(engine::Application::persistentDataPath());
+    // One game per data folder: two would overwrite each other's winnings.
+    const std::string dataDir = engine::Application::persistentDataPath();
+    pid_t holder = 0;
+    std::string why;
+    switch (engine::FolderLock::Acquire(dataDir, holder, why)) {
+        case engine::FolderLock::Result::Taken:
+            break;
+        case engine::FolderLock::Result::Busy:
+            std::fprintf(stderr, "bingo: the data folder %s is in use by another game (process %s)\n",
+                         dataDir.c_str(), holder ? std::to_string(holder).c_str() : "unknown");
+            return 1;
+        case engine::FolderLock::Result::Failed:
+            std::fprintf(stderr, "bingo: cannot use the data folder %s: %s\n", dataDir.c_str(), why.c_str());
+            return 1;
+    }
+
+    // Opened before anything reads the player's state. Without it nothing won would be kept, so the
+    // game does not start (the reason is on the console).
+    if (!engine::PlayerPrefs::Open(dataDir)) {
+        std::fprintf(stderr, "bingo: the player's data cannot be kept in %s; not starting\n",
+                     dataDir.c_str());
+        return 1;
+    }
 
     if (cl.logAnalytics)
         Utils::SetAnalyticsSink([](const std::string& key, const Utils::AnalyticsMap& values) {
@@ -212,9 +270,15 @@ int main(int argc, char** argv) {
     engine::Audio::SetMixer(nullptr);
     engine::audio::Audio::Shutdown();
     engine::PlayerPrefs::Close();
+    engine::FolderLock::Release();
     if (!tempData.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(tempData, ec);
+    }
+    // A bot stopped by a signal ends as the signal would have ended it, after its summary.
+    if (cl.autoplay && g_signal) {
+        std::signal(g_signal, SIG_DFL);
+        std::raise(g_signal);
     }
     return rc;
 }

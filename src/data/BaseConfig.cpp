@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "data/ConfigChecksum.h"
 #include "data/Stream.h"
 #include "data/Util.h"
 #include "engine/Resources.h"
@@ -41,6 +42,28 @@ std::shared_ptr<ConfigData> ConfigData::Load(const std::string& path) {
             });
     });
     return engine::Resources::Load<ConfigData>(path);
+}
+
+std::string ConfigTableFile(const std::string& path) {
+    if (engine::Resources::InMemory(path)) return path + ".bytes";
+    std::string file = engine::Resources::Locate(path, {".bytes"});
+    return file.empty() ? path + ".bytes" : file;
+}
+
+void CheckConfigTable(const std::string& path, std::span<const uint8_t> bytes) {
+    if (engine::Resources::InMemory(path)) return;
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    auto list = engine::Resources::LoadBytes(folder + config_checksum::kListName, {".txt"});
+    if (!list) return;
+    const std::string name = path.substr(path.rfind('/') + 1) + ".bytes";
+    auto want = config_checksum::Find(
+        std::string_view(reinterpret_cast<const char*>(list->data()), list->size()), name);
+    if (!want) throw DataError(ConfigTableFile(path) + ": damaged table: not in the build's checksum list");
+    std::string got = config_checksum::Line(name, bytes).substr(name.size() + 1);
+    got.pop_back();  // the line's end
+    if (got != *want)
+        throw DataError(ConfigTableFile(path) + ": damaged table: " + std::to_string(bytes.size()) +
+                        " bytes that do not match the build's checksum list");
 }
 
 namespace config_detail {

@@ -69,6 +69,14 @@ private:
     std::vector<uint8_t> _datas;
 };
 
+// The file a table's resource path reads ("<assets>/Configs/AwardConfig.bytes"); for a table held in
+// memory or missing, the resource path with its extension.
+std::string ConfigTableFile(const std::string& path);
+// Raises DataError naming the file when a table read from a file does not match the checksum list
+// that configc wrote beside it (or the list does not name it). Without a list, and for tables held in
+// memory (tests build their own), there is nothing to compare with.
+void CheckConfigTable(const std::string& path, std::span<const uint8_t> bytes);
+
 // Base of every config record. Records are read-only once loaded and shared by every caller.
 class BaseConfig {
 public:

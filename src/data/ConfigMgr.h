@@ -127,7 +127,12 @@ private:
         }
         auto asset = ConfigData::Load(info->Path);
         if (!asset) throw DataError("config table " + info->Path + " not found");
-        ParseConfigTable<T>(asset->Datas(), into);
+        CheckConfigTable(info->Path, asset->Datas());
+        try {
+            ParseConfigTable<T>(asset->Datas(), into);
+        } catch (const DataError& e) {
+            throw DataError(ConfigTableFile(info->Path) + ": damaged table: " + e.what());
+        }
     }
 
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_allConfig;

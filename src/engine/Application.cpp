@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/FolderLock.h"
+
 extern char** environ;
 
 namespace engine {
@@ -29,9 +31,9 @@ std::string HomeBased(const char* xdgVar, const char* fallback) {
     return std::string(home && *home ? home : ".") + "/" + fallback + "/" + g_product;
 }
 
+// The data folder holds the player's data: made private (see FolderLock.h).
 const std::string& Ensure(const std::string& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    MakePrivateFolder(dir);
     return dir;
 }
 

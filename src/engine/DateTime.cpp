@@ -1,6 +1,7 @@
 #include "engine/DateTime.h"
 #include <cmath>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -229,9 +230,17 @@ DateTime Clock::Now() {
     return DateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
 }
 
+namespace {
+// The clock stays within the dates "yyyy-MM-dd HH:mm:ss" can write and read back: years 1 to 9999.
+DateTime Readable(DateTime t) {
+    static const int64_t last = DateTime(9999, 12, 31, 23, 59, 59, 999).TotalMilliseconds();
+    return DateTime::FromMilliseconds(std::clamp<int64_t>(t.TotalMilliseconds(), 0, last));
+}
+}  // namespace
+
 void Clock::SetManual(DateTime now) {
     g_manual = true;
-    g_now = now;
+    g_now = Readable(now);
     g_pendingMs = 0;
 }
 void Clock::ClearManual() {
@@ -246,7 +255,7 @@ void Clock::Advance(double seconds) {
     // A hair of tolerance so that 60 steps of 1/60 s make exactly one second.
     auto whole = static_cast<int64_t>(std::floor(g_pendingMs + 1e-6));
     g_pendingMs -= static_cast<double>(whole);
-    g_now = g_now.AddMilliseconds(whole);
+    g_now = Readable(g_now.AddMilliseconds(whole));
 }
 
 }  // namespace engine

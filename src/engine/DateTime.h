@@ -59,7 +59,8 @@ private:
 };
 
 // The local clock. It reads the system's local time unless a manual time is set, which tests, the
-// headless driver and --now use; a manual clock moves only when advanced.
+// headless driver and --now use; a manual clock moves only when advanced. It stops at the last
+// moment of the year 9999, the last one a stored date can hold.
 class Clock {
 public:
     static DateTime Now();

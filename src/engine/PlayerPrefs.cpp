@@ -1,7 +1,9 @@
 #include "engine/PlayerPrefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -15,6 +17,7 @@
 #include <unordered_map>
 
 #include "engine/Debug.h"
+#include "engine/FolderLock.h"
 
 namespace engine {
 
@@ -40,6 +43,8 @@ struct Store {
     sqlite3_stmt* removeAll = nullptr;
     std::string path;
     std::unordered_map<std::string, Value> values;
+    int batchDepth = 0;  // open Batch objects; the transaction is open while it is above 0
+    bool batchOpen = false;
 
     void Disconnect() {
         for (sqlite3_stmt** st : {&upsert, &remove, &removeAll}) {
@@ -48,6 +53,7 @@ struct Store {
         }
         sqlite3_close_v2(db);
         db = nullptr;
+        batchOpen = false;
         path.clear();
         values.clear();
     }
@@ -74,11 +80,15 @@ Outcome Classify(int rc) {
         case SQLITE_LOCKED:
         case SQLITE_FULL:
         case SQLITE_INTERRUPT:
-        case SQLITE_READONLY:
         case SQLITE_PERM:
         case SQLITE_IOERR:
         case SQLITE_AUTH:
             return Outcome::Unavailable;
+        case SQLITE_READONLY:
+            // Plain "read-only" comes from the file itself (a header claiming a newer format, a file
+            // we may not write): a store that would lose every change is as good as damaged. The
+            // extended codes are passing states of another connection.
+            return rc == SQLITE_READONLY ? Outcome::Damaged : Outcome::Unavailable;
         default:
             return Outcome::Damaged;
     }
@@ -125,11 +135,11 @@ std::optional<Value> DecodeRow(sqlite3_stmt* st) {
             return Value(static_cast<int>(v));
         }
         case static_cast<int>(PrefType::Float): {
-            // The database keeps no NaN: it stores one as NULL.
-            if (kind == SQLITE_NULL) return Value(std::nanf(""));
+            // The database keeps a NaN as NULL; older builds let one in. It is not a value.
             if (kind != SQLITE_FLOAT && kind != SQLITE_INTEGER) return std::nullopt;
             double d = sqlite3_column_double(st, 2);
-            if (std::isfinite(d) && std::fabs(d) > FLT_MAX) return std::nullopt;
+            // No value of ours is infinite (SetFloat refuses one), nor beyond the float range.
+            if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return std::nullopt;
             return Value(static_cast<float>(d));
         }
         case static_cast<int>(PrefType::String): {
@@ -142,9 +152,23 @@ std::optional<Value> DecodeRow(sqlite3_stmt* st) {
     }
 }
 
+// The store and its journals are the owner's alone. SQLite gives the journals the database file's
+// permissions, so making the file first (0600) is enough for new stores; older ones are tightened.
+void MakePrivateFiles(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string file = path + suffix;
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+            ::chmod(file.c_str(), st.st_mode & 0600);
+    }
+}
+
 // Opens, checks and loads the database at path into s. On failure s is left closed and empty.
 Outcome Connect(Store& s, const std::string& path, std::string& why) {
     s.Disconnect();
+    MakePrivateFiles(path);
     int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code) {
         if (why.empty()) why = s.db ? sqlite3_errmsg(s.db) : sqlite3_errstr(code);
@@ -158,6 +182,10 @@ Outcome Connect(Store& s, const std::string& path, std::string& why) {
         return Classify(code);
     };
     if (rc != SQLITE_OK) return fail(rc);
+    if (sqlite3_db_readonly(s.db, "main") == 1) {
+        why = "it opens read-only";
+        return fail(SQLITE_READONLY);
+    }
     sqlite3_extended_result_codes(s.db, 1);
     sqlite3_busy_timeout(s.db, 5000);
     // The file is outside input: nothing in it may run code or rewrite the schema behind our back.
@@ -198,14 +226,16 @@ Outcome Connect(Store& s, const std::string& path, std::string& why) {
     rc = sqlite3_prepare_v2(s.db, kSelectAll, -1, &select, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     size_t unreadable = 0;
+    std::string unreadableKeys;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        auto value = DecodeRow(select);
-        if (!value) {
-            ++unreadable;
-            continue;
-        }
         auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
         std::string k(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        auto value = DecodeRow(select);
+        if (!value) {
+            if (++unreadable <= 5)
+                unreadableKeys += (unreadable > 1 ? ", \"" : " (\"") + k.substr(0, 60) + "\"";
+            continue;
+        }
         s.values.insert_or_assign(std::move(k), std::move(*value));
     }
     if (rc != SQLITE_DONE) why = sqlite3_errmsg(s.db);
@@ -215,7 +245,8 @@ Outcome Connect(Store& s, const std::string& path, std::string& why) {
     s.path = path;
     if (unreadable)
         Debug::LogWarning("Preference store " + path + ": " + std::to_string(unreadable) +
-                          " entries of an unknown form are ignored");
+                          " entries of an unknown form are ignored" + unreadableKeys +
+                          (unreadable > 5 ? ", ...)" : ")"));
     return Outcome::Ok;
 }
 
@@ -297,6 +328,11 @@ bool Apply(Store& s, sqlite3_stmt* st, bool bound, const std::string& what) {
 
 bool Write(const std::string& key, Value v) {
     Store& s = TheStore();
+    if (auto* f = std::get_if<float>(&v); f && !std::isfinite(*f)) {
+        Debug::LogError("Preference store: \"" + key + "\" cannot hold " +
+                        (std::isnan(*f) ? "NaN" : "an infinity"));
+        return false;
+    }
     auto it = s.values.find(key);
     if (it != s.values.end() && SameValue(it->second, v)) return true;
     if (s.db) {
@@ -396,9 +432,7 @@ bool PlayerPrefs::DeleteAll() {
 bool PlayerPrefs::Open(const std::string& dir) {
     Store& s = TheStore();
     s.Disconnect();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) {
+    if (!MakePrivateFolder(dir)) {
         Debug::LogError("Preference store: cannot use the folder " + dir +
                         "; values are kept in memory only");
         return false;
@@ -424,6 +458,30 @@ bool PlayerPrefs::Open(const std::string& dir) {
     Debug::LogError("Preference store " + path + " cannot be used (" + why +
                     "); values are kept in memory only");
     return false;
+}
+
+PlayerPrefs::Batch::Batch() {
+    Store& s = TheStore();
+    if (s.batchDepth++ > 0 || !s.db) return;
+    int rc = 0;
+    std::string why;
+    s.batchOpen = Run(s.db, "BEGIN IMMEDIATE", rc, why);
+    if (!s.batchOpen) Debug::LogError("Preference store " + s.path + ": could not begin a batch: " + why);
+}
+
+PlayerPrefs::Batch::~Batch() {
+    Store& s = TheStore();
+    if (--s.batchDepth > 0 || !s.db || !s.batchOpen) return;
+    s.batchOpen = false;
+    int rc = 0;
+    std::string why;
+    if (Run(s.db, "COMMIT", rc, why)) return;
+    Debug::LogError("Preference store " + s.path + ": could not save a batch of changes: " + why);
+    Run(s.db, "ROLLBACK", rc, why);
+    // The copy in memory must match the file again: reload it.
+    const std::string path = s.path;
+    if (Connect(s, path, why) != Outcome::Ok)
+        Debug::LogError("Preference store " + path + " cannot be read again (" + why + ")");
 }
 
 void PlayerPrefs::Close() {

@@ -25,8 +25,9 @@ struct PrefEntry {
 // Backed by an SQLite database in a folder (Open). Reads come from a copy in memory loaded at open;
 // every change is written to the database at once and is durable when the call returns. The copy in
 // memory always matches the database: a change the database refused is not applied, logged as an
-// error and reported by the false return. A damaged database is moved aside and replaced by a fresh
-// one, with an error on the console naming the kept file.
+// error and reported by the false return. A damaged database, or one that opens but cannot be written,
+// is moved aside and replaced by a fresh one, with an error on the console naming the kept file. The
+// folder it makes and the files it writes are private to their owner (0700 and 0600).
 //
 // Before Open (and after Close or an Open that failed) the store lives in memory only, so tests that
 // never open it never touch a player's data. Call it from the main thread only.
@@ -39,6 +40,7 @@ public:
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");
 
     static bool SetInt(const std::string& key, int value);
+    // A NaN or an infinity is refused (false, with an error): no balance or counter can hold one.
     static bool SetFloat(const std::string& key, float value);
     static bool SetString(const std::string& key, const std::string& value);
 
@@ -52,6 +54,17 @@ public:
     static void Close();
     static bool IsOpen();
     static std::string FilePath();  // the database file, empty when not open
+
+    // Changes made while a Batch lives reach the database together when the last one ends, or none of
+    // them do (a kill in between keeps none). Reads see them at once. Without an open store it does
+    // nothing. A batch whose commit fails is rolled back and the copy in memory reloaded.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
 
     static std::optional<PrefEntry> Find(const std::string& key);
     static std::vector<PrefEntry> Entries();  // sorted by key (byte order)

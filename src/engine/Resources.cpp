@@ -60,6 +60,10 @@ std::optional<std::vector<uint8_t>> Resources::LoadBytes(const std::string& path
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+bool Resources::InMemory(const std::string& path, const std::string& ext) {
+    return Memory().count(path + ext) != 0;
+}
+
 void Resources::AddMemoryAsset(const std::string& path, std::vector<uint8_t> bytes, const std::string& ext) {
     Memory()[path + ext] = std::move(bytes);
     Cache().clear();

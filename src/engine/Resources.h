@@ -24,6 +24,7 @@ public:
     static void AddMemoryAsset(const std::string& path, std::vector<uint8_t> bytes,
                                const std::string& ext = ".bytes");
     static void RemoveMemoryAsset(const std::string& path, const std::string& ext = ".bytes");
+    static bool InMemory(const std::string& path, const std::string& ext = ".bytes");
     static void ClearMemoryAssets();
 
     // Typed loading with a cache per type and path. A loader turns a path into an asset (null: none).

@@ -36,13 +36,16 @@ void CreditAtOnce(int type, double count, const Action& func, bool isFlyKey) {
             GameData::DL(GameData::DL() + static_cast<float>(count));
             break;
         case 2:
-            GameData::Gold(GameData::Gold() + static_cast<int>(count));
+            GameData::Gold(GameData::SaturatedAdd(GameData::Gold(), count));
             break;
         case 3:
         case 10: {
             float k = static_cast<float>(type == 3 ? count * 10 : count);
             EvtCenter::Emit(Evt::add_key, {Value(k)});
-            if (!isFlyKey) GameData::SetData<float>("Key", GameData::GetData<float>("Key", 0.0f) + k);
+            if (!isFlyKey)
+                GameData::SetData<float>(
+                    "Key", std::min(GameData::GetRanged("Key", 0.0f, 0.0f, GameData::kMaxKeyPieces) + k,
+                                    GameData::kMaxKeyPieces));
             if (isFlyKey && func) func();
             break;
         }
@@ -80,9 +83,9 @@ void GameData::CollectAward(int awarType, double awards, engine::GameObject* par
             PlayGetEffect(awarType, awards, nullptr, parent, isFlyKey);
             break;
         case 4: {
-            int n = static_cast<int>(awards);
-            ScratchCard(ScratchCard() + n);
-            SetData<int>("SCRATCH_MAX_PLAY_TIMES", GetData<int>("SCRATCH_MAX_PLAY_TIMES", ScratchTimes) + n);
+            ScratchCard(SaturatedAdd(ScratchCard(), awards));
+            SetData<int>("SCRATCH_MAX_PLAY_TIMES",
+                         SaturatedAdd(GetData<int>("SCRATCH_MAX_PLAY_TIMES", ScratchTimes), awards));
             break;
         }
         case 6:

@@ -1,16 +1,58 @@
 #include "state/GameData.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/DateTime.h"
+#include "engine/Debug.h"
 #include "engine/Random.h"
 
 namespace {
 constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
+}
+
+// ---- checked reads and sums ----
+
+namespace {
+std::string Text(int v) {
+    return std::to_string(v);
+}
+std::string Text(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+    return buf;
+}
+
+// Out of range: warned once, as the clamped value is stored in its place.
+template <class T>
+T Ranged(const std::string& key, T value, T lo, T hi) {
+    if (value >= lo && value <= hi) return value;
+    T kept = value > hi ? hi : lo;
+    engine::Debug::LogWarning("Player data \"" + key + "\" = " + Text(value) + " is outside " + Text(lo) +
+                              " ... " + Text(hi) + "; using " + Text(kept));
+    GameData::SetData<T>(key, kept);
+    return kept;
+}
+}  // namespace
+
+int GameData::GetRanged(const std::string& key, int def, int lo, int hi) {
+    return Ranged(key, GetData<int>(key, def), lo, hi);
+}
+
+float GameData::GetRanged(const std::string& key, float def, float lo, float hi) {
+    return Ranged(key, GetData<float>(key, def), lo, hi);
+}
+
+int GameData::SaturatedAdd(int value, double amount) {
+    if (std::isnan(amount)) return value;
+    double sum = static_cast<double>(value) + std::trunc(amount);
+    return sum <= 0 ? 0 : sum >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(sum);
 }
 
 GameData& GameData::Instance() {
@@ -21,7 +63,7 @@ GameData& GameData::Instance() {
 // ---- currencies ----
 
 int GameData::Gold() {
-    return GetData<int>("gold", 0);
+    return GetRanged("gold", 0, 0, INT_MAX);
 }
 
 void GameData::Gold(int value) {
@@ -34,12 +76,16 @@ void GameData::Gold(int value) {
 }
 
 float GameData::DL() {
-    return GetData<float>("dl", 0.0f);
+    return GetRanged("dl", 0.0f, 0.0f, kMaxDL);
 }
 
 void GameData::DL(float value) {
     float old = DL();
-    float now = value <= 0 ? 0.0f : value;
+    // Whole cents on every change, so that many small wins add up to what they show.
+    float now = !(value > 0) ? 0.0f
+                : value >= kMaxDL
+                    ? kMaxDL
+                    : static_cast<float>(std::round(static_cast<double>(value) * 100.0) / 100.0);
     SetData<float>("dl", now);
     EvtCenter::Emit(Evt::currency_change, {Value(old)});
     Utils::AppFlyerEvent("get_doller", "");
@@ -47,7 +93,7 @@ void GameData::DL(float value) {
 }
 
 int GameData::Hp() {
-    return GetData<int>("Hp", StartHp);
+    return GetRanged("Hp", StartHp, 0, StartHp);
 }
 
 void GameData::Hp(int value) {
@@ -102,13 +148,13 @@ void GameData::LoadLevelConfigs() {
 // ---- spins and skins ----
 
 bool GameData::SpinInters() {
-    if (GetData<int>("SpinIntersTime", 5) > 0) return false;
+    if (GetRanged("SpinIntersTime", 5, 0, 20) > 0) return false;
     SetData<int>("SpinIntersTime", 5);
     return true;
 }
 
 void GameData::SpinInters(bool) {
-    SetData<int>("SpinIntersTime", std::max(GetData<int>("SpinIntersTime", 5) - 1, 0));
+    SetData<int>("SpinIntersTime", std::max(GetRanged("SpinIntersTime", 5, 0, 20) - 1, 0));
 }
 
 void GameData::SetSkin(int tp, const std::string& val) {
@@ -123,21 +169,24 @@ std::string GameData::GetSkin(int tp) {
 
 // ---- day change and first start ----
 
-int GameData::CrossDayCheck() {
+int GameData::CrossDayCheck(std::optional<engine::DateTime> lastPlay) {
     // Calendar days between the last play date and today. Counting by day of the year would go
     // negative across New Year and skip the daily reset on 1 January; an unreadable date counts as now.
     engine::DateTime now = engine::Clock::Now();
-    auto last = engine::DateTime::ParseExact(GetData<std::string>("LastPlayDate", now.ToString(kDateFormat)),
-                                             kDateFormat);
+    auto last = lastPlay ? lastPlay
+                         : engine::DateTime::ParseExact(
+                               GetData<std::string>("LastPlayDate", now.ToString(kDateFormat)), kDateFormat);
     if (!last) return 0;
     return static_cast<int>((now.Date().TotalMilliseconds() - last->Date().TotalMilliseconds()) / 86400000LL);
 }
 
-void GameData::Init() {
+void GameData::Init(std::optional<engine::DateTime> lastPlay) {
+    // A kill part-way must not leave half a reset or half a first start behind.
+    engine::PlayerPrefs::Batch batch;
     // The level table feeds the level steps; it is read once, at the first start-up.
     if (levelConfigs.empty()) LoadLevelConfigs();
     auto ads = ConfigMgr::Instance()->GetAllConfig<ADRestriction>();
-    if (CrossDayCheck() > 0) {
+    if (CrossDayCheck(lastPlay) > 0) {
         SetData<int>("SCRATCH_MAX_PLAY_TIMES", ScratchTimes);
         SetData<int>("SCRATCH_FREE_PLAY_TIMES", 2);
         SetData<int>("GameDays", GetData<int>("GameDays", 1) + 1);
@@ -149,16 +198,22 @@ void GameData::Init() {
         for (auto& ad : ads)
             if (ad->key()) SetData<int>(*ad->key(), 0);
     }
-    if (GetData<int>("FirstLoging", 0) == 0) {
+    const bool first = GetData<int>("FirstLoging", 0) == 0;
+    // Older builds could be stopped part-way through the first start, leaving "FirstLoging" without
+    // the rest: what is missing is filled in at the next start.
+    auto missing = [first](const std::string& key) { return first || !engine::PlayerPrefs::HasKey(key); };
+    if (first) {
         Utils::AppFlyerEvent("fist_open", "");
-        SetData<int>("FirstLoging", 1);
         SetData<int>("SpinIntersTime", 20);
         SetData<int>("SCRATCH_FREE_PLAY_TIMES", 4);
-        for (int id : {6, 7, 8})
-            SetData<int>("YMX_Limit_" + std::to_string(id), engine::Random::Range(1, 26));
-        for (int kind : {1, 2, 3}) SetData<int>("DailyFreeBuff_" + std::to_string(kind), 1);
-        for (auto& ad : ads)
-            if (ad->key()) SetData<int>(*ad->key() + "_Ad_Limit", ad->max());
     }
+    for (int id : {6, 7, 8})
+        if (std::string key = "YMX_Limit_" + std::to_string(id); missing(key))
+            SetData<int>(key, engine::Random::Range(1, 26));
+    for (int kind : {1, 2, 3})
+        if (std::string key = "DailyFreeBuff_" + std::to_string(kind); missing(key)) SetData<int>(key, 1);
+    for (auto& ad : ads)
+        if (ad->key() && missing(*ad->key() + "_Ad_Limit")) SetData<int>(*ad->key() + "_Ad_Limit", ad->max());
+    if (first) SetData<int>("FirstLoging", 1);
     Utils::CreatUid();
 }

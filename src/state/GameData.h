@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Value.h"
+#include "engine/DateTime.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 
@@ -119,6 +120,17 @@ public:
     }
     static void SetData(const std::string& key, const char* value) { SetData<std::string>(key, value); }
 
+    // ---- checked reads and sums ----
+    // The stored value of key, clamped to lo ... hi with a warning naming the key when the store holds
+    // one outside (a hand edit, an older build): the nearest sound value, never a silent default.
+    static int GetRanged(const std::string& key, int def, int lo, int hi);
+    static float GetRanged(const std::string& key, float def, float lo, float hi);
+    // value + amount, saturated to 0 ... INT_MAX (whole part of amount), so a win at the limit stays there.
+    static int SaturatedAdd(int value, double amount);
+    static constexpr float kMaxDL = 100000.0f;          // dollars: cents stay exact in a float below it
+    static constexpr float kMaxKeyPieces =
+        1000.0f;  // "Key": a box opens at 30, so far more than play gathers
+
     // ---- currencies and counters ----
     static int Gold();
     static void Gold(int value);
@@ -140,8 +152,11 @@ public:
     static std::string GetSkin(int tp);
 
     // ---- day change and first start ----
-    static int CrossDayCheck();
-    static void Init();
+    // Days from the last play date (lastPlay when given, else the stored "LastPlayDate") to today.
+    static int CrossDayCheck(std::optional<engine::DateTime> lastPlay = std::nullopt);
+    // The daily reset when lastPlay (as above) lies on an earlier day, and the first start's set-up,
+    // each saved whole; also fills in first-start keys missing beside "FirstLoging".
+    static void Init(std::optional<engine::DateTime> lastPlay = std::nullopt);
 
     // ---- rewards ----
     // How a won reward reaches the player: the top bar's flying effect. Until a top bar is there, the

@@ -30,6 +30,7 @@ class NoPathConfig final : public ConfigRecord<NoPathConfig> {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 // Table bytes written with the codec's own writers, independent of the records' encoder.
 class Bytes {
@@ -252,6 +253,72 @@ TEST_F(ConfigTest, MissingAssetFailsOnce) {
     EXPECT_EQ(Mgr().GetConfig<YmxConfig>(6), nullptr);
     EXPECT_THROW(Mgr().LoadConfigNoCache<YmxConfig>(), DataError);
     engine::Application::assetPath(shipped);
+}
+
+// A shipped table that was damaged after the build (truncated, zeroed, a bit flipped) is told from a
+// sound one by the checksum list configc wrote beside the tables, and every failure names the file.
+TEST_F(ConfigTest, ADamagedShippedTableIsDetectedAndNamed) {
+    namespace fs = std::filesystem;
+    const std::string shipped = engine::Application::assetPath();
+    const fs::path assets =
+        fs::temp_directory_path() / ("bingo_damaged_assets_" + std::to_string(::getpid()));
+    const fs::path table = assets / "Configs" / "AwardConfig.bytes";
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string sound = read(fs::path(shipped) / "Configs" / "AwardConfig.bytes");
+    ASSERT_GT(sound.size(), 40u);
+    std::string flipped = sound, zeroed(sound.size(), '\0'), grown = sound + "x";
+    flipped[sound.size() / 2] ^= 0x04;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;  // "" for none
+    };
+    for (auto& c : std::vector<Case>{
+             {"sound", sound, ""},
+             {"a bit flipped", flipped, "bytes that do not match the build's checksum list"},
+             {"zeroed", zeroed, "bytes that do not match the build's checksum list"},
+             {"truncated to nothing", "", "0 bytes that do not match"},
+             {"cut short", sound.substr(0, 30), "30 bytes that do not match"},
+             {"a byte more", grown, "bytes that do not match"},
+         }) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(assets);
+        fs::create_directories(assets);
+        fs::copy(fs::path(shipped) / "Configs", assets / "Configs");
+        std::ofstream(table, std::ios::binary | std::ios::trunc) << c.bytes;
+        engine::Application::assetPath(assets.string());
+        engine::Resources::UnloadUnusedAssets();
+        Mgr().ClearConfig();
+        if (!*c.error) {
+            EXPECT_GT(Mgr().GetConfigSize<AwardConfig>(), 0);
+            continue;
+        }
+        try {
+            Mgr().GetAllConfig<AwardConfig>();
+            ADD_FAILURE() << "loaded";
+        } catch (const DataError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(table.string() + ": damaged table: "));
+            EXPECT_THAT(e.what(), HasSubstr(c.error));
+        }
+    }
+    // Without the list (a hand-made asset folder) a table that still reads is taken, and one that does
+    // not read names its file.
+    fs::remove(assets / "Configs" / "checksums.txt");
+    std::ofstream(table, std::ios::binary | std::ios::trunc) << sound.substr(0, 30);
+    engine::Resources::UnloadUnusedAssets();
+    Mgr().ClearConfig();
+    try {
+        Mgr().GetAllConfig<AwardConfig>();
+        ADD_FAILURE() << "loaded";
+    } catch (const DataError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(table.string() + ": damaged table: "));
+    }
+    engine::Application::assetPath(shipped);
+    engine::Resources::UnloadUnusedAssets();
+    fs::remove_all(assets);
 }
 
 TEST_F(ConfigTest, ClassWithoutPathGivesAnEmptyTable) {

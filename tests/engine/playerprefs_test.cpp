@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,15 +91,8 @@ private:
 
 TEST_F(PlayerPrefsTest, ValuesComeBackExactlyAfterReopen) {
     const std::vector<int> ints = {0, 1, -1, INT_MAX, INT_MIN};
-    const std::vector<float> floats = {0.0f,
-                                       -0.0f,
-                                       0.1f,
-                                       1.0f / 3.0f,
-                                       FLT_MAX,
-                                       FLT_MIN,
-                                       FLT_TRUE_MIN,
-                                       -std::numeric_limits<float>::infinity(),
-                                       std::numeric_limits<float>::quiet_NaN()};
+    const std::vector<float> floats = {0.0f,    -0.0f,   0.1f,         1.0f / 3.0f,
+                                       FLT_MAX, FLT_MIN, FLT_TRUE_MIN, -FLT_MAX};
     const std::vector<std::string> texts = {"",
                                             "plain",
                                             "it's \"quoted\"",
@@ -122,10 +116,7 @@ TEST_F(PlayerPrefsTest, ValuesComeBackExactlyAfterReopen) {
             EXPECT_EQ(PlayerPrefs::GetInt("i" + std::to_string(i), 7), ints[i]);
         for (size_t i = 0; i < floats.size(); ++i) {
             float got = PlayerPrefs::GetFloat("f" + std::to_string(i), 7.0f);
-            if (std::isnan(floats[i]))
-                EXPECT_TRUE(std::isnan(got));
-            else
-                EXPECT_TRUE(SameBits(got, floats[i])) << i << ": " << got << " for " << floats[i];
+            EXPECT_TRUE(SameBits(got, floats[i])) << i << ": " << got << " for " << floats[i];
         }
         for (size_t i = 0; i < texts.size(); ++i) {
             EXPECT_EQ(PlayerPrefs::GetString("s" + std::to_string(i), "x"), texts[i]);
@@ -236,6 +227,9 @@ TEST_F(PlayerPrefsTest, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
         std::string wal;  // a journal beside it, "" for none
     };
     for (auto& c : std::vector<Case>{
+             // Opens, but its header claims a newer write format: every change would be lost.
+             {"read-only format",
+              ReadFile(fs::path(BINGO_SOURCE_DIR) / "tests/fixtures/prefs-unwritable.sqlite3"), ""},
              {"garbage", garbage, "not a journal either"},
              {"text file", "gold=100\n", ""},
              {"damaged pages", badPages, ""},
@@ -282,6 +276,103 @@ TEST_F(PlayerPrefsTest, SoundOrEmptyFilesAreNotMovedAside) {
         PlayerPrefs::Close();
     }
     EXPECT_TRUE(Kept().empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+// No balance may become NaN or infinite: such a float is refused, and one an older build stored (NaN
+// as NULL, infinity as a real) is not read but named in a warning.
+TEST_F(PlayerPrefsTest, NonFiniteFloatsAreNeitherStoredNorRead) {
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    ASSERT_TRUE(PlayerPrefs::SetFloat("dl", 1.5f));
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        EXPECT_FALSE(PlayerPrefs::SetFloat("dl", bad));
+        EXPECT_EQ(PlayerPrefs::GetFloat("dl"), 1.5f);
+        EXPECT_FALSE(PlayerPrefs::SetFloat("new", bad));
+        EXPECT_FALSE(PlayerPrefs::HasKey("new"));
+    }
+    EXPECT_EQ(errors.size(), 6u);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetFloat("dl"), 1.5f);
+    PlayerPrefs::Close();
+
+    std::vector<std::string> warnings;
+    auto token = engine::Debug::messageReceived() +=
+        [&](const std::string& m, const std::string&, engine::LogType t) {
+            if (t == engine::LogType::Warning) warnings.push_back(m);
+        };
+    fs::copy_file(fs::path(BINGO_SOURCE_DIR) / "tests/fixtures/prefs-nonfinite.sqlite3", file,
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    engine::Debug::messageReceived() -= token;
+    EXPECT_FALSE(PlayerPrefs::HasKey("dl"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("big"));
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 5);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("\"dl\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("\"big\""), std::string::npos) << warnings[0];
+    EXPECT_TRUE(Kept().empty());
+}
+
+// The player's data is the owner's alone: a folder the store makes is 0700, its files 0600, and an
+// older store left readable by others is tightened when opened.
+TEST_F(PlayerPrefsTest, TheFolderAndItsFilesArePrivate) {
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    const fs::path fresh = dir / "new" / "Bingo";
+    ASSERT_TRUE(PlayerPrefs::Open(fresh.string()));
+    ASSERT_TRUE(PlayerPrefs::SetInt("gold", 1));
+    EXPECT_EQ(mode(fresh), 0700u);
+    for (const char* name : {"prefs.sqlite3", "prefs.sqlite3-wal", "prefs.sqlite3-shm"})
+        EXPECT_EQ(mode(fresh / name), 0600u) << name;
+    PlayerPrefs::Close();
+
+    ::chmod(fresh.c_str(), 0755);
+    ::chmod((fresh / "prefs.sqlite3").c_str(), 0644);
+    ASSERT_TRUE(PlayerPrefs::Open(fresh.string()));
+    EXPECT_EQ(mode(fresh), 0700u);
+    EXPECT_EQ(mode(fresh / "prefs.sqlite3"), 0600u);
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 1);
+}
+
+// Changes in a batch reach the file together: a writer killed inside one leaves none of them, and
+// one that ends it leaves all.
+TEST_F(PlayerPrefsTest, ABatchIsSavedWholeOrNotAtAll) {
+    for (bool finish : {false, true}) {
+        SCOPED_TRACE(finish ? "batch ended" : "killed inside the batch");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            if (!PlayerPrefs::Open(dir.string())) _exit(3);
+            {
+                PlayerPrefs::Batch batch;
+                for (int i = 0; i < 50; ++i)
+                    if (!PlayerPrefs::SetInt("k" + std::to_string(i), i) ||
+                        PlayerPrefs::GetInt("k" + std::to_string(i)) != i)
+                        _exit(4);
+                if (!finish && write(fds[1], "x", 1) != 1) _exit(5);
+                if (!finish) pause();
+            }
+            if (write(fds[1], "x", 1) != 1) _exit(5);
+            pause();
+        }
+        close(fds[1]);
+        char c = 0;
+        ASSERT_EQ(read(fds[0], &c, 1), 1);
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(fds[0]);
+        ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+        EXPECT_EQ(PlayerPrefs::Entries().size(), finish ? 50u : 0u);
+        PlayerPrefs::Close();
+    }
     EXPECT_TRUE(errors.empty());
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <variant>
+
 #include "data/ConfigRecords.h"
 #include "support/StateFixture.h"
 
@@ -111,6 +116,72 @@ TEST_F(GameDataTest, LevelStepsFromTheLevelTable) {
     EXPECT_EQ(GameData::GetLvExp(), 1.0f);
 }
 
+// A value the store holds outside its range (a hand edit, an older build) is clamped to the nearest
+// sound one with a warning naming the key: never used as it is, never silently replaced.
+TEST_F(GameDataTest, StoredValuesOutOfRangeAreClampedWithAWarning) {
+    struct Case {
+        const char* key;
+        std::variant<int, float> stored;
+        std::function<double()> read;
+        double want;
+        const char* warning;
+    };
+    for (auto& c : std::vector<Case>{
+             {"Hp", INT_MAX, [] { return GameData::Hp(); }, 10,
+              "Player data \"Hp\" = 2147483647 is outside 0 ... 10; using 10"},
+             {"Hp", -3, [] { return GameData::Hp(); }, 0,
+              "Player data \"Hp\" = -3 is outside 0 ... 10; using 0"},
+             {"gold", INT_MIN, [] { return GameData::Gold(); }, 0,
+              "Player data \"gold\" = -2147483648 is outside 0 ... 2147483647; using 0"},
+             {"dl", 1e30f, [] { return GameData::DL(); }, 100000,
+              "Player data \"dl\" = 1e+30 is outside 0 ... 100000; using 100000"},
+             {"SpinIntersTime", INT_MIN, [] { return GameData::SpinInters() ? 1 : 0; }, 1,
+              "Player data \"SpinIntersTime\" = -2147483648 is outside 0 ... 20; using 0"},
+             {"Key", 1e30f, [] { return GameData::GetRanged("Key", 0.0f, 0.0f, GameData::kMaxKeyPieces); },
+              1000, "Player data \"Key\" = 1e+30 is outside 0 ... 1000; using 1000"},
+         }) {
+        SCOPED_TRACE(c.key);
+        console.clear();
+        if (auto* i = std::get_if<int>(&c.stored))
+            GameData::SetData<int>(c.key, *i);
+        else
+            GameData::SetData<float>(c.key, std::get<float>(c.stored));
+        EXPECT_EQ(c.read(), c.want);
+        EXPECT_TRUE(Logged(engine::LogType::Warning, c.warning))
+            << (console.empty() ? "" : console.back().text);
+    }
+}
+
+// Sums at the limit stay there instead of wrapping round; dollars move in whole cents, so 2,000 small
+// wins add up to exactly what they show.
+TEST_F(GameDataTest, CurrencySumsSaturateAndDollarsStayInCents) {
+    GameData::Gold(2147483000);
+    GameData::CollectAward(2, 18473);
+    EXPECT_EQ(GameData::Gold(), INT_MAX);
+    GameData::CollectAward(2, 1e12);
+    EXPECT_EQ(GameData::Gold(), INT_MAX);
+    EXPECT_EQ(GameData::SaturatedAdd(5, -20), 0);
+    EXPECT_EQ(GameData::SaturatedAdd(5, std::nan("")), 5);
+    GameData::ScratchCard(INT_MAX);
+    GameData::CollectAward(4, 3);
+    EXPECT_EQ(GameData::ScratchCard(), INT_MAX);
+
+    GameData::DL(0);
+    long cents = 0;
+    for (int i = 0; i < 2000; ++i) {
+        int c = 1 + (i * 37) % 50;  // 0.01 ... 0.50
+        cents += c;
+        GameData::CollectAward(1, c / 100.0);
+    }
+    EXPECT_EQ(GameData::DL(), static_cast<float>(cents / 100.0));
+    GameData::DL(299.999f);
+    EXPECT_EQ(GameData::DL(), 300.0f);
+    GameData::DL(1e9f);
+    EXPECT_EQ(GameData::DL(), GameData::kMaxDL);
+    GameData::DL(std::nanf(""));
+    EXPECT_EQ(GameData::DL(), 0.0f);
+}
+
 class InitTest : public GameDataTest {
 protected:
     void SetUp() override {
@@ -182,6 +253,24 @@ TEST_F(InitTest, ANewCalendarDayResetsTheDailyCounters) {
             EXPECT_EQ(GameData::GetData<int>("BuffTimes", 0), 5);
         }
     }
+}
+
+// A store from a first start that was stopped part-way (older builds saved "FirstLoging" first) gets
+// what is missing at the next start; what is there, a used free boost included, is kept.
+TEST_F(InitTest, AHalfDoneFirstStartIsCompletedAtTheNextStart) {
+    GameData::SetData<int>("FirstLoging", 1);
+    GameData::SetData<int>("DailyFreeBuff_1", 0);
+    GameData::SetData<int>("YMX_Limit_6", 9);
+    GameData::Init();
+    EXPECT_FALSE(Reported("fist_open"));
+    EXPECT_EQ(GameData::GetData<int>("DailyFreeBuff_1", -1), 0);
+    EXPECT_EQ(GameData::GetData<int>("DailyFreeBuff_2", -1), 1);
+    EXPECT_EQ(GameData::GetData<int>("DailyFreeBuff_3", -1), 1);
+    EXPECT_EQ(GameData::GetData<int>("YMX_Limit_6", -1), 9);
+    for (int id : {7, 8}) EXPECT_TRUE(PlayerPrefs::HasKey("YMX_Limit_" + std::to_string(id)));
+    EXPECT_EQ(GameData::GetData<int>("AD_balloon_Ad_Limit", 0), 6);
+    EXPECT_EQ(GameData::GetData<int>("AD_cat_Ad_Limit", 0), 4);
+    EXPECT_FALSE(PlayerPrefs::HasKey("SCRATCH_FREE_PLAY_TIMES"));  // a first-start gift, not a gap
 }
 
 TEST_F(InitTest, AnUnreadableLastPlayDateCountsAsToday) {

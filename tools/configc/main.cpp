@@ -18,6 +18,7 @@
 
 #include "configc/ConfigJson.h"
 #include "data/ConfigChecks.h"
+#include "data/ConfigChecksum.h"
 #include "data/ConfigRecords.h"
 #include "data/DataError.h"
 #include "engine/Debug.h"
@@ -92,10 +93,16 @@ int Build(const fs::path& src, const fs::path& out) {
     ConfigSet tables;
     if (!LoadSources(src, tables)) return 1;
     fs::create_directories(out);
+    std::string list;
     for (const auto& cls : ConfigClasses()) {
         std::string name(cls.name);
-        WriteFile(out / (name + ".bytes"), EncodeTable(tables[name]));
+        auto bytes = EncodeTable(tables[name]);
+        WriteFile(out / (name + ".bytes"), bytes);
+        list += config_checksum::Line(name + ".bytes", bytes);
     }
+    // Last, so that tables and list never disagree for long; the game checks each table against it.
+    WriteFile(out / (std::string(config_checksum::kListName) + ".txt"),
+              std::vector<uint8_t>(list.begin(), list.end()));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "game/bingo/GamePanel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/EvtCenter.h"
@@ -126,7 +127,7 @@ void GamePanel::Awake() {
     });
 
     if (auto* audio = AudioManager::Instance()) audio->PlayMusic("game_bgm");
-    keyAmount = GameData::GetData<float>("Key", 0.0f);
+    keyAmount = GameData::GetRanged("Key", 0.0f, 0.0f, GameData::kMaxKeyPieces);
     RefreshKey();
     CreatGuide();
     AwakeBuffs();
@@ -166,8 +167,8 @@ void GamePanel::Init(const Args& args) {
     MonoSingleton<GamePanel>::Init(args);
     CurCallBigon.clear();
     _baseGame.clear();
-    int g = GameData::GetData<int>("GameTime", 0);
-    GameData::SetData<int>("GameTime", g + 1);
+    int g = GameData::GetRanged("GameTime", 0, 0, INT_MAX);
+    GameData::SetData<int>("GameTime", GameData::SaturatedAdd(g, 1));
     cardNum = ArgAs<int>(args, 0, 1);
     cellFixedDlAward = cardNum == 4 ? 0.1f : cellDLAward[static_cast<size_t>(std::clamp(g, 0, 4))];
     Utils::AppFlyerEvent("tap_game", "num," + std::to_string(cardNum));

@@ -1,5 +1,6 @@
 #include "game/home/MainGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -41,8 +42,10 @@ void MainGame::Start() {
     UIManager::Instance()->Show<LoadingPanel>(10, {});
     engine::Application::targetFrameRate(60);
     StartPlayTime = engine::Clock::Now();
-    _task.push_back(std::make_shared<engine::Routine>(CreatTask([] {
-        GameData::Init();
+    _task.push_back(std::make_shared<engine::Routine>(CreatTask([this] {
+        // The offline check below has already stored "LastPlayDate" = now: the day change compares
+        // with the date the previous run left, so a start on a new day resets the daily counters.
+        GameData::Init(_lastPlayDate ? _lastPlayDate : engine::Clock::Now());
         Utils::SettleRedeem();  // a redeem request the last run was still sending
         std::string value =
             "doller," + Utils::FloatText(GameData::DL()) + "|gold," + std::to_string(GameData::Gold());
@@ -77,26 +80,36 @@ engine::Routine MainGame::StartTast() {
     _task.clear();
 }
 
-int MainGame::SecondsAway(const engine::DateTime& last, const engine::DateTime& now) {
+int64_t MainGame::SecondsAway(const engine::DateTime& last, const engine::DateTime& now) {
     // Whole minutes away. Adding the whole hours on top of the minutes, which already hold them,
     // would grant every hour twice; and a clock set back is no time away (else turning the clock
     // back and forth would mint cards).
-    double seconds = now.SecondsSince(last);
-    if (seconds <= 0) return 0;
-    return static_cast<int>(std::trunc(seconds / 60.0)) * 60;
+    // More than a year refills nothing more (the cards are full long before), and a clock moved
+    // decades ahead cannot overflow the sum.
+    constexpr double kMaxSeconds = 366.0 * 86400.0;
+    double seconds = std::min(now.SecondsSince(last), kMaxSeconds);
+    if (!(seconds > 0)) return 0;
+    return static_cast<int64_t>(std::trunc(seconds / 60.0)) * 60;
 }
 
 void MainGame::CheckOffLineHp() {
+    if (GameData::GetData<std::string>("LastPlayDate", "").empty())
+        _lastPlayDate.reset();
+    else
+        _lastPlayDate = StoredDate("LastPlayDate");
     engine::DateTime last = StoredDate("LastPlayDate");
-    cutDownSec = GameData::GetData<int>("HpCutDown", GameData::RecoverHpTimeInterval);
-    int away = SecondsAway(last, engine::Clock::Now());
+    // A countdown beyond the interval (or at 0 or below) cannot come from this game: the interval.
+    cutDownSec =
+        GameData::GetRanged("HpCutDown", GameData::RecoverHpTimeInterval, 1, GameData::RecoverHpTimeInterval);
+    int64_t away = SecondsAway(last, engine::Clock::Now());
     int gained = 0;
     if (away < cutDownSec) {
-        cutDownSec -= away;
+        cutDownSec -= static_cast<int>(away);
     } else {
-        gained = (away - cutDownSec) / GameData::RecoverHpTimeInterval + 1;
+        gained = static_cast<int>((away - cutDownSec) / GameData::RecoverHpTimeInterval + 1);
         cutDownSec = GameData::RecoverHpTimeInterval;
     }
+    engine::PlayerPrefs::Batch batch;  // the countdown, the cards and the date move together
     GameData::SetData<int>("HpCutDown", cutDownSec);
     if (gained > 0) GameData::Hp(GameData::Hp() + gained);
     engine::Debug::Log("离线体力:" + std::to_string(gained));

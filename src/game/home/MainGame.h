@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,8 @@ public:
 
     // The cards gained while the game was closed; also starts the one-second countdown.
     void CheckOffLineHp();
-    // Seconds counted as time away between two dates (see CheckOffLineHp).
-    static int SecondsAway(const engine::DateTime& last, const engine::DateTime& now);
+    // Seconds counted as time away between two dates (see CheckOffLineHp), at most a year.
+    static int64_t SecondsAway(const engine::DateTime& last, const engine::DateTime& now);
 
 protected:
     void Awake() override;
@@ -45,6 +47,8 @@ private:
     void CountDown();
 
     std::vector<std::shared_ptr<engine::Routine>> _task;
+    // "LastPlayDate" as the previous run left it (none on a first start), for the day change at start-up.
+    std::optional<engine::DateTime> _lastPlayDate;
     float _doller = 0;
     int _gd = 0;
     int _exp = 0;

@@ -1,5 +1,6 @@
 #include "game/home/Top.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/EvtCenter.h"
@@ -155,7 +156,7 @@ void Top::PlayGetEffect(int type, double count, Action func, engine::GameObject*
             if (auto* audio = AudioManager::Instance()) audio->PlayEffect("fly_gold");
             SixFlights(
                 "Prefab/Fei_JibBi", 2,
-                [count] { GameData::Gold(GameData::Gold() + static_cast<int>(count)); }, parent);
+                [count] { GameData::Gold(GameData::SaturatedAdd(GameData::Gold(), count)); }, parent);
             break;
         case 3:
         case 10: {
@@ -169,7 +170,9 @@ void Top::PlayGetEffect(int type, double count, Action func, engine::GameObject*
                 else if (func)
                     func();
             } else {
-                GameData::SetData<float>("Key", GameData::GetData<float>("Key", 0.0f) + k);
+                GameData::SetData<float>(
+                    "Key", std::min(GameData::GetRanged("Key", 0.0f, 0.0f, GameData::kMaxKeyPieces) + k,
+                                    GameData::kMaxKeyPieces));
             }
             break;
         }
