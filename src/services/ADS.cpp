@@ -15,7 +15,19 @@ bool ADS::IsLoaded(AdPosition) const {
     return false;
 }
 
-void ADS::ShowAD(AdPosition pos, int, Action) {
+namespace {
+ADS::Network& StandIn() {
+    static ADS::Network network;
+    return network;
+}
+}  // namespace
+
+void ADS::SetNetwork(Network network) {
+    StandIn() = std::move(network);
+}
+
+void ADS::ShowAD(AdPosition pos, int id, Action callBack) {
+    if (StandIn()) return StandIn()(pos, id, std::move(callBack));
     if (pos == AdPosition::Show_Vedio) Utils::ShowTips("Advertising loading");
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +41,10 @@ public:
     // The video position shows the loading tip; the interstitial does nothing. The completion is
     // neither kept nor run: there is no ad to complete. id is the caller's tag.
     void ShowAD(AdPosition pos, int id, Action callBack);
+    // A stand-in ad network (tests): while set, it receives every request with its completion
+    // instead of the loading tip, and may run the completion as a watched video would.
+    using Network = std::function<void(AdPosition pos, int id, Action callBack)>;
+    static void SetNetwork(Network network);
     void ReLoadAdConfig(const std::string& unitId0, const std::string& unitId1);
     void FirstGameShowAd(int id);
 

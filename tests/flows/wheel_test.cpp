@@ -8,6 +8,7 @@
 #include "engine/render/Frame.h"
 #include "game/bonus/DLTurntablePanel.h"
 #include "game/home/Top.h"
+#include "services/ADS.h"
 #include "support/BonusHost.h"
 #include "ui/SmallPanels.h"
 
@@ -44,8 +45,17 @@ protected:
         driver.Step();
         return p;
     }
-    // The video's completion.
-    void Spin(DLTurntablePanel& p) { p.StartCoroutine(p.DORotate()); }
+    // The spin button's request, answered by a stand-in ad network that completes the video.
+    void Spin(DLTurntablePanel& p) {
+        Action completion;
+        ADS::SetNetwork([&](AdPosition pos, int, Action done) {
+            if (pos == AdPosition::Show_Vedio) completion = std::move(done);
+        });
+        p.AskVideo();
+        ADS::SetNetwork(nullptr);
+        ASSERT_TRUE(completion) << "the spin button asked for no video";
+        completion();
+    }
     // Seeds the generator so that the next ordinary spin stops on `cell`.
     void NextSpinLandsOn(int cell) {
         for (int seed = 1; seed < 1000; ++seed) {

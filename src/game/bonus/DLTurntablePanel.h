@@ -18,6 +18,8 @@ public:
 
     // args[0]: the dollar amount.
     void Init(const Args& args) override;
+    // What the spin button does: asks for a video whose completion starts the spin.
+    void AskVideo();
     // The spin: the video's completion starts it.
     engine::Routine DORotate();
     // Pays the amount through the top bar's dollar flight and closes.
@@ -45,7 +47,6 @@ protected:
 
 private:
     void ShowAmount(float v);
-    void AskVideo();
     void SetLock(bool on);
 
     engine::Ref<engine::GameObject> _table, _noadgoBtn, _adPanel;
