@@ -135,6 +135,19 @@ TEST_F(HomeTest, TheAwardPanelShowsAndPaysBySource) {
     driver.RunFor(1.0);
     EXPECT_EQ(GameData::GetYmx(7, 7), 1);
     EXPECT_FLOAT_EQ(GameData::GetData<float>("Key", 0), 10.0f);
+
+    // Shown again before it was collected, it shows the new list only.
+    UIManager::Instance()->Show<CommonAwardPanel>(
+        10, {Value(std::any(std::vector<CommonAward>{CommonAward(1, 0.5f, 0), CommonAward(2, 500, 0)})),
+             Value(std::string("BingoGame"))});
+    UIManager::Instance()->Show<CommonAwardPanel>(
+        10,
+        {Value(std::any(std::vector<CommonAward>{CommonAward(2, 40, 0)})), Value(std::string("BingoGame"))});
+    driver.Step();
+    group = UI("layer:10/CommonAwardPanel/Box/Group");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->childCount(), 1u);
+    EXPECT_EQ(group->GetChild(0)->Find("num")->GetComponent<engine::Text>()->text(), "+ 40");
 }
 
 TEST_F(HomeTest, EscapeTapsTheCloseButtonOfTheTopDialogOnly) {

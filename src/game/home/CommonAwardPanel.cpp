@@ -37,6 +37,13 @@ void CommonAwardPanel::Init(const Args& args) {
 
 void CommonAwardPanel::InitView() {
     if (!_item || !_group) return;
+    // Shown again with a new list: the rows show that list only, not the one it replaced.
+    for (size_t i = 0; i < _group->childCount(); ++i) {
+        engine::GameObject* row = _group->GetChild(i);
+        if (row == _item.get()) continue;
+        row->SetActive(false);
+        engine::Destroy(row);
+    }
     for (auto& a : award) {
         auto conf = ConfigMgr::Instance()->GetConfig<CollectConfig>(a.collectId);
         engine::GameObject* row = engine::Instantiate(*_item, _group.get());
