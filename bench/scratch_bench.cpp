@@ -47,25 +47,38 @@ struct Finger {
     }
 };
 
-// The stroke segment and the erased-fraction update, as a drag event makes them. The cover is made
-// whole again every 200 frames (not timed), so the brush keeps finding cover to take off.
+// One frame of the drag: the finger moves on and the brush erases along its segment. The cover is
+// made whole again every 200 frames (not timed, with `untimed` run then too), so the brush keeps
+// finding cover to take off.
+struct Drag {
+    explicit Drag(ScratchMask* m) : mask(m) {}
+    ScratchMask* mask;
+    Finger finger;
+    Vector2 last = finger.Step();
+    long frame = 0;
+    template <class Untimed>
+    void Frame(benchmark::State& state, Untimed untimed) {
+        if (++frame % 200 == 0) {
+            state.PauseTiming();
+            mask->Clear();
+            untimed();
+            state.ResumeTiming();
+        }
+        Vector2 next = finger.Step();
+        mask->Erase(last, next);
+        last = next;
+    }
+};
+
+// The stroke segment and the erased-fraction update, as a drag event makes them.
 void BM_ScratchDragStroke(benchmark::State& state) {
     Debug::SetEcho(false);
     ScratchMask* mask = BuildCard();
     int reports = 0;
     mask->onProgress += [&](float) { ++reports; };
-    Finger f;
-    Vector2 last = f.Step();
-    long frame = 0;
+    Drag drag{mask};
     for (auto _ : state) {
-        if (++frame % 200 == 0) {
-            state.PauseTiming();
-            mask->Clear();
-            state.ResumeTiming();
-        }
-        Vector2 next = f.Step();
-        mask->Erase(last, next);
-        last = next;
+        drag.Frame(state, [] {});
         benchmark::DoNotOptimize(mask->progress());
     }
     state.counters["reports"] = benchmark::Counter(double(reports), benchmark::Counter::kAvgIterations);
@@ -80,19 +93,9 @@ void BM_ScratchDragFrameDrawList(benchmark::State& state) {
     ScratchMask* mask = BuildCard();
     render::DrawList list;
     BuildDrawList(list);  // the cover's picture is made on first use, not timed
-    Finger f;
-    Vector2 last = f.Step();
-    long frame = 0;
+    Drag drag{mask};
     for (auto _ : state) {
-        if (++frame % 200 == 0) {
-            state.PauseTiming();
-            mask->Clear();
-            BuildDrawList(list);
-            state.ResumeTiming();
-        }
-        Vector2 next = f.Step();
-        mask->Erase(last, next);
-        last = next;
+        drag.Frame(state, [&] { BuildDrawList(list); });
         BuildDrawList(list);
         benchmark::DoNotOptimize(list.commands().data());
     }
@@ -110,18 +113,9 @@ void BM_ScratchDragFrameDrawn(benchmark::State& state) {
     render::DrawList list;
     BuildDrawList(list);
     renderer.Render(list, target);
-    Finger f;
-    Vector2 last = f.Step();
-    long frame = 0;
+    Drag drag{mask};
     for (auto _ : state) {
-        if (++frame % 200 == 0) {
-            state.PauseTiming();
-            mask->Clear();
-            state.ResumeTiming();
-        }
-        Vector2 next = f.Step();
-        mask->Erase(last, next);
-        last = next;
+        drag.Frame(state, [] {});
         BuildDrawList(list);
         renderer.Render(list, target);
         benchmark::DoNotOptimize(target.pixels.data());

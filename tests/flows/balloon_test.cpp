@@ -23,9 +23,7 @@ protected:
     void SetUp() override {
         GameHost::SetUp();
         GameData::isMove = false;
-        for (int id : {1, 2, 3}) GameData::SetData<int>("Guide_" + std::to_string(id), 1);
-        Boot();
-        ASSERT_TRUE(driver.RunUntil([this] { return ActiveAt("layer:1/HomePanel"); }, 10));
+        ASSERT_TRUE(BootToHome());
         balloon = engine::GameObject::FindObjectOfType<BalloonMoveCtroller>();
         ASSERT_NE(balloon, nullptr);
         ASSERT_EQ(balloon->_targertPos.size(), 15u);

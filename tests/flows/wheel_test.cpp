@@ -30,9 +30,7 @@ class LuckyWheelTest : public GameHost {
 protected:
     void SetUp() override {
         GameHost::SetUp();
-        for (int id : {1, 2, 3}) GameData::SetData<int>("Guide_" + std::to_string(id), 1);
-        Boot();
-        ASSERT_TRUE(driver.RunUntil([this] { return ActiveAt("layer:1/HomePanel"); }, 10));
+        ASSERT_TRUE(BootToHome());
         GameData::SetEffectSeam([this](int type, double count, Action, engine::GameObject*, bool) {
             paid.push_back({type, count});
         });

@@ -26,9 +26,7 @@ protected:
         GameHost::TearDown();
     }
     void ToHome() {
-        for (int id : {1, 2, 3}) GameData::SetData<int>("Guide_" + std::to_string(id), 1);
-        Boot();
-        ASSERT_TRUE(driver.RunUntil([this] { return ActiveAt("layer:1/HomePanel"); }, 10));
+        ASSERT_TRUE(BootToHome());
         driver.Step();
     }
     void OpenSettings() {

@@ -20,9 +20,7 @@ constexpr int kKeyPieces = 11;   // 6,000 coins, five key pieces (award 10)
 class ShopTest : public GameHost {
 protected:
     void OpenShop() {
-        for (int id : {1, 2, 3}) GameData::SetData<int>("Guide_" + std::to_string(id), 1);
-        Boot();
-        ASSERT_TRUE(driver.RunUntil([this] { return ActiveAt("layer:1/HomePanel"); }, 10));
+        ASSERT_TRUE(BootToHome());
         driver.Step();
         ASSERT_TRUE(Click("layer:1/HomePanel/Bottom/ShopBtn"));
         driver.Step();

@@ -53,6 +53,12 @@ protected:
         BuildStartScene();
         driver.Step();
     }
+    // A returning player, done with the first launch's guides, booted to the home screen.
+    [[nodiscard]] bool BootToHome() {
+        for (int id : {1, 2, 3}) GameData::SetData<int>("Guide_" + std::to_string(id), 1);
+        Boot();
+        return driver.RunUntil([this] { return ActiveAt("layer:1/HomePanel"); }, 10);
+    }
     engine::GameObject* Find(const std::string& path) const {
         auto slash = path.find('/');
         engine::GameObject* root = engine::GameObject::FindByName(path.substr(0, slash));
