@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/ScratchMaskDraw.h"
 #include "engine/render/Frame.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScratchMask.h"
 
@@ -157,6 +158,18 @@ void AddText(const DrawItem& it, const Text& txt, render::DrawList& list) {
     t.alignment = txt.alignment();
     t.wrap = txt.wrap();
     t.bold = txt.fontStyle() == Text::FontStyle::Bold || txt.fontStyle() == Text::FontStyle::BoldAndItalic;
+    if (txt.bestFit()) {
+        // Measured in the label's own units, so a scaled or turned label fits its own box. Letter
+        // widths do not scale exactly with the size (pixel rounding), hence a few rounds.
+        float box = it.local.width, size = float(txt.fontSize()), least = float(txt.minFontSize());
+        auto measure = [&](float s) { return render::MeasureText(t.text, s, t.bold, t.wrap ? box : 0).x; };
+        float wide = box > 0 ? measure(size) : 0;
+        for (int round = 0; round < 4 && wide > box && size > least; ++round) {
+            size = std::max(size * box / wide * 0.99f, least);
+            wide = measure(size);
+        }
+        t.fontSize = size * scale;
+    }
     list.Add(std::move(t));
 }
 

@@ -12,6 +12,7 @@
 #include "engine/SceneDraw.h"
 #include "engine/render/Frame.h"
 #include "engine/render/SoftwareRenderer.h"
+#include "engine/render/TextLayout.h"
 #include "engine/render/Viewport.h"
 #include "support/UiFixture.h"
 
@@ -260,4 +261,44 @@ TEST_F(SceneDrawTest, ALabelTurnsWithItsParent) {
     EXPECT_EQ(ink(-250, 240, 250, 360), 0);
     EXPECT_GT(ink(-360, -250, -240, 250), 10);
     EXPECT_EQ(ink(-400, -250, -360, 250) + ink(-240, -250, -200, 250), 0);  // narrow, not wide
+}
+
+// A best-fit label too long for its box is drawn smaller to fit it, never below its least size; one
+// that fits, and a label without best fit, keep their size.
+TEST_F(SceneDrawTest, ABestFitLabelShrinksToItsBox) {
+    auto* canvas = MakeCanvas();
+    auto* go = GameObject::Create("Counter", canvas);
+    go->transform().sizeDelta({136, 70});
+    auto* text = go->AddComponent<Text>();
+    text->fontSize(38);
+    text->wrap(false);
+    auto drawnSize = [&] {
+        render::DrawList list;
+        BuildDrawList(list);
+        for (auto& c : list.commands())
+            if (auto* t = std::get_if<render::Text>(&c)) return t->fontSize;
+        return 0.0f;
+    };
+    struct Case {
+        const char* text;
+        bool bestFit;
+        int minSize;
+        bool shrinks;
+    };
+    for (const Case& c : {Case{"12,500", true, 16, false}, Case{"2,147,483,647", true, 16, true},
+                          Case{"2,147,483,647", false, 16, false}, Case{"2,147,483,647", true, 30, true}}) {
+        text->text(c.text);
+        text->bestFit(c.bestFit);
+        text->minFontSize(c.minSize);
+        float drawn = drawnSize();  // canvas units
+        if (!c.shrinks) {
+            EXPECT_FLOAT_EQ(drawn, 38.0f) << c.text;
+            continue;
+        }
+        EXPECT_LT(drawn, 38.0f) << c.text;
+        EXPECT_GE(drawn, float(c.minSize)) << c.text;
+        if (c.minSize == 16) {
+            EXPECT_LE(render::MeasureText(c.text, drawn, false).x, 136.0f) << c.text;
+        }
+    }
 }

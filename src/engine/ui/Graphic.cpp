@@ -125,6 +125,8 @@ void Text::ReadProps(const Props& p) {
                             {"BoldAndItalic", FontStyle::BoldAndItalic}});
     wrap_ = p.GetBool("wrap", wrap_);
     richText_ = p.GetBool("richText", richText_);
+    bestFit_ = p.GetBool("bestFit", bestFit_);
+    minFontSize_ = p.GetInt("minFontSize", minFontSize_);
 }
 
 BINGO_REGISTER_COMPONENT(Image);

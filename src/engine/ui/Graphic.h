@@ -111,6 +111,12 @@ public:
     void wrap(bool on) { wrap_ = on; }
     bool richText() const { return richText_; }
     void richText(bool on) { richText_ = on; }
+    // A line too long for its rectangle is drawn smaller to fit (down to minFontSize) instead of
+    // running past it: for counters whose numbers grow.
+    bool bestFit() const { return bestFit_; }
+    void bestFit(bool on) { bestFit_ = on; }
+    int minFontSize() const { return minFontSize_; }
+    void minFontSize(int s) { minFontSize_ = s; }
 
     void ReadProps(const Props& p) override;
 
@@ -121,6 +127,8 @@ private:
     FontStyle fontStyle_ = FontStyle::Normal;
     bool wrap_ = true;
     bool richText_ = true;
+    bool bestFit_ = false;
+    int minFontSize_ = 16;
 };
 
 }  // namespace engine
