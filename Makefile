@@ -6,7 +6,7 @@ SAN_BUILD  ?= build-san
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build play test san-test fuzz bench clean format
+.PHONY: all deps configure build play test san-test release-check fuzz bench clean format
 
 all: build
 
@@ -36,6 +36,17 @@ san-test: deps $(SAN_BUILD)/build.ninja
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The Release configuration with g++ and warnings as errors, as a packager builds it (g++ reports
+# other things at -O3), then a short run of the game it built. Only built and run, not tested again.
+REL_BUILD ?= build-rel
+$(REL_BUILD)/build.ninja: | deps
+	cmake -S . -B $(REL_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DBINGO_WERROR=ON
+
+release-check: deps $(REL_BUILD)/build.ninja
+	cmake --build $(REL_BUILD) -j $(JOBS)
+	./$(REL_BUILD)/bingo --headless --autoplay 2 --seed 1 --data-dir $(REL_BUILD)/check-data > /dev/null
+	rm -rf $(REL_BUILD)/check-data
+
 # Short fuzzing runs of every target (needs the sanitizer build).
 fuzz: san-test
 	bash tools/run-fuzzers.sh $(SAN_BUILD) $(FUZZ_SECONDS)
@@ -47,4 +58,4 @@ format:
 	find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(REL_BUILD)

@@ -9,6 +9,7 @@
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Warnings.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/render/Frame.h"
 #include "engine/render/Image.h"
@@ -223,8 +224,10 @@ private:
             return false;
         }
         if (hit != go && !hit->IsChildOf(go) && !go->IsChildOf(hit)) {
+            BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
             Fail(c, what, "the press to reach it",
                  "'" + go->Path() + "' is covered by '" + hit->Path() + "'");
+            BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
             return false;
         }
         long steps = std::max(1L, long(std::lround(c.seconds / driver_.frameTime())));

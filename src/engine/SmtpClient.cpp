@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Guid.h"
+#include "engine/Warnings.h"
 
 namespace engine {
 
@@ -266,7 +267,9 @@ std::string SmtpClient::NewMessageId(std::string_view from) {
     bool ok = !domain.empty() && std::all_of(domain.begin(), domain.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
     });
+    BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
     return "<" + Guid::NewGuid().ToString("N") + "@" + (ok ? domain : std::string("localhost")) + ">";
+    BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
 }
 
 std::string SmtpClient::Compose(const MailMessage& m, std::chrono::system_clock::time_point date,

@@ -12,6 +12,7 @@
 #include "engine/Debug.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Settings.h"
+#include "engine/Warnings.h"
 #include "state/GameData.h"
 
 namespace redeem {
@@ -35,7 +36,9 @@ std::string Or(const ConfigString& s) {
 
 std::string Format(std::string fmt, const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
+        BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
         std::string slot = "{" + std::to_string(i) + "}";
+        BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
         for (size_t at = fmt.find(slot); at != std::string::npos; at = fmt.find(slot, at + args[i].size()))
             fmt.replace(at, slot.size(), args[i]);
     }
@@ -146,7 +149,9 @@ void Deduction::Apply() const {
 std::string Deduction::Encode() const {
     std::string out =
         "1|" + std::to_string(type) + "|" + std::to_string(amount) + "|" + std::to_string(extra) + "|";
+    BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
     for (size_t i = 0; i < before.size(); ++i) out += (i ? "," : "") + std::to_string(before[i]);
+    BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
     return out;
 }
 
@@ -212,6 +217,7 @@ bool Utils::CheckEmail(const std::string& email) {
 
 std::string Utils::CreatUserInfo() {
     using G = GameData;
+    BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
     return redeem::Format(
         "【UID：{0} UserAdCount:{1} PublisherRevenue:{2} LV:{3} FirstLoginTime:{4} FistLoginAppVersion：{5} "
         "D:{6} "
@@ -221,6 +227,7 @@ std::string Utils::CreatUserInfo() {
          G::GetData<std::string>("FistLoginTime", ""), G::GetData<std::string>("FistLoginAppVersion", ""),
          FloatText(G::DL()), std::to_string(G::Gold()), FloatText(G::GetData<float>("YMX", 0)),
          std::to_string(G::GetData<int>("ZS", 0))});
+    BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
 }
 
 bool Utils::SendEmail(const std::string& body, const std::string& subject) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "engine/Warnings.h"
 #include "engine/render/Sprites.h"
 
 namespace engine::render {
@@ -618,7 +619,9 @@ SpriteSpec FallbackSpec() {
     s.kind = "panel";
     s.size = {100, 100};
     s.color = Rgb(0xB8BFCC);
+    BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
     s.label = "?";
+    BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
     return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
+#include "engine/Warnings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
@@ -320,7 +321,9 @@ ClickResult EventSystem::ClickObject(GameObject& go) {
         return r;
     }
     if (!Related(r.hit, &go)) {
+        BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
         r.reason = "'" + go.Path() + "' is covered by '" + r.hit->Path() + "'";
+        BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
         return r;
     }
     State& s = S();

@@ -10,6 +10,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
+#include "engine/Warnings.h"
 #include "engine/ui/Props.h"
 
 namespace engine {
@@ -281,7 +282,9 @@ const std::string& Props::file() const {
 }
 
 void Props::Error(std::string_view key, std::string_view what) const {
+    BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
     std::string at = where_ + (key.empty() ? std::string() : "/" + Escape(key));
+    BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
     if (ctx_) ctx_->errors.push_back(at + ": " + std::string(what));
 }
 
