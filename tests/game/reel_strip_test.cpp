@@ -187,6 +187,23 @@ TEST_F(ReelStripTest, AColumnStopsInTheFrameOfItsThirdWrap) {
     EXPECT_EQ(col->curRollCount, 0);
 }
 
+// A copy of a rolling column rolls its own cells; the original's move one step a frame, not two.
+TEST_F(ReelStripTest, ACopiedColumnRollsItsOwnCells) {
+    SlotGame* grid = Build(1, 2, 100, 50, 3, 600);
+    RollCell* col = grid->rollCells[0].get();
+    col->StartRolling();
+    RollCell* copy = engine::Instantiate(*col, grid->_main.get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->cells.size(), 3u);
+    for (size_t j = 0; j < 3; ++j) {
+        EXPECT_NE(copy->cells[j].get(), col->cells[j].get());
+        EXPECT_EQ(copy->cells[j]->gameObject()->parent(), copy->gameObject());
+    }
+    driver.Step();
+    EXPECT_NEAR(col->cells[0]->transform().anchoredPosition().y, -35, 1e-3);
+    EXPECT_NEAR(copy->cells[0]->transform().anchoredPosition().y, -35, 1e-3);
+}
+
 TEST_F(ReelStripTest, WrappedCellsShowNewNumbersFrom1To75) {
     engine::Random::InitState(11);
     SlotGame* grid = Build(2, 3, 100, 50, 1000000, 6000);

@@ -54,6 +54,13 @@ bool Cell::IsRollToStart() {
 
 // ---- one column ----
 
+void RollCell::BindFields(FieldBinder& b) {
+    // Not read from the template: the cells are added at run time. A copy of a built column points
+    // at its own copied cells, not at the original's.
+    if (!b.reading())
+        for (auto& c : cells) b.Optional("cells", c);
+}
+
 void RollCell::ReadValues(const engine::Props& p) {
     _winCellId = p.GetInt("_winCellId", _winCellId);
     _RollAmount = p.GetInt("_RollAmount", _RollAmount);
@@ -101,6 +108,8 @@ void SlotGame::BindFields(FieldBinder& b) {
     b("_main", _main);
     b("_columnItem", _columnItem);
     b("_lineItem", _lineItem);
+    if (!b.reading())
+        for (auto& c : rollCells) b.Optional("rollCells", c);
 }
 
 void SlotGame::ReadValues(const engine::Props& p) {

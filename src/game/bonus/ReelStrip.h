@@ -60,6 +60,7 @@ public:
 
 protected:
     void Update() override;
+    void BindFields(FieldBinder& b) override;
     void ReadValues(const engine::Props& p) override;
 };
 
