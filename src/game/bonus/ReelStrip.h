@@ -16,6 +16,7 @@ namespace reelstrip {
 // a new number.
 class Cell : public BaseUI {
 public:
+    using BaseUI::Init;  // the panel form stays reachable beside the border one
     // Its travel ends half a cell below the column's border.
     void Init(float border);
     // Moves down by Y. True when the cell passed the bottom and came back in at the top with a new
