@@ -3,7 +3,6 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "core/Log.h"
 #include "core/ScriptManager.h"
@@ -181,9 +180,16 @@ void GameDataManager::DeleteDataFile() {
 namespace {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw DataError("cannot open " + path);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw DataError("cannot read " + path);
+    if (size > INT_MAX) throw DataError("GameData: the file is too large");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    // A file that shrank under us reads as what it now holds.
+    bytes.resize(static_cast<size_t>(in.gcount()));
     if (in.bad()) throw DataError("cannot read " + path);
     return bytes;
 }
@@ -205,7 +211,6 @@ void GameDataManager::LoadFileToCache() {
     // Read whole, then decoded with every length checked against what is left: a short file is
     // damage to report, never zeros to make up.
     const std::vector<uint8_t> bytes = ReadWholeFile(path);
-    if (bytes.size() > static_cast<size_t>(INT_MAX)) throw DataError("GameData: the file is too large");
     int index = 0;
     Need(bytes, index, 4, "block count");
     const int32_t count = Util::ReadIntU(bytes, index);
