@@ -41,7 +41,11 @@ bool Rewritable(const Blocks& blocks) {
 
 GameDataManager& Manager() {
     static GameDataManager* m = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bingo_fuzz_game_data_XXXXXX").string();
+        // Memory-backed when the system has it: every sound input is written back, flush and all.
+        std::error_code ec;
+        std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string tmpl = (base / "bingo_fuzz_game_data_XXXXXX").string();
         if (!mkdtemp(tmpl.data())) std::abort();
         static std::string dir = tmpl;
         std::atexit([] {
