@@ -17,10 +17,12 @@ struct SaveFolder {
         if (!mkdtemp(tmpl.data())) std::abort();
         dir = tmpl;
         engine::Application::persistentDataPath(dir);
-        m = GameDataManager::HasExist() ? GameDataManager::Get() : ManagerFactory::CreateScript<GameDataManager>();
+        m = GameDataManager::HasExist() ? GameDataManager::Get()
+                                        : ManagerFactory::CreateScript<GameDataManager>();
         m->Clear();
         for (int64_t i = 0; i < blocks; ++i)
-            m->UpdateDataCache("Data" + std::to_string(i), std::vector<uint8_t>(static_cast<size_t>(size), 7));
+            m->UpdateDataCache("Data" + std::to_string(i),
+                               std::vector<uint8_t>(static_cast<size_t>(size), 7));
     }
     ~SaveFolder() {
         m->Destroy();

@@ -43,8 +43,9 @@ GameDataManager& Manager() {
     static GameDataManager* m = [] {
         // Memory-backed when the system has it: every sound input is written back, flush and all.
         std::error_code ec;
-        std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                         ? "/dev/shm"
+                                         : std::filesystem::temp_directory_path();
         std::string tmpl = (base / "bingo_fuzz_game_data_XXXXXX").string();
         if (!mkdtemp(tmpl.data())) std::abort();
         static std::string dir = tmpl;

@@ -14,13 +14,15 @@ std::vector<std::unique_ptr<ScriptClass>>& Classes() {
 bool SameName(std::string_view a, std::string_view b, bool ignoreCase) {
     if (!ignoreCase) return a == b;
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 }  // namespace
 
-const ScriptClass::StaticOperation* ScriptClass::FindBaseOperation(std::string_view opName, bool ignoreCase) const {
+const ScriptClass::StaticOperation* ScriptClass::FindBaseOperation(std::string_view opName,
+                                                                   bool ignoreCase) const {
     for (auto& op : baseOperations)
         if (SameName(op.name, opName, ignoreCase)) return &op;
     return nullptr;

@@ -58,11 +58,13 @@ ScriptClass MakeScriptClass() {
     c.id = typeid(T);
     if constexpr (std::is_base_of_v<SingleScript<T>, T>) {
         c.baseOperations.push_back({"CreateInstance", false, [](const std::any&) {
-                                        return std::any(static_cast<IBaseManager*>(ManagerFactory::CreateScript<T>()));
+                                        return std::any(
+                                            static_cast<IBaseManager*>(ManagerFactory::CreateScript<T>()));
                                     }});
     } else if constexpr (std::is_base_of_v<SingleMono<T>, T>) {
         c.baseOperations.push_back({"CreateInstance", true, [](const std::any& param) {
-                                        return std::any(static_cast<IBaseManager*>(ManagerFactory::CreateMono<T>(param)));
+                                        return std::any(
+                                            static_cast<IBaseManager*>(ManagerFactory::CreateMono<T>(param)));
                                     }});
     }
     return c;
@@ -82,11 +84,11 @@ const ScriptClass& RegisterScript(Marks... marks) {
 }
 
 // In a .cpp: BINGO_REGISTER_SCRIPT(GameDataManager, RegisterManager{});
-#define BINGO_REGISTER_SCRIPT(T, ...)                                            \
+#define BINGO_REGISTER_SCRIPT(T, ...)                                                   \
     static const ScriptClass& BINGO_CAT(bingo_script_reg_, __LINE__) [[maybe_unused]] = \
         ::RegisterScript<T>(__VA_ARGS__)
 // A class that also inherits the marks of its registered base class.
-#define BINGO_REGISTER_DERIVED_SCRIPT(T, Base, ...)                              \
+#define BINGO_REGISTER_DERIVED_SCRIPT(T, Base, ...)                                     \
     static const ScriptClass& BINGO_CAT(bingo_script_reg_, __LINE__) [[maybe_unused]] = \
         ::RegisterScript<T, Base>(__VA_ARGS__)
 

@@ -85,12 +85,11 @@ struct GameDataFactory {
 template <class T>
 const ScriptClass& RegisterGameDataClass(GameDataType kind) {
     ScriptClass c = MakeScriptClass<T>();
-    c.baseOperations.push_back({"InitializeInstance", false, [](const std::any&) {
-                                    return std::any(GameDataFactory::Initialize<T>());
-                                }});
+    c.baseOperations.push_back({"InitializeInstance", false,
+                                [](const std::any&) { return std::any(GameDataFactory::Initialize<T>()); }});
     c.marks.push_back(std::make_shared<const RegisterGameData>(kind));
     return ScriptRegistry::Add(std::move(c));
 }
-#define BINGO_REGISTER_GAME_DATA(T, kind)                                        \
+#define BINGO_REGISTER_GAME_DATA(T, kind)                                                  \
     static const ScriptClass& BINGO_CAT(bingo_game_data_reg_, __LINE__) [[maybe_unused]] = \
         ::RegisterGameDataClass<T>(kind)

@@ -104,7 +104,8 @@ bool AtomicFile::Replace(const std::string& path, std::span<const uint8_t> bytes
     if (!WriteAll(fd.get(), bytes, writeWhy)) return fail(writeWhy + " (" + temp + ")");
     if (::fsync(fd.get()) != 0) return fail(Errno("cannot flush " + temp + " to the disk"));
     if (!fd.Close()) return fail(Errno("cannot close " + temp));
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(Errno("cannot rename " + temp + " to " + path));
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        return fail(Errno("cannot rename " + temp + " to " + path));
     // The new content is in place; a folder that cannot be synced only weakens the guarantee
     // against a power cut, so it is reported without undoing anything.
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -98,7 +98,8 @@ protected:
 TEST_F(RegistryTest, ListsMarkedClassesInOrderWithDerivedAndInheritedMarks) {
     auto* sm = ScriptManager::Instance();
     sm->Initialize({Cls<Unmarked>(), Cls<InheritsMark>(), Cls<AlphaMgr>(), Cls<PlainScript>()});
-    EXPECT_EQ(sm->Types(), (std::vector<const ScriptClass*>{Cls<InheritsMark>(), Cls<AlphaMgr>(), Cls<PlainScript>()}));
+    EXPECT_EQ(sm->Types(),
+              (std::vector<const ScriptClass*>{Cls<InheritsMark>(), Cls<AlphaMgr>(), Cls<PlainScript>()}));
     EXPECT_EQ(sm->FindType("AlphaMgr"), Cls<AlphaMgr>());
     EXPECT_EQ(sm->FindType("InheritsMark"), Cls<InheritsMark>());
     EXPECT_EQ(sm->FindType("Unmarked"), nullptr);
@@ -113,8 +114,10 @@ TEST_F(RegistryTest, ListsMarkedClassesInOrderWithDerivedAndInheritedMarks) {
     EXPECT_EQ(walked, (std::vector<std::string>{"InheritsMark", "AlphaMgr", "PlainScript"}));
 
     // The inherited mark is found only when asked to look at the base.
-    EXPECT_EQ(ScriptManager::GetCustomAttributes<DynamicScriptAttribute>(*Cls<InheritsMark>(), false).size(), 0u);
-    EXPECT_EQ(ScriptManager::GetCustomAttributes<DynamicScriptAttribute>(*Cls<InheritsMark>(), true).size(), 1u);
+    EXPECT_EQ(ScriptManager::GetCustomAttributes<DynamicScriptAttribute>(*Cls<InheritsMark>(), false).size(),
+              0u);
+    EXPECT_EQ(ScriptManager::GetCustomAttributes<DynamicScriptAttribute>(*Cls<InheritsMark>(), true).size(),
+              1u);
     EXPECT_NE(ScriptManager::GetCustomAttribute<RegisterManager>(*Cls<AlphaMgr>(), true), nullptr);
     EXPECT_EQ(ScriptManager::GetCustomAttribute<RegisterManager>(*Cls<PlainScript>(), true), nullptr);
     std::vector<int> none;
@@ -167,9 +170,10 @@ TEST_F(RegistryTest, ManagersGoThroughTheirLifeCycleStepByStep) {
     cntr->CallMgrsInitialized();
     cntr->DestroyManager<BetaMono>();
     cntr->DestroyManager<AlphaMgr>();
-    EXPECT_EQ(calls, (std::vector<std::string>{"Beta.OnCreate", "Alpha.OnCreate", "Beta.OnInitialize",
-                                               "Alpha.OnInitialize", "Beta.OnInitialized", "Alpha.OnInitialized",
-                                               "Beta.OnDestroying", "Alpha.OnDestroying"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"Beta.OnCreate", "Alpha.OnCreate", "Beta.OnInitialize",
+                                        "Alpha.OnInitialize", "Beta.OnInitialized", "Alpha.OnInitialized",
+                                        "Beta.OnDestroying", "Alpha.OnDestroying"}));
     EXPECT_FALSE(AlphaMgr::HasExist());
     EXPECT_FALSE(BetaMono::HasExist());
     EXPECT_TRUE(cntr->Managers().empty());
@@ -204,11 +208,13 @@ TEST_F(RegistryTest, CreateManagerFailuresAreThrownWithTheirMessages) {
     ScriptClass wrongResult = noOp;
     wrongResult.name = "WrongResult";
     // The base's operation is found whatever its letter case.
-    wrongResult.baseOperations.push_back({"createINSTANCE", false, [](const std::any&) { return std::any(42); }});
+    wrongResult.baseOperations.push_back(
+        {"createINSTANCE", false, [](const std::any&) { return std::any(42); }});
     ScriptClass nullResult = noOp;
     nullResult.name = "NullResult";
-    nullResult.baseOperations.push_back(
-        {"CreateInstance", false, [](const std::any&) { return std::any(static_cast<IBaseManager*>(nullptr)); }});
+    nullResult.baseOperations.push_back({"CreateInstance", false, [](const std::any&) {
+                                             return std::any(static_cast<IBaseManager*>(nullptr));
+                                         }});
     struct Case {
         const ScriptClass* cls;
         std::string message;

@@ -154,7 +154,9 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    bool Logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    bool Logged(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
     std::vector<std::string> Files() const {
         std::vector<std::string> out;
         for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
@@ -194,9 +196,17 @@ TEST_F(GameDataFileTest, TheFileIsReadAtInitialisationAndADamagedOneIsKeptAside)
         std::vector<std::string> cached;  // afterwards, in order
     } cases[] = {
         {"empty count", Hex("00 00 00 00"), false, {}},
-        {"two blocks", Cat({Count(2), Block("Profile", kCoins5), Block("Other", {})}), false, {"Profile", "Other"}},
-        {"one name twice", Cat({Count(2), Block("Profile", kCoins5), Block("Profile", {})}), true, {"Profile"}},
-        {"count beyond the blocks", Cat({Count(3), Block("Profile", kCoins5), Block("Level", {})}), true,
+        {"two blocks",
+         Cat({Count(2), Block("Profile", kCoins5), Block("Other", {})}),
+         false,
+         {"Profile", "Other"}},
+        {"one name twice",
+         Cat({Count(2), Block("Profile", kCoins5), Block("Profile", {})}),
+         true,
+         {"Profile"}},
+        {"count beyond the blocks",
+         Cat({Count(3), Block("Profile", kCoins5), Block("Level", {})}),
+         true,
          {"Profile", "Level"}},
         {"block cut short", Cat({Count(1), Block("Profile", kCoins5)}), true, {}},
         {"negative length", Cat({Count(1), Hex("01 00 00 00 41 ff ff ff ff")}), true, {}},
@@ -348,7 +358,8 @@ TEST_F(GameDataFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
     const Bytes before = Read(file);
 
     m.UpdateDataCache("Level", Bytes(3 * engine::AtomicFile::kChunk, 0xab));
-    engine::AtomicFile::WriteHookForTests([](size_t written) { return written < engine::AtomicFile::kChunk; });
+    engine::AtomicFile::WriteHookForTests(
+        [](size_t written) { return written < engine::AtomicFile::kChunk; });
     lines.clear();
     EXPECT_THROW(m.WriteToFile(), DataError);
     EXPECT_FALSE(Logged("Info 写入数据完毕:" + file));
