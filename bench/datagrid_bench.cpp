@@ -29,7 +29,7 @@ struct GridScene {
 
 // A full-screen canvas with a scroll view of 1000 x 1400 holding a vertical list of rows of 120 px,
 // each an image with an icon, a label and a buy button, filled through a ScrollViewHelper.
-void Build(GridScene& s) {
+void Build(GridScene& s, bool loop = true) {
     Scene::Active().Clear();
     auto* canvas = GameObject::Create("Canvas");
     canvas->transform().anchorMin({0, 0});
@@ -71,6 +71,7 @@ void Build(GridScene& s) {
 
     s.grid = list->AddComponent<DataGrid>();
     s.grid->maxLength = 0;
+    s.grid->useLoopItems = loop;
     s.grid->ItemCell = Ref<GameObject>(s.item.get());
     list->SetActive(true);
     s.helper = std::make_unique<ScrollViewHelper>(
@@ -92,30 +93,32 @@ int CountNodes() {
 }
 
 // One frame of a steady scroll: the content moves 45 px (a brisk finger), the list re-binds what left
-// the view, and the frame runs with its layout pass. At the bottom it starts again at the top.
+// the view, and the frame runs with its layout pass. At the bottom it starts again at the top. Arg 0
+// builds every row instead (useLoopItems off), to show what the pool saves.
 void BM_DataGridScrollFrame(benchmark::State& state) {
     Debug::SetEcho(false);
     GridScene s;
-    Build(s);
+    bool loop = state.range(0) != 0;
+    Build(s, loop);
     size_t maxPool = 0;
-    int passes = 0;
+    int furthest = 0;
     for (auto _ : state) {
         Vector2 pos = s.content->transform().anchoredPosition();
         float bottom = s.content->transform().rect().height - kView;
         pos.y = pos.y + 45 > bottom ? 0 : pos.y + 45;
-        if (pos.y == 0) ++passes;
         s.scroll->verticalNormalizedPosition(1 - pos.y / bottom);
         Runtime::Frame(1.0 / 60);
         maxPool = std::max(maxPool, s.grid->getItemRenders().size());
+        furthest = std::max(furthest, s.grid->startIndex());
     }
     state.counters["pool"] = double(maxPool);
     state.counters["nodes"] = CountNodes();
-    state.counters["passes"] = passes;
-    state.SetLabel("10,000 entries, 45 px a frame");
+    state.counters["furthest_entry"] = furthest;
+    state.SetLabel(loop ? "10,000 entries pooled, 45 px a frame" : "10,000 entries all built, 45 px a frame");
     s.helper.reset();
     Scene::Active().Clear();
 }
-BENCHMARK(BM_DataGridScrollFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DataGridScrollFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The whole list top to bottom, one row a frame: about 10,000 frames a pass.
 void BM_DataGridEndToEnd(benchmark::State& state) {
