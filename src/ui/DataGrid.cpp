@@ -19,6 +19,18 @@ int CeilDiv(int a, int b) {
 int ClampInt(long long v) {
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
+// A row's extent as whole pixels (0, not set, for a size that is none).
+int ToSpace(float px) {
+    if (!std::isfinite(px) || px < 1) return 0;
+    return static_cast<int>(std::min(static_cast<double>(px), static_cast<double>(INT_MAX / 4)));
+}
+// Rows of `space` px that a view of `view` px shows, part rows counted. Kept well inside int, so the
+// sums of row counts below cannot overflow whatever size the view is given.
+int RowsIn(float view, int space) {
+    double rows = std::ceil(static_cast<double>(view) / space);
+    if (!std::isfinite(rows) || rows < 0) return 0;
+    return static_cast<int>(std::min(rows, static_cast<double>(INT_MAX / 4)));
+}
 }  // namespace
 
 void DataGrid::CopySettings(const DataGrid& o) {
@@ -95,9 +107,8 @@ void DataGrid::Awake() {
         m_isVertical = m_scrollRect->vertical();
         if (auto* grid = dynamic_cast<GridLayoutGroup*>(m_LayoutGroup.get())) {
             Vector2 cell = grid->cellSize(), gap = grid->spacing();
-            m_itemSpace = static_cast<int>(m_isVertical ? cell.y + gap.y : cell.x + gap.x);
-            if (m_itemSpace > 0)
-                m_viewItemCount = static_cast<int>(std::ceil(ViewSpace() / static_cast<float>(m_itemSpace)));
+            m_itemSpace = ToSpace(m_isVertical ? cell.y + gap.y : cell.x + gap.x);
+            if (m_itemSpace > 0) m_viewItemCount = RowsIn(ViewSpace(), m_itemSpace);
         }
     } else {
         Debug::LogError("scrollRect is null or verticalLayoutGroup is null");
@@ -124,8 +135,8 @@ void DataGrid::SetItemRender(GameObject* goItemRender) {
     if (!le) return;
     // The row's extent along the scroll axis (a horizontal list's rows are as wide as they ask).
     float size = m_isVertical ? le->preferredHeight() : le->preferredWidth();
-    m_itemSpace = static_cast<int>(size + std::trunc(line->spacing()));
-    if (m_itemSpace > 0) m_viewItemCount = static_cast<int>(std::ceil(ViewSpace() / static_cast<float>(m_itemSpace)));
+    m_itemSpace = ToSpace(size + std::trunc(line->spacing()));
+    if (m_itemSpace > 0) m_viewItemCount = RowsIn(ViewSpace(), m_itemSpace);
 }
 
 // ---- operations ----

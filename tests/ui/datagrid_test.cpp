@@ -335,6 +335,41 @@ TEST_F(DataGridTest, WithoutLoopItemsEveryEntryHasItsItemAndNothingIsPadded) {
     EXPECT_EQ(grid->getItemRenders().size(), 30u);
 }
 
+// ---- from a template ----
+
+TEST_F(DataGridTest, AListInATemplateSetsItselfUpInEachCopyWithThatCopysItem) {
+    const std::string json = R"({"name": "ListPanel", "rect": {"size": [600, 400]}, "children": [
+      {"name": "List", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+       "components": [{"type": "Image"}, {"type": "RectMask2D"},
+                      {"type": "ScrollRect", "content": "Viewport/Content", "viewport": "Viewport",
+                       "horizontal": false},
+                      {"type": "DataGrid", "maxLength": 40, "ItemCell": "Item"}],
+       "children": [
+         {"name": "Viewport", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+          "children": [{"name": "Content",
+                        "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "size": [0, 0]},
+                        "components": [{"type": "VerticalLayoutGroup", "spacing": 10},
+                                       {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}]}]},
+         {"name": "Item", "active": false, "rect": {"size": [600, 90]},
+          "components": [{"type": "Image"}, {"type": "LayoutElement", "preferredHeight": 90}]}]}]})";
+    Resources::AddMemoryAsset("UI/ListPanel", std::vector<uint8_t>(json.begin(), json.end()), ".json");
+    auto tpl = Resources::Load<GameObject>("UI/ListPanel");
+    ASSERT_NE(tpl, nullptr);
+    canvas = MakeCanvas();
+    for (int copy = 0; copy < 2; ++copy) {
+        GameObject* panel = Instantiate(*tpl, canvas);
+        auto* g = panel->Find("List")->GetComponent<DataGrid>();
+        ASSERT_NE(g, nullptr);
+        // Rows of 90 px and 10 px spacing in a 400 px view: four rows and a spare.
+        EXPECT_EQ(g->itemSpace(), 100);
+        ASSERT_EQ(g->getItemRenders().size(), 5u);
+        GameObject* c = panel->Find("List/Viewport/Content");
+        for (auto* r : g->getItemRenders()) EXPECT_EQ(r->gameObject()->parent(), c);
+        EXPECT_EQ(c->GetChild(0)->name(), "Item0");
+        EXPECT_TRUE(c->GetChild(0)->activeSelf());
+    }
+}
+
 // ---- helper ----
 
 class ScrollViewHelperTest : public DataGridTest {
