@@ -140,8 +140,9 @@ void BM_DataGridEndToEnd(benchmark::State& state) {
     }
     state.counters["pool"] = double(maxPool);
     state.counters["frames"] = frames;
-    state.counters["time_per_frame"] = benchmark::Counter(double(frames) * double(state.iterations()),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_frame"] =
+        benchmark::Counter(double(frames) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     s.helper.reset();
     Scene::Active().Clear();
 }

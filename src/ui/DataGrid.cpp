@@ -56,7 +56,8 @@ void DataGrid::RemapReferences(const ObjectRemap& m) {
 // ---- figures ----
 
 int DataGrid::ConstraintCount() const {
-    if (auto* grid = dynamic_cast<GridLayoutGroup*>(m_LayoutGroup.get())) return std::max(1, grid->constraintCount());
+    if (auto* grid = dynamic_cast<GridLayoutGroup*>(m_LayoutGroup.get()))
+        return std::max(1, grid->constraintCount());
     return 1;
 }
 
@@ -115,8 +116,7 @@ void DataGrid::Awake() {
     }
     SetItemRender(ItemCell.get());
     if (m_scrollRect) {
-        if (useLoopItems)
-            m_scrollRect->onValueChanged.Add([this](Vector2 pos) { OnScroll(pos); }, life());
+        if (useLoopItems) m_scrollRect->onValueChanged.Add([this](Vector2 pos) { OnScroll(pos); }, life());
         // A pooled item that scrolls away takes its toggle with it: the group must allow none on.
         if (m_toggleGroup) m_toggleGroup->allowSwitchOff(useLoopItems);
     }
@@ -181,7 +181,8 @@ void DataGrid::ResetScrollPosition(int index) {
     int highest = std::max(0, DataUnitCount() - m_viewItemCount);
     int a = std::clamp(row, 0, highest);
     // The figures below read the content's size: lay it out with the padding it has now.
-    if (GameObject* content = m_scrollRect ? m_scrollRect->content() : nullptr) LayoutRebuilder::Rebuild(*content);
+    if (GameObject* content = m_scrollRect ? m_scrollRect->content() : nullptr)
+        LayoutRebuilder::Rebuild(*content);
     float view = ViewSpace();
     float room = std::max(view, ContentSpace() - view);
     float f = room > 0 ? Clamp01(static_cast<float>(static_cast<long long>(a) * m_itemSpace) / room) : 0;
@@ -241,13 +242,14 @@ void DataGrid::UpdateView() {
     int c = ConstraintCount();
     int len = std::max(0, maxLength);
     if (useLoopItems) {
-        int first = std::max(0, std::min(m_startIndex / c, DataUnitCount() - m_viewItemCount - CacheUnitCount()));
+        int first =
+            std::max(0, std::min(m_startIndex / c, DataUnitCount() - m_viewItemCount - CacheUnitCount()));
         m_startIndex = first * c;
         if (m_LayoutGroup) {
             long long space = m_itemSpace;
             long long top = first * space;
-            long long bottom = std::max(0LL, space * (DataUnitCount() - CacheUnitCount()) - top -
-                                                 space * m_viewItemCount);
+            long long bottom =
+                std::max(0LL, space * (DataUnitCount() - CacheUnitCount()) - top - space * m_viewItemCount);
             ApplyPadding(ClampInt(top), ClampInt(bottom));
         }
     } else {
@@ -343,8 +345,8 @@ void DataGrid::OnScroll(Vector2 position) {
     double distance = static_cast<double>(content - view) * moved;
     if (!std::isfinite(distance)) return;
     double rows = std::floor(distance / m_itemSpace);
-    long long start = std::max(0LL, static_cast<long long>(std::clamp(rows, 0.0, static_cast<double>(INT_MAX))) *
-                                        ConstraintCount());
+    long long start = std::max(
+        0LL, static_cast<long long>(std::clamp(rows, 0.0, static_cast<double>(INT_MAX))) * ConstraintCount());
     int next = static_cast<int>(std::min<long long>(start, INT_MAX));
     if (next == m_startIndex) return;
     m_startIndex = next;

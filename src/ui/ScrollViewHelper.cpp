@@ -7,9 +7,11 @@ namespace {
 constexpr size_t kInitialPositions = 50;
 }  // namespace
 
-ScrollViewHelper::ScrollViewHelper(DataGrid* grid, std::function<void(int)> ac, SetScrollViewDataDeleFunc setFunc,
-                                   CreatItemDeleFunc creatFunc)
-    : itemClickFunc(std::move(ac)), setScrollViewDateaDeleFunc(std::move(setFunc)), creatItemDeleFunc(std::move(creatFunc)) {
+ScrollViewHelper::ScrollViewHelper(DataGrid* grid, std::function<void(int)> ac,
+                                   SetScrollViewDataDeleFunc setFunc, CreatItemDeleFunc creatFunc)
+    : itemClickFunc(std::move(ac)),
+      setScrollViewDateaDeleFunc(std::move(setFunc)),
+      creatItemDeleFunc(std::move(creatFunc)) {
     if (grid) _dataGrid = engine::Ref<DataGrid>(grid);
 }
 
@@ -37,7 +39,8 @@ ScrollViewHelper::ItemTable* ScrollViewHelper::TableOf(const engine::GameObject*
 void ScrollViewHelper::SetScrollViewData(engine::GameObject* item, int index) {
     ItemTable* table = TableOf(item);
     if (!table) {
-        engine::Debug::LogError("ScrollViewHelper: no control table for " + (item ? item->name() : std::string("?")));
+        engine::Debug::LogError("ScrollViewHelper: no control table for " +
+                                (item ? item->name() : std::string("?")));
         return;
     }
     if (setScrollViewDateaDeleFunc) setScrollViewDateaDeleFunc(*table, index);

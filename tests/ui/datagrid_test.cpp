@@ -147,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         // One column of 100 rows of 50 px in a 400 px view: 9 items, not 100.
         PoolCase{"column_len100", {1, 100, 50, 400}, 8, 100, 1, 9},
         // Fewer entries than the view holds: one item each.
-        PoolCase{"column_len5", {1, 5, 50, 400}, 8, 5, 1, 5},
-        PoolCase{"empty", {1, 0, 50, 400}, 8, 0, 1, 0},
+        PoolCase{"column_len5", {1, 5, 50, 400}, 8, 5, 1, 5}, PoolCase{"empty", {1, 0, 50, 400}, 8, 0, 1, 0},
         // A horizontal list measures its items across: 100 px wide items in a 350 px view.
         PoolCase{"row_len20", {1, 20, 100, 350, false}, 4, 20, 1, 5}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -173,7 +172,8 @@ TEST_F(DataGridTest, ScrollingRebindsThePoolAndPaddingKeepsEveryRowInItsPlace) {
     // The content keeps the size of the whole list and each item sits where its entry's row is.
     EXPECT_FLOAT_EQ(content->transform().rect().height, contentHeight);
     for (auto* r : grid->getItemRenders())
-        EXPECT_FLOAT_EQ(r->transform().anchoredPosition().y, -(r->m_renderData * 50.0f + 25)) << r->m_renderData;
+        EXPECT_FLOAT_EQ(r->transform().anchoredPosition().y, -(r->m_renderData * 50.0f + 25))
+            << r->m_renderData;
     std::sort(refills.begin(), refills.end());
     EXPECT_EQ(refills, Range(10, 9));
 
