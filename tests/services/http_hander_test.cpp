@@ -12,7 +12,10 @@
 #include "engine/ui/Graphic.h"
 #include "services/HttpHander.h"
 #include "support/HttpPeer.h"
-#include "support/SceneFixture.h"
+#include "engine/SceneDraw.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/Viewport.h"
+#include "support/UiFixture.h"
 
 using Form = HttpHander::Form;
 using RequestType = HttpHander::RequestType;
@@ -95,7 +98,7 @@ TEST(HttpHanderForm, ByteArraysBecomeBinaryFieldsAndTheRestText) {
 const char* const kSettings[] = {"BINGO_HTTP_BASE_URL", "BINGO_HTTP_CA_FILE", "BINGO_HTTP_TIMEOUT",
                                  "BINGO_HTTP_CONNECT_TIMEOUT"};
 
-class HttpHanderTest : public SceneFixture {
+class HttpHanderTest : public UiFixture {
 protected:
     static void SetUpTestSuite() {
         peer_ = new HttpPeer;
@@ -107,7 +110,7 @@ protected:
         peer_ = nullptr;
     }
     void SetUp() override {
-        SceneFixture::SetUp();
+        UiFixture::SetUp();
         ASSERT_EQ(startError_, "");
         setenv("BINGO_HTTP_BASE_URL", (peer_->Base("http") + "/echo/api").c_str(), 1);
         setenv("BINGO_HTTP_TIMEOUT", "0.5", 1);
@@ -116,7 +119,7 @@ protected:
     void TearDown() override {
         engine::WebRequest::AbortAll();
         for (const char* s : kSettings) unsetenv(s);
-        SceneFixture::TearDown();
+        UiFixture::TearDown();
     }
     // A completion that keeps what it got and the frame it came on.
     HttpHander::CallBack Keep() {
@@ -249,15 +252,26 @@ TEST_F(HttpHanderTest, RequestImageShowsTheWholePictureInTheImage) {
     engine::render::Image png(4, 3);
     png.Fill(200, 30, 90, 255);
     engine::render::WritePng(png, (peer_->dir() / "face.png").string());
-    auto* go = engine::GameObject::Create("Face");
-    auto* img = go->AddComponent<engine::Image>();
+    auto* img = MakeBox("Face", MakeCanvas(), {0, 0}, {400, 300})->GetComponent<engine::Image>();
+    // The centre of the frame as the window would show it.
+    auto centre = [] {
+        engine::render::DrawList list;
+        engine::BuildDrawList(list);
+        engine::render::Image frame(108, 192);
+        engine::render::SoftwareRenderer().Render(list, frame);
+        auto p = engine::render::Viewport::Fit(108, 192).ToPixel({540, 960});
+        const uint8_t* px = frame.at(int(p.x), int(p.y));
+        return std::vector<int>{px[0], px[1], px[2], px[3]};
+    };
+    EXPECT_EQ(centre(), (std::vector<int>{255, 255, 255, 255}));  // no picture yet: the plain white
     HttpHander::RequestImage(Url("/file/face.png"), img);
     ASSERT_TRUE(RunUntilAnswered(driver, [&] { return img->sprite() != nullptr; }));
-    const auto& sprite = img->sprite();
+    const auto sprite = img->sprite();
     EXPECT_EQ(sprite->size.x, 4);
     EXPECT_EQ(sprite->size.y, 3);
     ASSERT_TRUE(sprite->texture);
     EXPECT_EQ(sprite->texture->base().pixels, png.pixels);
+    EXPECT_EQ(centre(), (std::vector<int>{200, 30, 90, 255}));
     EXPECT_TRUE(Errors().empty());
 
     // Not a picture: logged, the image keeps what it had.
