@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <mutex>
 #include <optional>
 
 #include "engine/Application.h"
+#include "engine/Debug.h"
 #include "engine/Runtime.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
@@ -293,9 +295,18 @@ void WebRequest::Poll() {
             ++it;
         }
     }
+    for (auto& r : finished) r->Complete();
+    // A failing completion is reported like a failing routine; the others still run.
     for (auto& r : finished) {
-        r->Complete();
-        if (auto cb = std::move(r->onDone_)) cb(*r);
+        auto cb = std::move(r->onDone_);
+        if (!cb) continue;
+        try {
+            cb(*r);
+        } catch (const std::exception& e) {
+            Debug::LogException(std::string("Web request completion failed: ") + e.what());
+        } catch (...) {
+            Debug::LogException("Web request completion failed with an unknown error");
+        }
     }
 }
 

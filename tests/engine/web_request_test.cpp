@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,17 @@ TEST_F(WebRequestTest, SeveralInFlightCompleteEachOnItsOwn) {
     EXPECT_TRUE(slow->ok());
     EXPECT_TRUE(fast->ok());
     EXPECT_EQ(broken->result(), WebRequest::Result::ProtocolError);
+}
+
+TEST_F(WebRequestTest, AFailingCompletionIsLoggedAndTheOthersStillRun) {
+    auto a = WebRequest::Get(Url("http", "/echo/a"));
+    auto b = WebRequest::Get(Url("http", "/echo/b"));
+    bool bRan = false;
+    a->Send([](WebRequest&) { throw std::runtime_error("listener broke"); });
+    b->Send([&](WebRequest&) { bRan = true; });
+    ASSERT_TRUE(RunUntilAnswered(driver, [&] { return bRan && a->done(); }));
+    EXPECT_TRUE(Logged(engine::LogType::Exception, "Web request completion failed: listener broke"));
+    EXPECT_EQ(WebRequest::InFlight(), 0u);
 }
 
 TEST_F(WebRequestTest, ARoutineWaitsForItsRequest) {
