@@ -21,8 +21,8 @@ void BM_WebPollPerFrame(benchmark::State& state) {
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
-        if (server < 0 || bind(server, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(server, 256) != 0 ||
-            getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (server < 0 || bind(server, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+            listen(server, 256) != 0 || getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
             state.SkipWithError("no loopback socket");
             return;
         }

@@ -114,8 +114,8 @@ std::string UrlEscape(std::string_view text) {
     out.reserve(text.size());
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out += ch;
         } else {
             out += '%';
@@ -251,7 +251,8 @@ void WebRequest::Complete() {
             Vector2 size{float(img.width), float(img.height)};
             picture_.width = img.width;
             picture_.height = img.height;
-            picture_.texture = std::make_shared<const render::Texture>(render::MakeTexture(std::move(img), size));
+            picture_.texture =
+                std::make_shared<const render::Texture>(render::MakeTexture(std::move(img), size));
             result_ = Result::Success;
         } catch (const render::ImageError& e) {
             result_ = Result::DataProcessingError;

@@ -47,9 +47,9 @@ private:
 // How long a request may take and whom it trusts. Certificates and host names of HTTPS servers are
 // always verified; only the authorities that may sign them can be chosen.
 struct WebOptions {
-    std::string caFile;  // a PEM bundle of trusted authorities; empty: the system's
-    double connectTimeout = 10;  // seconds to get a connection
-    double timeout = 30;         // seconds for the whole request
+    std::string caFile;                        // a PEM bundle of trusted authorities; empty: the system's
+    double connectTimeout = 10;                // seconds to get a connection
+    double timeout = 30;                       // seconds for the whole request
     size_t maxAnswerBytes = size_t(64) << 20;  // a longer answer is cut off as an error
 
     // The defaults with the settings "http_ca_file", "http_connect_timeout" and "http_timeout"

@@ -101,8 +101,8 @@ void HttpHander::Request(const std::string& reqPath, RequestType requestType, co
     engine::Routines::Start(SendRequest(std::move(request), responseType, std::move(callBack)));
 }
 
-engine::Routine HttpHander::SendRequest(std::shared_ptr<engine::WebRequest> request, DownloadType responseType,
-                                        CallBack callBack) {
+engine::Routine HttpHander::SendRequest(std::shared_ptr<engine::WebRequest> request,
+                                        DownloadType responseType, CallBack callBack) {
     if (responseType == DownloadType::TextTure)
         request->answer(engine::WebRequest::Answer::Picture);
     else if (responseType == DownloadType::TEXT)
@@ -133,7 +133,8 @@ engine::Routine HttpHander::SendRequest(std::shared_ptr<engine::WebRequest> requ
     }
 }
 
-void HttpHander::RequestLogin(const std::string& url, RequestType requestType, const Form& form, CallBack callBack) {
+void HttpHander::RequestLogin(const std::string& url, RequestType requestType, const Form& form,
+                              CallBack callBack) {
     Request(url, requestType, form, DownloadType::TEXT, std::move(callBack), true);
 }
 
@@ -150,10 +151,11 @@ void HttpHander::ShowPicture(const engine::Picture& picture, engine::Image& img)
 }
 
 void HttpHander::RequestImage(const std::string& url, engine::Ref<engine::Image> img) {
-    Request(url, RequestType::GET, {}, DownloadType::TextTure,
-            [img](const Answer& answer) {
-                if (const auto* picture = std::get_if<engine::Picture>(&answer))
-                    if (engine::Image* target = img.get()) ShowPicture(*picture, *target);
-            },
-            false);
+    Request(
+        url, RequestType::GET, {}, DownloadType::TextTure,
+        [img](const Answer& answer) {
+            if (const auto* picture = std::get_if<engine::Picture>(&answer))
+                if (engine::Image* target = img.get()) ShowPicture(*picture, *target);
+        },
+        false);
 }

@@ -55,7 +55,8 @@ public:
     static void Request(const std::string& reqPath, RequestType requestType, const Form& form,
                         DownloadType responseType, CallBack callBack, bool apendUrl);
     // Server paths relative to the base address, text answers.
-    static void RequestLogin(const std::string& url, RequestType requestType, const Form& form, CallBack callBack);
+    static void RequestLogin(const std::string& url, RequestType requestType, const Form& form,
+                             CallBack callBack);
     static void RequestExchangeFlag(const std::string& url, RequestType requestType, const Form& form,
                                     CallBack callBack);
     // The picture at an absolute address, shown in img once it has come (nothing if img is gone by

@@ -148,7 +148,8 @@ TEST_F(WebRequestTest, FailuresSayWhatWentWrongAndBringNoAnswer) {
     };
     const Case cases[] = {
         {Url("http", "/status/404"), WebRequest::Result::ProtocolError, "HTTP/1.0 404 Not Found", 404},
-        {Url("http", "/status/503"), WebRequest::Result::ProtocolError, "HTTP/1.0 503 Service Unavailable", 503},
+        {Url("http", "/status/503"), WebRequest::Result::ProtocolError, "HTTP/1.0 503 Service Unavailable",
+         503},
         {Url("closed", "/echo"), WebRequest::Result::ConnectionError, "Couldn't connect to server", 0},
         // A server that takes the request and never says a word: the setting's half second (the
         // default half minute would outlast Run's patience).
@@ -285,7 +286,8 @@ TEST(WebOptions, TimeoutsAndTheAuthorityComeFromTheSettings) {
         {"1e9", "nan", 10, 30},
     };
     for (const auto& c : cases) {
-        c.connect ? setenv("BINGO_HTTP_CONNECT_TIMEOUT", c.connect, 1) : unsetenv("BINGO_HTTP_CONNECT_TIMEOUT");
+        c.connect ? setenv("BINGO_HTTP_CONNECT_TIMEOUT", c.connect, 1)
+                  : unsetenv("BINGO_HTTP_CONNECT_TIMEOUT");
         c.total ? setenv("BINGO_HTTP_TIMEOUT", c.total, 1) : unsetenv("BINGO_HTTP_TIMEOUT");
         auto o = engine::WebOptions::FromSettings();
         EXPECT_DOUBLE_EQ(o.connectTimeout, c.wantConnect) << (c.connect ? c.connect : "-");

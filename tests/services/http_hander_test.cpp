@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/SceneDraw.h"
 #include "engine/WebRequest.h"
 #include "engine/render/Image.h"
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/Viewport.h"
 #include "engine/ui/Graphic.h"
 #include "services/HttpHander.h"
 #include "support/HttpPeer.h"
-#include "engine/SceneDraw.h"
-#include "engine/render/SoftwareRenderer.h"
-#include "engine/render/Viewport.h"
 #include "support/UiFixture.h"
 
 using Form = HttpHander::Form;
@@ -33,12 +33,13 @@ TEST(HttpHanderQuery, TheSeparatorFollowsTheAddressAndStaysWithoutParameters) {
     };
     const Case cases[] = {
         {"https://h/p?a=1", {{"b", 2}}, "https://h/p?a=1&b=2"},  // a query already there: "&"
-        {"https://h/p", {}, "https://h/p?"},                      // no parameters: the "?" alone
+        {"https://h/p", {}, "https://h/p?"},                     // no parameters: the "?" alone
         {"https://h/p?a=1", {}, "https://h/p?a=1&"},
         {"https://h/p?", {}, "https://h/p?&"},
         {"https://h/p", {{"a", 1}, {"b", "x"}}, "https://h/p?a=1&b=x"},
         // Names and values are percent-encoded; the form's order is kept.
-        {"https://h/p", {{"z", "a b"}, {"名 字", "a&b=c/d?"}, {"a", ""}},
+        {"https://h/p",
+         {{"z", "a b"}, {"名 字", "a&b=c/d?"}, {"a", ""}},
          "https://h/p?z=a%20b&%E5%90%8D%20%E5%AD%97=a%26b%3Dc%2Fd%3F&a="},
     };
     for (const auto& c : cases) EXPECT_EQ(HttpHander::GetAddress(c.address, c.form), c.want) << c.want;
@@ -83,7 +84,9 @@ TEST(HttpHanderForm, ByteArraysBecomeBinaryFieldsAndTheRestText) {
         const char* name;
         std::string data;
         bool binary;
-    } want[] = {{"id", "7", false}, {"pic", std::string("\0\1\xff", 3), true}, {"ok", "True", false},
+    } want[] = {{"id", "7", false},
+                {"pic", std::string("\0\1\xff", 3), true},
+                {"ok", "True", false},
                 {"rate", "1.5", false}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(w.parts()[i].name, want[i].name);
@@ -170,9 +173,9 @@ TEST_F(HttpHanderTest, LoginJoinsTheBaseAddressAndAnswersTextOnALaterFrame) {
 }
 
 TEST_F(HttpHanderTest, APostSendsAByteArrayAsABinaryField) {
-    HttpHander::RequestExchangeFlag("exchange", RequestType::POST,
-                                    {{"id", 7}, {"pic", HttpHander::Bytes{0, 1, 0xff, '\r', '\n'}}, {"name", "名"}},
-                                    Keep());
+    HttpHander::RequestExchangeFlag(
+        "exchange", RequestType::POST,
+        {{"id", 7}, {"pic", HttpHander::Bytes{0, 1, 0xff, '\r', '\n'}}, {"name", "名"}}, Keep());
     ASSERT_TRUE(WaitAnswers(1));
     EXPECT_EQ(Text(0),
               "POST /echo/api/exchange\n"
