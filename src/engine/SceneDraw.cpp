@@ -118,6 +118,7 @@ void AddImage(const DrawItem& it, const Image& img, render::DrawList& list) {
     q.color = img.drawColor(it.alpha);
     if (q.color.a <= 0) return;
     q.sprite = img.spritePath();
+    if (img.sprite()) q.texture = img.sprite()->texture;
     q.grey = img.grey();
     Rect r = it.local;
     bool keepsShape = img.type() == Image::Type::Simple || img.type() == Image::Type::Filled;

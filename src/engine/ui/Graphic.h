@@ -8,11 +8,17 @@
 
 namespace engine {
 
+namespace render {
+struct Texture;
+}
+
 // A picture by resource path ("Texture/items/qiu11"). What it looks like is the drawing side's
 // business (a recipe or a real PNG); the interface only carries the path and a natural size.
 struct Sprite {
     std::string path;
     Vector2 size{};  // 0: unknown
+    // A picture made at run time (a download), drawn instead of the path's.
+    std::shared_ptr<const render::Texture> texture;
 };
 
 // How a graphic is drawn. The engine knows one special material: grey (desaturated), loaded as
