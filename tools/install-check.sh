@@ -8,6 +8,9 @@
 set -euo pipefail
 build=$(realpath "$1")
 stage="$build/install-check"
+hidden="$build/assets.hidden-by-install-check"
+# A run killed while the build's assets were hidden put them back first.
+if [ -d "$hidden" ] && [ ! -e "$build/assets" ]; then mv "$hidden" "$build/assets"; fi
 rm -rf "$stage"
 mkdir -p "$stage"
 cmake --install "$build" --prefix "$stage/prefix" > "$stage/install.log"
@@ -43,7 +46,7 @@ run() {
     { cat "$stage/$name.log"; fail "$exe failed"; }
 }
 run "$build/bingo" build
-hidden="$build/assets.hidden-by-install-check"
+# (Nothing else may use this build folder meanwhile: the Release build is not tested in place.)
 mv "$build/assets" "$hidden"
 trap 'mv "$hidden" "$build/assets"' EXIT
 run "$p/bin/bingo" installed
