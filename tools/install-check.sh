@@ -2,7 +2,7 @@
 # Installs a built tree into a scratch prefix and checks what a user gets: the layout, the desktop
 # entry, the icons and the AppStream metadata, then runs the INSTALLED program headless to a
 # screenshot with the build's own asset folder hidden, so it can only work from its prefix. Also
-# builds the .deb and checks that it declares its library dependencies.
+# builds the .deb, checks that it declares its library dependencies, and runs its program unpacked.
 #
 #   tools/install-check.sh BUILD_DIR
 set -euo pipefail
@@ -36,8 +36,21 @@ desktop-file-validate "$p/share/applications/$app.desktop"
 appstreamcli validate --no-net "$p/share/metainfo/$app.metainfo.xml" > "$stage/appstream.log" ||
   { cat "$stage/appstream.log"; fail "metainfo does not validate"; }
 
-# The installed program, from elsewhere, with the build's assets out of reach and the player's data
-# under scratch XDG folders; its first frames must be the build's, pixel for pixel.
+# The package: built by CPack, with dpkg-shlibdeps' dependencies, unpacked into the scratch folder.
+(cd "$build" && cpack -G DEB > "$stage/cpack.log" 2>&1) || { cat "$stage/cpack.log"; fail "cpack failed"; }
+deb=$(ls -t "$build"/bingo_*.deb | head -n1)
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libsdl2 libsdl2-mixer libsdl2-ttf libsqlite3 libcurl fonts-dejavu-core; do
+  echo "$depends" | grep -q "$lib" || fail "$deb does not depend on $lib (Depends: $depends)"
+done
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/bingo ./usr/share/bingo/assets/sprites/manifest.json "./usr/share/applications/$app.desktop"; do
+  grep -q " $f\$" <<< "$contents" || fail "$deb has no ${f#.}"
+done
+dpkg-deb -x "$deb" "$stage/deb"
+
+# The installed and the packaged program, from elsewhere, with the build's assets out of reach and
+# the player's data under scratch XDG folders: their first screen must be the build's, pixel for pixel.
 run() {
   local exe=$1 name=$2
   (cd "$stage" && env -u BINGO_ASSETS HOME="$stage/home-$name" XDG_DATA_HOME="$stage/xdg-data-$name" \
@@ -49,26 +62,17 @@ run "$build/bingo" build
 # (Nothing else may use this build folder meanwhile: the Release build is not tested in place.)
 mv "$build/assets" "$hidden"
 trap 'mv "$hidden" "$build/assets"' EXIT
-run "$p/bin/bingo" installed
-file "$stage/installed.png" | grep -q "PNG image data" || fail "no screenshot from the installed program"
-cmp -s "$stage/build.png" "$stage/installed.png" ||
-  fail "the installed program draws another first screen than the build ($stage/installed.png)"
-[ -d "$stage/xdg-data-installed/Bingo" ] || fail "the player's data is not under XDG_DATA_HOME"
-if grep -q "No sprite manifest\|No font at" "$stage/installed.log"; then
-  cat "$stage/installed.log"; fail "the installed program did not find its assets or fonts"
-fi
+for name in installed packaged; do
+  if [ $name = installed ]; then exe="$p/bin/bingo"; else exe="$stage/deb/usr/bin/bingo"; fi
+  run "$exe" $name
+  file "$stage/$name.png" | grep -q "PNG image data" || fail "no screenshot from $exe"
+  cmp -s "$stage/build.png" "$stage/$name.png" ||
+    fail "$exe draws another first screen than the build ($stage/$name.png)"
+  [ -d "$stage/xdg-data-$name/Bingo" ] || fail "$exe keeps the player's data elsewhere than XDG_DATA_HOME"
+  if grep -q "No sprite manifest\|No font at" "$stage/$name.log"; then
+    cat "$stage/$name.log"; fail "$exe did not find its assets or fonts"
+  fi
+done
 mv "$hidden" "$build/assets"
 trap - EXIT
-
-# The package: built by CPack, with dpkg-shlibdeps' dependencies.
-(cd "$build" && cpack -G DEB > "$stage/cpack.log" 2>&1) || { cat "$stage/cpack.log"; fail "cpack failed"; }
-deb=$(ls -t "$build"/bingo_*.deb | head -n1)
-depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2 libsdl2-mixer libsdl2-ttf libsqlite3 libcurl fonts-dejavu-core; do
-  echo "$depends" | grep -q "$lib" || fail "$deb does not depend on $lib (Depends: $depends)"
-done
-contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/bingo ./usr/share/bingo/assets/sprites/manifest.json "./usr/share/applications/$app.desktop"; do
-  grep -q " $f\$" <<< "$contents" || fail "$deb has no ${f#.}"
-done
 echo "install-check: $p and $(basename "$deb") are good"
