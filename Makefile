@@ -6,7 +6,7 @@ SAN_BUILD  ?= build-san
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build play test san-test release-check fuzz bench clean format
+.PHONY: all deps configure build play test san-test release-check install-check package fuzz bench clean format
 
 all: build
 
@@ -46,6 +46,18 @@ release-check: deps $(REL_BUILD)/build.ninja
 	cmake --build $(REL_BUILD) -j $(JOBS)
 	./$(REL_BUILD)/bingo --headless --autoplay 2 --seed 1 --data-dir $(REL_BUILD)/check-data > /dev/null
 	rm -rf $(REL_BUILD)/check-data
+
+# The Release build installed into a scratch prefix (build-rel/install-check/prefix) and checked as a
+# user gets it: layout, desktop entry, icons, AppStream metadata, the installed program run headless
+# to a screenshot with the build's assets hidden, and the .deb with its dependencies. Reuses the
+# release-check build.
+install-check: release-check
+	bash tools/install-check.sh $(REL_BUILD)
+
+# A .deb of the Release build (CPack; dependencies from dpkg-shlibdeps), written into build-rel/.
+package: deps $(REL_BUILD)/build.ninja
+	cmake --build $(REL_BUILD) -j $(JOBS)
+	cd $(REL_BUILD) && cpack -G DEB
 
 # Short fuzzing runs of every target (needs the sanitizer build).
 fuzz: san-test

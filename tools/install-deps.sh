@@ -11,6 +11,8 @@ packages=(
   libcurl4-openssl-dev openssl python3-aiosmtpd
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   fonts-dejavu-core
+  libespeak-ng-dev espeak-ng-data
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

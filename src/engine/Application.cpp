@@ -65,17 +65,24 @@ void Application::configPath(const std::string& dir) {
     g_configPath = dir;
 }
 
+// Where an installed program keeps its assets, from its own folder (<prefix>/bin ->
+// <prefix>/share/bingo/assets); the build passes the layout it installs.
+#ifndef BINGO_INSTALLED_ASSETS
+#define BINGO_INSTALLED_ASSETS "../share/bingo/assets"
+#endif
+
 std::string Application::assetPath() {
     if (!g_assetPath.empty()) return g_assetPath;
     if (const char* env = std::getenv("BINGO_ASSETS"); env && *env) return g_assetPath = env;
     std::error_code ec;
-    if (std::filesystem::is_directory(BINGO_ASSET_DIR, ec)) return g_assetPath = BINGO_ASSET_DIR;
-    // Installed layout: <prefix>/bin/bingo and <prefix>/share/bingo/assets.
+    // An installed program uses its own prefix first, so a build folder left on the machine (or a
+    // package built elsewhere) never feeds it other assets.
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        auto installed = exe.parent_path().parent_path() / "share" / "bingo" / "assets";
+        auto installed = (exe.parent_path() / BINGO_INSTALLED_ASSETS).lexically_normal();
         if (std::filesystem::is_directory(installed, ec)) return g_assetPath = installed.string();
     }
+    // Run from the build folder: the assets the build wrote.
     return g_assetPath = BINGO_ASSET_DIR;
 }
 void Application::assetPath(const std::string& dir) {

@@ -18,7 +18,8 @@ public:
     // The settings folder: $XDG_CONFIG_HOME/<product>, else ~/.config/<product>.
     static std::string configPath();
     static void configPath(const std::string& dir);
-    // Where the shipped assets are: BINGO_ASSETS, else the build's asset folder, else the installed one.
+    // Where the shipped assets are: BINGO_ASSETS, else the installed ones beside the program
+    // (<prefix>/share/bingo/assets), else the build's asset folder.
     static std::string assetPath();
     static void assetPath(const std::string& dir);
 

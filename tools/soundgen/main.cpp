@@ -1,8 +1,8 @@
-// Writes the game's sounds as small WAV files: effects, two looping tunes and the caller's voice for
-// every ball ("1" ... "75"), all synthesised. A recording of the same name in the source folder
-// wins: its clip is not generated.
+// Writes the game's sounds as small WAV files: effects and two looping tunes, synthesised, and the
+// caller's voice for every ball ("1" ... "75", spoken "B, 1" ... "O, 75" by espeak-ng). A recording of
+// the same name in the source folder wins: its clip is not generated.
 //
-//   soundgen OUT_DIR [SOURCE_DIR]
+//   soundgen OUT_DIR [SOURCE_DIR] [--only NAME,...]
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,13 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <espeak-ng/speak_lib.h>
+
 namespace {
 
-// Samples a second: effects and tunes at 22050, the caller's voice at 11025 (it has nothing higher).
-int kRate = 22050;
+// Samples a second, for every clip.
+constexpr int kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
 
 using Buffer = std::vector<float>;
@@ -89,76 +93,119 @@ void Hiss(Buffer& b, double start, double dur, double vol, double bright0, doubl
     }
 }
 
-// Two-pole resonator, for the vowels of the caller.
-struct Resonator {
-    double a1 = 0, a2 = 0, g = 0, y1 = 0, y2 = 0;
-    void Tune(double f, double bw) {
-        double r = std::exp(-kPi * bw / kRate), c = std::cos(2 * kPi * f / kRate);
-        a1 = 2 * r * c, a2 = -r * r, g = 1 - r;
+// The caller's voice: espeak-ng reads the ball as players say it ("B, 12"; the comma is the caller's
+// breath between letter and number) into samples at the tool's rate.
+class Caller {
+public:
+    Caller() {
+        // Synchronous: no audio device, samples come back through the callback.
+        int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        ok_ = rate > 0 && espeak_SetVoiceByName("en-us") == EE_OK;
+        if (!ok_) return;
+        rate_ = rate;
+        espeak_SetSynthCallback(&Caller::Collect);
+        espeak_SetParameter(espeakRATE, 150, 0);  // words a minute: a clear, unhurried call
+        espeak_SetParameter(espeakPITCH, 45, 0);
+        espeak_SetParameter(espeakVOLUME, 100, 0);
     }
-    double Step(double x) {
-        double y = g * x + a1 * y1 + a2 * y2;
-        y2 = y1, y1 = y;
-        return y;
+    ~Caller() {
+        if (ok_) espeak_Terminate();
     }
+    Caller(const Caller&) = delete;
+    Caller& operator=(const Caller&) = delete;
+
+    bool ok() const { return ok_; }
+
+    // The spoken text, resampled to kRate; empty when the synthesiser failed.
+    Buffer Say(const std::string& text) {
+        heard_.clear();
+        if (!ok_) return {};
+        if (espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                         this) != EE_OK ||
+            espeak_Synchronize() != EE_OK)
+            return {};
+        return Resample(heard_, rate_);
+    }
+
+private:
+    static int Collect(short* samples, int count, espeak_EVENT* events) {
+        auto* self = events ? static_cast<Caller*>(events->user_data) : nullptr;
+        if (self && samples)
+            for (int i = 0; i < count; ++i) self->heard_.push_back(float(samples[i]) / 32768.f);
+        return 0;  // go on
+    }
+    // Linear resampling: speech has nothing near either rate's top.
+    static Buffer Resample(const Buffer& in, int from) {
+        if (from == kRate || in.empty()) return in;
+        size_t n = size_t(double(in.size()) * kRate / from);
+        Buffer out(n);
+        for (size_t i = 0; i < n; ++i) {
+            double x = double(i) * from / kRate;
+            size_t k = size_t(x);
+            double f = x - double(k);
+            float a = in[std::min(k, in.size() - 1)], b = in[std::min(k + 1, in.size() - 1)];
+            out[i] = float(a + (b - a) * f);
+        }
+        return out;
+    }
+
+    bool ok_ = false;
+    int rate_ = 22050;
+    Buffer heard_;
 };
 
-struct Vowel {
-    double f1a, f2a, f1b, f2b;  // formants at the start and end (a glide for diphthongs)
-};
+// How a ball is called: its column's letter, then its number.
+std::string CallText(int number) {
+    return std::string(1, "BINGO"[(number - 1) / 15]) + ", " + std::to_string(number);
+}
 
-// A voiced syllable: a buzz at a falling pitch through two moving formants, with an optional burst of
-// breath before it for the consonant.
-void Syllable(Buffer& b, double start, double dur, double pitch, Vowel v, double vol, double burst,
-              Noise& rnd) {
-    if (burst > 0) Hiss(b, start, 0.05, vol * burst, 0.6, 0.3, 30, rnd);
-    double s0 = start + (burst > 0 ? 0.035 : 0);
-    size_t s = At(s0), n = At(dur);
-    Ensure(b, s + n);
-    Resonator r1, r2, r3;
-    double phase = 0;
-    for (size_t i = 0; i < n; ++i) {
-        double t = double(i) / kRate, u = double(i) / double(n);
-        double glide = u * u * (3 - 2 * u);
-        r1.Tune(v.f1a + (v.f1b - v.f1a) * glide, 90);
-        r2.Tune(v.f2a + (v.f2b - v.f2a) * glide, 120);
-        r3.Tune(2600, 200);
-        double f = pitch * (1.08 - 0.16 * u);
-        phase += f / kRate;
-        double src = (phase - std::floor(phase)) * 2 - 1 + 0.05 * rnd();
-        double y = r1.Step(src) * 1.0 + r2.Step(src) * 0.6 + r3.Step(src) * 0.15;
-        double env = std::min(1.0, t / 0.02) * std::min(1.0, (1 - u) * 8);
-        b[s + i] += float(vol * env * y * 3.0);
+// Cuts the silence before and after the voice (below 1/50 of its peak), keeping a few milliseconds and
+// a short fade at each end so that the cut does not click.
+void TrimSilence(Buffer& b) {
+    float peak = 0;
+    for (float v : b) peak = std::max(peak, std::fabs(v));
+    if (peak <= 0) {
+        b.clear();
+        return;
+    }
+    float floor = peak / 50;
+    size_t first = 0, last = b.size();
+    while (first < b.size() && std::fabs(b[first]) < floor) ++first;
+    while (last > first && std::fabs(b[last - 1]) < floor) --last;
+    size_t keep = At(0.01);
+    first = first > keep ? first - keep : 0;
+    last = std::min(b.size(), last + keep);
+    b = Buffer(b.begin() + std::ptrdiff_t(first), b.begin() + std::ptrdiff_t(last));
+    size_t fade = std::min(At(0.005), b.size() / 2);
+    for (size_t i = 0; i < fade; ++i) {
+        float g = float(i) / float(fade);
+        b[i] *= g, b[b.size() - 1 - i] *= g;
     }
 }
 
-// Vowels of the letters and digits as spoken: B, I, N, G, O and zero to nine.
-const Vowel kLetter[5] = {{270, 2290, 270, 2290},
-                          {730, 1090, 300, 2200},
-                          {530, 1840, 500, 1700},
-                          {270, 2290, 270, 2290},
-                          {570, 840, 320, 800}};
-const double kLetterBurst[5] = {0.5, 0, 0.25, 0.6, 0};
-const Vowel kDigit[10] = {{300, 2200, 450, 900},  {640, 1190, 600, 1100}, {300, 870, 300, 870},
-                          {270, 2290, 270, 2290}, {570, 840, 500, 900},   {730, 1090, 300, 2200},
-                          {390, 1990, 390, 1990}, {530, 1840, 500, 1600}, {530, 1840, 280, 2250},
-                          {730, 1090, 300, 2200}};
-const double kDigitBurst[10] = {0.6, 0.1, 0.5, 0.6, 0.6, 0.5, 0.7, 0.6, 0, 0.3};
+float Rms(const Buffer& b) {
+    double sum = 0;
+    for (float v : b) sum += double(v) * v;
+    return b.empty() ? 0.f : float(std::sqrt(sum / double(b.size())));
+}
 
-Buffer BallCall(int number) {
-    Buffer b;
-    Noise rnd;
-    int letter = (number - 1) / 15;
-    Syllable(b, 0.0, 0.24, 190, kLetter[letter], 0.5, kLetterBurst[letter], rnd);
-    std::string digits = std::to_string(number);
-    double t = 0.32;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        int d = digits[i] - '0';
-        double pitch = i + 1 == digits.size() ? 165 : 180;
-        Syllable(b, t, 0.2, pitch, kDigit[d], 0.5, kDigitBurst[d], rnd);
-        t += 0.24;
+// Speech peaks far above its average, so a peak level alone leaves it quieter than the effects beside
+// it: the call is brought to an average level near theirs, and its few loudest peaks are rounded off
+// softly instead of clipped.
+void LevelVoice(Buffer& b, float rms, float ceiling) {
+    float now = Rms(b);
+    if (now <= 0) return;
+    float gain = rms / now;
+    for (float& v : b) {
+        float x = v * gain;
+        float m = std::fabs(x);
+        if (m > ceiling * 0.8f) {
+            // Above 80 % of the ceiling, approach it smoothly.
+            float knee = ceiling * 0.8f, room = ceiling - knee;
+            m = knee + room * std::tanh((m - knee) / room);
+        }
+        v = std::copysign(m, x);
     }
-    return b;
 }
 
 // A loop of bars: melody, bass, chords and a light beat. Tails are folded back into the start, so
@@ -201,8 +248,7 @@ void Normalise(Buffer& b, float peak) {
         for (float& v : b) v *= peak / m;
 }
 
-bool WriteWav(const std::filesystem::path& file, Buffer b, float peak = 0.7f) {
-    Normalise(b, peak);
+bool WriteWav(const std::filesystem::path& file, const Buffer& b) {
     std::ofstream out(file, std::ios::binary);
     if (!out) return false;
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -282,13 +328,31 @@ Buffer Effect(const std::string& name) {
 
 }  // namespace
 
+// The average level of a clip where it sounds: over the span between its first and last sample above
+// 1/50 of its peak, as the trimmed voice is measured.
+float ActiveRms(const Buffer& b) {
+    Buffer t = b;
+    TrimSilence(t);
+    return Rms(t);
+}
+
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: soundgen OUT_DIR [SOURCE_DIR]\n");
+    // OUT_DIR [SOURCE_DIR] [--only NAME,NAME...]: --only writes just those clips (the tests use it).
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::set<std::string> only;
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i] == "--only" && i + 1 < args.size()) {
+            std::stringstream list(args[i + 1]);
+            for (std::string n; std::getline(list, n, ',');) only.insert(n);
+            args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i) + 2);
+            break;
+        }
+    if (args.empty() || args.size() > 2) {
+        std::fprintf(stderr, "usage: soundgen OUT_DIR [SOURCE_DIR] [--only NAME,...]\n");
         return 2;
     }
-    std::filesystem::path out = argv[1];
-    std::filesystem::path source = argc > 2 ? argv[2] : "";
+    std::filesystem::path out = args[0];
+    std::filesystem::path source = args.size() > 1 ? args[1] : "";
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     auto recorded = [&](const std::string& name) {
@@ -298,7 +362,9 @@ int main(int argc, char** argv) {
         return false;
     };
     int written = 0, failed = 0;
+    // peak > 0: brought to that peak; else written as it is.
     auto emit = [&](const std::string& name, const std::function<Buffer()>& make, float peak = 0.7f) {
+        if (!only.empty() && !only.count(name)) return;
         if (recorded(name)) {
             // A recording in another format must not be shadowed by an older generated file; a
             // recorded WAV is the copied recording itself.
@@ -306,14 +372,32 @@ int main(int argc, char** argv) {
                 std::filesystem::remove(out / (name + ".wav"), ec);
             return;
         }
-        if (WriteWav(out / (name + ".wav"), make(), peak))
+        Buffer b = make();
+        if (b.empty()) {
+            ++failed, std::fprintf(stderr, "soundgen: no sound made for %s\n", name.c_str());
+            return;
+        }
+        if (peak > 0) Normalise(b, peak);
+        if (WriteWav(out / (name + ".wav"), b))
             ++written;
         else
             ++failed, std::fprintf(stderr, "soundgen: cannot write %s\n", (out / (name + ".wav")).c_str());
     };
-    for (const char* e : {"click", "buff", "fly_doller", "fly_gold", "get_bingo", "get_dollers", "line",
-                          "reward_ball", "roll", "roll_stop", "sw_bubble", "turntable", "turntable_reward"})
-        emit(e, [e] { return Effect(e); });
+    const char* effects[] = {"click",       "buff",      "fly_doller",      "fly_gold", "get_bingo",
+                             "get_dollers", "line",      "reward_ball",     "roll",     "roll_stop",
+                             "sw_bubble",   "turntable", "turntable_reward"};
+    // The calls are levelled to the middle of the effects' levels, so a call is heard as clearly as a
+    // daub or a line beside the music.
+    std::vector<float> levels;
+    for (const char* e : effects) {
+        Buffer b = Effect(e);
+        Normalise(b, 0.7f);
+        levels.push_back(ActiveRms(b));
+        emit(
+            e, [b] { return b; }, 0);
+    }
+    std::nth_element(levels.begin(), levels.begin() + std::ptrdiff_t(levels.size() / 2), levels.end());
+    const float callLevel = levels[levels.size() / 2];
     // Home: easy going in C; game: quicker, brighter in F.
     emit(
         "bgm",
@@ -331,8 +415,26 @@ int main(int argc, char** argv) {
                         128, 1.0, Wave::Square);
         },
         0.5f);
-    kRate = 11025;
-    for (int n = 1; n <= 75; ++n) emit(std::to_string(n), [n] { return BallCall(n); });
-    std::printf("soundgen: %d clips in %s\n", written, out.c_str());
+    bool needCaller = false;
+    for (int n = 1; n <= 75; ++n)
+        needCaller |= (only.empty() || only.count(std::to_string(n))) && !recorded(std::to_string(n));
+    if (needCaller) {
+        Caller caller;
+        if (!caller.ok()) {
+            std::fprintf(stderr, "soundgen: espeak-ng cannot start (is espeak-ng-data installed?)\n");
+            return 1;
+        }
+        for (int n = 1; n <= 75; ++n)
+            emit(
+                std::to_string(n),
+                [&caller, n, callLevel] {
+                    Buffer b = caller.Say(CallText(n));
+                    TrimSilence(b);
+                    LevelVoice(b, callLevel, 0.95f);
+                    return b;
+                },
+                0);
+    }
+    std::printf("soundgen: %d clips in %s (calls at RMS %.3f)\n", written, out.c_str(), double(callLevel));
     return failed ? 1 : 0;
 }
