@@ -337,10 +337,12 @@ const Texture* SpriteLibrary::Get(const std::string& path) {
 }
 
 void SpriteLibrary::ClearCache() {
+    ++generation_;
     cache_.clear();
 }
 
 void SpriteLibrary::Reset() {
+    ++generation_;
     cache_.clear();
     exact_.clear();
     patterns_.clear();
