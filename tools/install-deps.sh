@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev openssl python3-aiosmtpd
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   fonts-dejavu-core
+  xvfb xdotool  # bench/idle_window.sh: the window's CPU on a still screen and in a game
 )
 
 missing=()
