@@ -71,6 +71,10 @@ public:
 
     // Pixels per canvas unit at which recipes are painted.
     float recipeScale = 1;
+    // Paints recipes for a window showing the canvas at this scale: at the nearest halving at or above
+    // it (1, 1/2, 1/4, 1/8), the level the painter would otherwise filter down to from a full-size
+    // picture. Pictures already made are made again when that changes the scale.
+    void FitRecipesTo(float scale);
 
 private:
     struct Entry {

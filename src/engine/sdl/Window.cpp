@@ -13,6 +13,7 @@
 #include "engine/Runtime.h"
 #include "engine/tween/Tween.h"
 #include "engine/render/Frame.h"
+#include "engine/render/Sprites.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine::sdl {
@@ -121,6 +122,7 @@ void Window::Resize() {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
     frame_ = render::Image(w, h);
     exposed_ = true;
+    render::SpriteLibrary::Shared().FitRecipesTo(render::Viewport::Fit(w, h).scale);
     viewport_ = render::Viewport::Fit(w, h);
     input_.Place(viewport_, ppp);
 }
