@@ -60,6 +60,7 @@ DrawList BusyFrame() {
 void BM_RenderBusyFrame(benchmark::State& state) {
     DrawList list = BusyFrame();
     Image target(int(state.range(0)), int(state.range(1)));
+    SpriteLibrary::Shared().FitRecipesTo(Viewport::Fit(target.width, target.height).scale);  // as the window does
     SoftwareRenderer renderer;
     renderer.threads = int(state.range(2));
     renderer.Render(list, target);  // pictures and characters are made on first use, not timed
@@ -95,6 +96,7 @@ void BM_RenderWheelLabels(benchmark::State& state) {
         list.Add(t);
     }
     Image target(540, 960);
+    SpriteLibrary::Shared().FitRecipesTo(0.5f);
     SoftwareRenderer renderer;
     renderer.threads = 1;
     renderer.Render(list, target);
@@ -126,6 +128,7 @@ namespace {
 void BM_RenderBusyFrameUnchanged(benchmark::State& state) {
     DrawList list = BusyFrame();
     Image target(540, 960);
+    SpriteLibrary::Shared().FitRecipesTo(0.5f);
     SoftwareRenderer renderer;
     renderer.threads = 1;
     renderer.Render(list, target);
@@ -167,6 +170,7 @@ std::vector<DrawList>& GameFrames() {
 void BM_RenderFourCardGame(benchmark::State& state) {
     std::vector<DrawList>& frames = GameFrames();
     Image target(540, 960);
+    SpriteLibrary::Shared().FitRecipesTo(0.5f);
     SoftwareRenderer renderer;
     renderer.threads = int(state.range(0));
     for (auto& f : frames) renderer.Render(f, target);  // pictures and characters made, not timed
@@ -216,6 +220,7 @@ void BM_RenderDaubFrame(benchmark::State& state) {
         }, c);
     }
     Image target(540, 960);
+    SpriteLibrary::Shared().FitRecipesTo(0.5f);
     SoftwareRenderer renderer;
     renderer.threads = 1;
     renderer.Render(still, target);

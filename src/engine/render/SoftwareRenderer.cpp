@@ -289,8 +289,10 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                         int ix = int(cx);
                         unsigned fx = unsigned((cx - float(ix)) * 256.f);
                         int ix1 = std::min(ix + 1, txMax);
-                        uint32_t top = Lerp2(r0[ix], r0[ix1], fx);
-                        uint32_t c = fy ? Lerp2(top, Lerp2(r1[ix], r1[ix1], fx), fy) : top;
+                        // A picture at the window's scale often lands on whole texels: no filtering
+                        // to do (a blend by 0 is the texel itself).
+                        uint32_t top = fx ? Lerp2(r0[ix], r0[ix1], fx) : r0[ix];
+                        uint32_t c = fy ? Lerp2(top, fx ? Lerp2(r1[ix], r1[ix1], fx) : r1[ix], fy) : top;
                         if (evenTint < 256) c = Scale4(c, evenTint);
                         if (c >> 24) *d = Over4(c, *d);
                     }
