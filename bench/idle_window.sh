@@ -33,9 +33,9 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)
 t0=$(ticks)
 if [ "$mode" = game ]; then
-    # The call button (bottom right of the rack) every two seconds.
+    # The call button (top left, under the bar) every two seconds.
     for _ in $(seq $(( secs / 2 ))); do
-        xdotool mousemove --window "$win" 470 880 click 1 || true
+        xdotool mousemove --window "$win" 70 150 click 1 || true
         sleep 2
     done
 else
