@@ -283,11 +283,16 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                     unsigned fy = unsigned((cy - float(iy)) * 256.f);
                     const uint32_t* r0 = tex32 + size_t(iy) * size_t(tw);
                     const uint32_t* r1 = tex32 + size_t(std::min(iy + 1, tyMax)) * size_t(tw);
-                    const float rowX = ay * yc + ac - 0.5f;
+                    // Along the row in 16.16 fixed point, from the pixel's own x (whole numbers
+                    // only: no conversions between float and int in the loop).
+                    const int64_t axF = std::llround(double(ax) * 65536.0);
+                    const int64_t x0F = std::llround((double(ay) * yc + ac - 0.5 + double(ax) * 0.5) * 65536.0);
+                    const int64_t loF = int64_t(std::ceil(double(txLo) * 65536.0));
+                    const int64_t hiF = std::max(loF, int64_t(std::floor(double(txHi) * 65536.0)));
                     for (int x = xi0; x < xi1; ++x, ++d) {
-                        float cx = std::clamp(ax * (float(x) + 0.5f) + rowX, txLo, txHi);
-                        int ix = int(cx);
-                        unsigned fx = unsigned((cx - float(ix)) * 256.f);
+                        const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
+                        int ix = int(XF >> 16);
+                        unsigned fx = unsigned(XF >> 8) & 255u;
                         int ix1 = std::min(ix + 1, txMax);
                         // A picture at the window's scale often lands on whole texels: no filtering
                         // to do (a blend by 0 is the texel itself).

@@ -122,7 +122,6 @@ void Window::Resize() {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
     frame_ = render::Image(w, h);
     exposed_ = true;
-    render::SpriteLibrary::Shared().FitRecipesTo(render::Viewport::Fit(w, h).scale);
     viewport_ = render::Viewport::Fit(w, h);
     input_.Place(viewport_, ppp);
 }
@@ -288,6 +287,8 @@ bool Window::PumpEvents(InputQueue& queue) {
 bool Window::Present(const render::DrawList& list) {
     if (!window_) return false;
     Resize();
+    // Every frame, not only on a resize: a screenshot at another size may have changed the scale.
+    render::SpriteLibrary::Shared().FitRecipesTo(viewport_.scale);
     painter_.Render(list, frame_);
     const std::vector<render::PixelRect> whole{{0, 0, frame_.width, frame_.height}};
     const std::vector<render::PixelRect>& rects = exposed_ ? whole : painter_.damage();
