@@ -5,13 +5,20 @@
 #include <cmath>
 #include <string>
 
+#include "BenchGame.h"
+#include "engine/SceneDraw.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Sprites.h"
+#include "game/bingo/BaseBingoGame.h"
 
 using namespace engine;
 using namespace engine::render;
 
 namespace {
+
+// The painter's, not the interface's of the same names.
+using Text = engine::render::Text;
+using Image = engine::render::Image;
 
 DrawList BusyFrame() {
     static const char* kSprites[] = {"Texture/items/coin",
@@ -53,10 +60,12 @@ DrawList BusyFrame() {
 void BM_RenderBusyFrame(benchmark::State& state) {
     DrawList list = BusyFrame();
     Image target(int(state.range(0)), int(state.range(1)));
+    SpriteLibrary::Shared().FitRecipesTo(Viewport::Fit(target.width, target.height).scale);  // as the window does
     SoftwareRenderer renderer;
     renderer.threads = int(state.range(2));
     renderer.Render(list, target);  // pictures and characters are made on first use, not timed
     for (auto _ : state) {
+        renderer.Invalidate();  // painted whole, as if everything had moved
         renderer.Render(list, target);
         benchmark::DoNotOptimize(target.pixels.data());
     }
@@ -87,10 +96,12 @@ void BM_RenderWheelLabels(benchmark::State& state) {
         list.Add(t);
     }
     Image target(540, 960);
+    SpriteLibrary::Shared().FitRecipesTo(0.5f);
     SoftwareRenderer renderer;
     renderer.threads = 1;
     renderer.Render(list, target);
     for (auto _ : state) {
+        renderer.Invalidate();
         renderer.Render(list, target);
         benchmark::DoNotOptimize(target.pixels.data());
     }
@@ -108,5 +119,123 @@ void BM_RasterizeRecipe(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Rasterize(r, 1));
 }
 BENCHMARK(BM_RasterizeRecipe)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The busy frame once more, unchanged: nothing is painted.
+void BM_RenderBusyFrameUnchanged(benchmark::State& state) {
+    DrawList list = BusyFrame();
+    Image target(540, 960);
+    SpriteLibrary::Shared().FitRecipesTo(0.5f);
+    SoftwareRenderer renderer;
+    renderer.threads = 1;
+    renderer.Render(list, target);
+    for (auto _ : state) {
+        renderer.Render(list, target);
+        benchmark::DoNotOptimize(target.pixels.data());
+    }
+    state.counters["pixels"] = double(renderer.damagedPixels());
+}
+BENCHMARK(BM_RenderBusyFrameUnchanged)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A running four-card game as the window paints it: 240 frames of draw lists recorded from the game
+// (calls every half second, dollar and coin flights on their way to the top bar), painted one after
+// another at 540 x 960 on one thread; "whole" repaints every frame from scratch, "changed" repaints
+// what differs from the frame before.
+std::vector<DrawList>& GameFrames() {
+    static std::vector<DrawList> frames = [] {
+        std::vector<DrawList> out;
+        BenchGame bench("render", 4);
+        GamePanel* game = bench.game;
+        game->ballCount = 1000000;
+        for (long frame = 0; frame < 240; ++frame) {
+            if (frame % 30 == 0) {
+                if (game->leftCallBalls.size() < 10) game->RestartGame();
+                game->CallBallClick();
+                GameData::CollectAward(1, 0.1);
+                GameData::CollectAward(2, 500);
+            }
+            bench.driver.Step();
+            DrawList list;
+            BuildDrawList(list);
+            out.push_back(std::move(list));
+        }
+        return out;
+    }();
+    return frames;
+}
+
+void BM_RenderFourCardGame(benchmark::State& state) {
+    std::vector<DrawList>& frames = GameFrames();
+    Image target(540, 960);
+    SpriteLibrary::Shared().FitRecipesTo(0.5f);
+    SoftwareRenderer renderer;
+    renderer.threads = int(state.range(0));
+    for (auto& f : frames) renderer.Render(f, target);  // pictures and characters made, not timed
+    size_t k = 0;
+    long long pixels = 0;
+    for (auto _ : state) {
+        if (state.range(1)) renderer.Invalidate();
+        renderer.Render(frames[k], target);
+        pixels += renderer.damagedPixels();
+        k = (k + 1) % frames.size();
+        benchmark::DoNotOptimize(target.pixels.data());
+    }
+    state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+    state.counters["commands"] = double(frames.back().size());
+    state.SetLabel(std::string(state.range(1) ? "whole" : "changed") +
+                   (state.range(0) == 1 ? ", one thread" : ", up to 4 threads"));
+}
+BENCHMARK(BM_RenderFourCardGame)
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One number daubed on a still four-card game: a daub mark appears over one card number, and goes
+// again; each frame differs from the one before by that mark alone.
+void BM_RenderDaubFrame(benchmark::State& state) {
+    DrawList still = GameFrames().back();
+    DrawList daubed;
+    bool placed = false;
+    for (const Command& c : still.commands()) {
+        std::visit([&](const auto& cmd) {
+            using T = std::decay_t<decltype(cmd)>;
+            if constexpr (std::is_same_v<T, PushClip>)
+                daubed.PushClipRect(cmd.rect);
+            else if constexpr (std::is_same_v<T, PopClip>)
+                daubed.PopClipRect();
+            else
+                daubed.Add(cmd);
+            if constexpr (std::is_same_v<T, Text>) {
+                if (!placed && cmd.text == "7") {
+                    daubed.Add(Quad::Rect(cmd.rect.x, cmd.rect.y, cmd.rect.w, cmd.rect.h, Color{1, 1, 1, 0.9f},
+                                          "Texture/items/qiu11"));
+                    placed = true;
+                }
+            }
+        }, c);
+    }
+    Image target(540, 960);
+    SpriteLibrary::Shared().FitRecipesTo(0.5f);
+    SoftwareRenderer renderer;
+    renderer.threads = 1;
+    renderer.Render(still, target);
+    renderer.Render(daubed, target);
+    long long pixels = 0;
+    bool on = false;
+    for (auto _ : state) {
+        renderer.Render(on ? still : daubed, target);
+        on = !on;
+        pixels += renderer.damagedPixels();
+        benchmark::DoNotOptimize(target.pixels.data());
+    }
+    state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+    state.SetLabel(placed ? "one daub, one thread" : "no number 7 found: nothing daubed");
+}
+BENCHMARK(BM_RenderDaubFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Start-up cost: process start until the home screen's first frame, and peak memory.
+# Start-up cost: process start until the home screen's first frame, beyond the loading screen's own
+# display time, and peak memory.
 # Usage: bench/startup.sh BUILD_DIR [RUNS]
-# The loading screen stays up for its display time of game time; headless runs simulate it, so the
-# wall time measured is the real work. The window run uses SDL's off-screen driver unless a display
-# is set (under Xvfb, run it with DISPLAY pointing there).
+# The loading screen stays up for 2 s of game time, then the home screen takes input. A run of 2.1 s
+# of game time ends on the home screen's first frames:
+#   headless: game time is simulated, so the whole wall time is work (start-up, the simulated frames
+#             of the loading screen, the home screen's first frame, shutdown);
+#   window:   game time is real time, so the wall time less 2.1 s is what start-up, painting and
+#             shutdown add to the display time.
+# The window uses SDL's off-screen driver unless SDL_VIDEODRIVER says otherwise (under Xvfb run it
+# with SDL_VIDEODRIVER=x11 and DISPLAY pointing there). Best of RUNS, peak RSS the largest seen.
 set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
@@ -11,10 +17,10 @@ bin="$build/bingo"
 data=$(mktemp -d)
 trap 'rm -rf "$data" "$data.time"' EXIT
 measure() {
-    local label=$1; shift
+    local label=$1 less=$2; shift 2
     local best=999999 rss=0
     for _ in $(seq "$runs"); do
-        rm -rf "$data"/*
+        rm -rf "${data:?}"/*
         local out
         /usr/bin/time -o "$data.time" -f "%e %M" "$@" --data-dir "$data" >/dev/null 2>&1
         out=$(tail -1 "$data.time")
@@ -22,11 +28,8 @@ measure() {
         best=$(awk -v a="$best" -v b="$t" 'BEGIN { print (b < a) ? b : a }')
         (( m > rss )) && rss=$m
     done
-    printf '%-10s best wall %ss, peak RSS %s MiB\n' "$label" "$best" "$(( rss / 1024 ))"
+    awk -v l="$label" -v b="$best" -v d="$less" -v r="$rss" \
+        'BEGIN { printf "%-9s best wall %.2f s, beyond the display time %3.0f ms, peak RSS %.1f MiB\n", l, b, (b - d) * 1000, r / 1024 }'
 }
-# 2.1 s of game time: the loading screen's 2 s display, then the home screen's first frame.
-measure headless "$bin" --headless --seconds 2.1
-# The window runs in real time at 60 frames a second: 130 frames take the display time plus the first
-# frames of the home screen; --frames 1 is the start-up alone.
-measure window-1 env SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER=dummy "$bin" --frames 1
-measure window env SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER=dummy "$bin" --frames 130
+measure headless 0 "$bin" --headless --seconds 2.1
+measure window 2.1 env SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER=dummy "$bin" --seconds 2.1

@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core
   libespeak-ng-dev espeak-ng-data
   desktop-file-utils appstream dpkg-dev file
+  xvfb xdotool  # bench/idle_window.sh: the window's CPU on a still screen and in a game
 )
 
 missing=()

@@ -170,6 +170,30 @@ size_t Routines::Count() {
                                              [](auto& c) { return !c->done && !c->cancelled && c->root; }));
 }
 
+double Routines::NextWake() {
+    double best = -1;
+    auto consider = [&](double s) { best = best < 0 ? std::max(0.0, s) : std::min(best, std::max(0.0, s)); };
+    for (auto& c : Chains()) {
+        if (c->done || c->cancelled || !c->root) continue;
+        switch (c->wait) {
+            case WaitKind::None:
+            case WaitKind::Frame:
+                consider(0);
+                break;
+            case WaitKind::Seconds:
+                // Game time runs at the time scale; stopped time never ends a wait.
+                if (Time::timeScale() > 0) consider((c->resumeAt - Time::timeAsDouble()) / Time::timeScale());
+                break;
+            case WaitKind::RealSeconds:
+                consider(c->resumeAt - Time::unscaledTime());
+                break;
+            case WaitKind::Until:
+                break;
+        }
+    }
+    return best;
+}
+
 void Routines::Clear() {
     auto all = std::move(Chains());
     Chains().clear();

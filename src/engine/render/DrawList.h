@@ -32,6 +32,9 @@ struct Quad {
     // A picture made while drawing (an erased cover), drawn instead of the sprite.
     std::shared_ptr<const Texture> texture;
 
+    // Same picture, place and look (a made picture by identity): the renderer repaints only what changed.
+    bool operator==(const Quad&) const = default;
+
     // An axis-aligned rect from its bottom-left corner and size.
     static Quad Rect(float x, float y, float w, float h, Color c = Color::white(), std::string sprite = {});
 };
@@ -56,13 +59,18 @@ struct Text {
     // Degrees anticlockwise about the box's centre: a label on a turned parent (a wheel's cell)
     // turns with it. 0 draws upright.
     float rotation = 0;
+
+    bool operator==(const Text&) const = default;
 };
 
 // Everything drawn until the matching pop is cut to the box (intersected with outer clips).
 struct PushClip {
     Box rect;
+    bool operator==(const PushClip&) const = default;
 };
-struct PopClip {};
+struct PopClip {
+    bool operator==(const PopClip&) const = default;
+};
 
 using Command = std::variant<Quad, Text, PushClip, PopClip>;
 

@@ -91,6 +91,7 @@ void Fonts::Trim() {
 }
 
 void Fonts::Clear() {
+    ++generation_;
     faces_.clear();
     glyphs_.clear();
 }

@@ -48,6 +48,8 @@ public:
     // Starts the caches anew when they have grown past their bounds. Glyphs handed out stay valid
     // until the next Trim or Clear, so a frame calls this once, before it asks for any.
     void Trim();
+    // Goes up with every Clear (and every Trim that clears): glyphs handed out before are gone.
+    unsigned generation() const { return generation_; }
 
 private:
     struct Face;
@@ -59,6 +61,7 @@ private:
     std::vector<uint8_t> fileData_[2];
     std::map<std::pair<int, bool>, std::unique_ptr<Face>> faces_;
     std::map<std::tuple<int, bool, char32_t>, Glyph> glyphs_;
+    unsigned generation_ = 0;
 };
 
 }  // namespace engine::render

@@ -1,6 +1,8 @@
 #include "engine/render/Frame.h"
 
 #include "engine/render/SoftwareRenderer.h"
+#include "engine/render/Sprites.h"
+#include "engine/render/Viewport.h"
 
 namespace engine::render {
 
@@ -27,6 +29,8 @@ void DrawScene(DrawList& list) {
 void SaveScreenshot(const std::string& file, int w, int h) {
     DrawList list;
     DrawScene(list);
+    // Pictures at the scale the window at this size would use, so both show the same.
+    if (w > 0 && h > 0) SpriteLibrary::Shared().FitRecipesTo(Viewport::Fit(w, h).scale);
     SavePng(list, w, h, file);
 }
 

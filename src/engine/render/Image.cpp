@@ -23,6 +23,7 @@ uint32_t BigEndian32(const uint8_t* p) {
 }  // namespace
 
 void Image::Fill(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    painted.value = 0;
     for (size_t i = 0; i < pixels.size(); i += 4) {
         pixels[i] = r;
         pixels[i + 1] = g;

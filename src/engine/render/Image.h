@@ -26,6 +26,20 @@ struct Image {
     uint8_t* at(int x, int y) { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
     const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
     void Fill(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+    // Which frame of which painter the pixels hold, so a painter can repaint only what changed since.
+    // A copy, a move or a fill holds none; whoever writes pixels by hand calls Invalidate on the
+    // painter.
+    struct PaintStamp {
+        unsigned long long value = 0;
+        PaintStamp() = default;
+        PaintStamp(const PaintStamp&) noexcept {}
+        PaintStamp& operator=(const PaintStamp&) noexcept {
+            value = 0;
+            return *this;
+        }
+    };
+    PaintStamp painted;
 };
 
 // The largest picture the game accepts from a file, each way.

@@ -61,20 +61,27 @@ Color Mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
+// std::lround for 0 <= v < 2^23, without the library call (it was a tenth of painting a recipe): the
+// part after the point is exact at these sizes, so halves round up as lround rounds them.
+inline uint8_t Round8(float v) {
+    int i = int(v);
+    return uint8_t(i + (v - float(i) >= 0.5f ? 1 : 0));
+}
+
 // Premultiplied colour over a canvas pixel, scaled by coverage.
 void Over(uint8_t* d, Color c, float cov) {
     float a = Sat(c.a) * cov;
     if (a <= 0) return;
     float k = 1 - a;
-    d[0] = uint8_t(std::lround(std::min(255.f, Sat(c.r) * a * 255.f + d[0] * k)));
-    d[1] = uint8_t(std::lround(std::min(255.f, Sat(c.g) * a * 255.f + d[1] * k)));
-    d[2] = uint8_t(std::lround(std::min(255.f, Sat(c.b) * a * 255.f + d[2] * k)));
-    d[3] = uint8_t(std::lround(std::min(255.f, a * 255.f + d[3] * k)));
+    d[0] = Round8(std::min(255.f, Sat(c.r) * a * 255.f + d[0] * k));
+    d[1] = Round8(std::min(255.f, Sat(c.g) * a * 255.f + d[1] * k));
+    d[2] = Round8(std::min(255.f, Sat(c.b) * a * 255.f + d[2] * k));
+    d[3] = Round8(std::min(255.f, a * 255.f + d[3] * k));
 }
 
 void Erase(uint8_t* d, float cov) {
     float k = 1 - Sat(cov);
-    for (int i = 0; i < 4; ++i) d[i] = uint8_t(std::lround(d[i] * k));
+    for (int i = 0; i < 4; ++i) d[i] = Round8(d[i] * k);
 }
 
 struct Box {

@@ -1,9 +1,13 @@
 #include "engine/render/SoftwareRenderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -269,27 +273,39 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
             if (!texPx) {
                 for (int x = xi0; x < xi1; ++x, ++d) *d = Over4(solid, *d);
             } else {
-                float X = ax * x0c + ay * yc + ac - 0.5f, Y = bx * x0c + by * yc + bc - 0.5f;
+                // Positions are worked out per pixel, never stepped along the row, so a pixel comes
+                // out the same whichever part of the row is painted.
                 if (bx == 0) {
                     // Upright: the picture row stays the same along the span.
+                    float Y = bx * x0c + by * yc + bc - 0.5f;
                     float cy = std::clamp(Y, tyLo, tyHi);
                     int iy = int(cy);
                     unsigned fy = unsigned((cy - float(iy)) * 256.f);
                     const uint32_t* r0 = tex32 + size_t(iy) * size_t(tw);
                     const uint32_t* r1 = tex32 + size_t(std::min(iy + 1, tyMax)) * size_t(tw);
-                    for (int x = xi0; x < xi1; ++x, ++d, X += ax) {
-                        float cx = std::clamp(X, txLo, txHi);
-                        int ix = int(cx);
-                        unsigned fx = unsigned((cx - float(ix)) * 256.f);
+                    // Along the row in 16.16 fixed point, from the pixel's own x (whole numbers
+                    // only: no conversions between float and int in the loop).
+                    const int64_t axF = std::llround(double(ax) * 65536.0);
+                    const int64_t x0F = std::llround((double(ay) * yc + ac - 0.5 + double(ax) * 0.5) * 65536.0);
+                    const int64_t loF = int64_t(std::ceil(double(txLo) * 65536.0));
+                    const int64_t hiF = std::max(loF, int64_t(std::floor(double(txHi) * 65536.0)));
+                    for (int x = xi0; x < xi1; ++x, ++d) {
+                        const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
+                        int ix = int(XF >> 16);
+                        unsigned fx = unsigned(XF >> 8) & 255u;
                         int ix1 = std::min(ix + 1, txMax);
-                        uint32_t top = Lerp2(r0[ix], r0[ix1], fx);
-                        uint32_t c = fy ? Lerp2(top, Lerp2(r1[ix], r1[ix1], fx), fy) : top;
+                        // A picture at the window's scale often lands on whole texels: no filtering
+                        // to do (a blend by 0 is the texel itself).
+                        uint32_t top = fx ? Lerp2(r0[ix], r0[ix1], fx) : r0[ix];
+                        uint32_t c = fy ? Lerp2(top, fx ? Lerp2(r1[ix], r1[ix1], fx) : r1[ix], fy) : top;
                         if (evenTint < 256) c = Scale4(c, evenTint);
                         if (c >> 24) *d = Over4(c, *d);
                     }
                 } else {
-                    for (int x = xi0; x < xi1; ++x, ++d, X += ax, Y += bx) {
-                        float cx = std::clamp(X, txLo, txHi), cy = std::clamp(Y, tyLo, tyHi);
+                    const float rowX = ay * yc + ac - 0.5f, rowY = by * yc + bc - 0.5f;
+                    for (int x = xi0; x < xi1; ++x, ++d) {
+                        float xc = float(x) + 0.5f;
+                        float cx = std::clamp(ax * xc + rowX, txLo, txHi), cy = std::clamp(bx * xc + rowY, tyLo, tyHi);
                         int ix = int(cx), iy = int(cy);
                         unsigned fx = unsigned((cx - float(ix)) * 256.f),
                                  fy = unsigned((cy - float(iy)) * 256.f);
@@ -325,8 +341,224 @@ const Image* PickLevel(const Texture& tex, const Frame& f, const Region& r) {
 
 }  // namespace
 
+// Threads that live as long as the renderer and paint bands of rows when asked; the caller paints
+// its share too and returns once every band is done.
+class SoftwareRenderer::Pool {
+public:
+    explicit Pool(int workers) {
+        for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Loop(); });
+    }
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> lk(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    int workers() const { return int(threads_.size()); }
+
+    void Run(int jobs, const std::function<void(int)>& job) {
+        std::unique_lock<std::mutex> lk(m_);
+        job_ = &job, next_ = 0, count_ = jobs, left_ = jobs;
+        ++round_;
+        wake_.notify_all();
+        Work(lk);
+        done_.wait(lk, [&] { return left_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    void Work(std::unique_lock<std::mutex>& lk) {
+        while (job_ && next_ < count_) {
+            int k = next_++;
+            const std::function<void(int)>* job = job_;
+            lk.unlock();
+            (*job)(k);
+            lk.lock();
+            if (--left_ == 0) done_.notify_all();
+        }
+    }
+    void Loop() {
+        std::unique_lock<std::mutex> lk(m_);
+        unsigned seen = 0;
+        for (;;) {
+            wake_.wait(lk, [&] { return stop_ || round_ != seen; });
+            if (stop_) return;
+            seen = round_;
+            Work(lk);
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    const std::function<void(int)>* job_ = nullptr;
+    int next_ = 0, count_ = 0, left_ = 0;
+    unsigned round_ = 0;
+    bool stop_ = false;
+};
+
+namespace {
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+// Whole pixels around a float box, one more on each side than the painter reaches.
+PixelRect Around(float minx, float miny, float maxx, float maxy) {
+    if (!(std::isfinite(minx) && std::isfinite(miny) && std::isfinite(maxx) && std::isfinite(maxy))) return {};
+    auto c = [](float v) { return std::clamp(v, -1e6f, 1e6f); };
+    return {int(std::floor(c(minx))) - 2, int(std::floor(c(miny))) - 2, int(std::ceil(c(maxx))) + 2,
+            int(std::ceil(c(maxy))) + 2};
+}
+
+// Fewer, larger boxes: two boxes become one where that paints few pixels more than the two, and at
+// most a handful are left (each box costs a pass over the list).
+void MergeRects(std::vector<PixelRect>& rects) {
+    constexpr size_t kMaxRects = 16;
+    constexpr long long kSlack = 32 * 32;
+    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelRect& r) { return r.empty(); }),
+                rects.end());
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                PixelRect u = Union(rects[i], rects[j]);
+                if (u.area() <= rects[i].area() + rects[j].area() + kSlack) {
+                    rects[i] = u;
+                    rects.erase(rects.begin() + long(j));
+                    merged = true;
+                    break;
+                }
+            }
+    }
+    while (rects.size() > kMaxRects) {
+        size_t bi = 0, bj = 1;
+        long long best = -1;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                long long cost = Union(rects[i], rects[j]).area() - rects[i].area() - rects[j].area();
+                if (best < 0 || cost < best) best = cost, bi = i, bj = j;
+            }
+        rects[bi] = Union(rects[bi], rects[bj]);
+        rects.erase(rects.begin() + long(bj));
+    }
+}
+
+}  // namespace
+
 SoftwareRenderer::SoftwareRenderer(SpriteLibrary& sprites, Fonts& fonts) : sprites_(sprites), fonts_(fonts) {}
 SoftwareRenderer::SoftwareRenderer() : SoftwareRenderer(SpriteLibrary::Shared(), Fonts::Shared()) {}
+SoftwareRenderer::~SoftwareRenderer() = default;
+
+long long SoftwareRenderer::damagedPixels() const {
+    long long n = 0;
+    for (const PixelRect& r : damage_) n += r.area();
+    return n;
+}
+
+SoftwareRenderer::Clip SoftwareRenderer::Bounds(const Command& cmd, const Prepared& p, const Viewport& vp) const {
+    PixelRect b;
+    if (auto* q = std::get_if<Quad>(&cmd)) {
+        if (q->color.a <= 0 || q->fillAmount <= 0) return {};
+        // The fourth corner follows from the other three, as the painter takes it.
+        Vector2 p0 = vp.ToPixel(q->corners[0]), pa = vp.ToPixel(q->corners[3]), pb = vp.ToPixel(q->corners[1]);
+        Vector2 pc = pa + pb - p0;
+        b = Around(std::min({p0.x, pa.x, pb.x, pc.x}), std::min({p0.y, pa.y, pb.y, pc.y}),
+                   std::max({p0.x, pa.x, pb.x, pc.x}), std::max({p0.y, pa.y, pb.y, pc.y}));
+    } else if (std::holds_alternative<Text>(cmd)) {
+        if (!p.text || p.text->glyphs.empty()) return {};
+        const PreparedText& t = *p.text;
+        float minx = 1e9f, miny = 1e9f, maxx = -1e9f, maxy = -1e9f;
+        for (const PreparedGlyph& g : t.glyphs) {
+            for (float dx : {0.f, float(g.glyph->width)})
+                for (float dy : {0.f, float(g.glyph->height)}) {
+                    float x = float(g.x) + dx, y = float(g.y) + dy;
+                    if (t.turned) {
+                        float ox = x - t.cx, oy = y - t.cy;
+                        x = t.cx + t.cos * ox + t.sin * oy, y = t.cy - t.sin * ox + t.cos * oy;
+                    }
+                    minx = std::min(minx, x), maxx = std::max(maxx, x);
+                    miny = std::min(miny, y), maxy = std::max(maxy, y);
+                }
+        }
+        b = Around(minx, miny, maxx, maxy);
+    } else {
+        return {};
+    }
+    b = Intersect(b, p.clip);
+    return b.empty() ? PixelRect{} : b;
+}
+
+std::vector<PixelRect> SoftwareRenderer::Diff(const DrawList& list, const Viewport& vp, const Clip& canvas,
+                                              bool reuse) {
+    const std::vector<Command>& cmds = list.commands();
+    const size_t n = cmds.size(), m = reuse ? last_.size() : 0;
+    prep_.assign(n, Prepared{});
+
+    // The clip each command is drawn in.
+    std::vector<Clip> clips{canvas};
+    for (size_t k = 0; k < n; ++k) {
+        prep_[k].clip = clips.back();
+        if (auto* pc = std::get_if<PushClip>(&cmds[k])) {
+            Vector2 tl = vp.ToPixel({pc->rect.x, pc->rect.y + pc->rect.h});
+            Vector2 br = vp.ToPixel({pc->rect.x + pc->rect.w, pc->rect.y});
+            auto px = [](float v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0; };
+            clips.push_back(Intersect(clips.back(), {px(tl.x), px(tl.y), px(br.x), px(br.y)}));
+        } else if (std::holds_alternative<PopClip>(cmds[k])) {
+            // An unmatched pop never removes the canvas itself.
+            if (clips.size() > 1) clips.pop_back();
+        }
+    }
+
+    auto same = [&](size_t k, size_t j) { return prep_[k].clip == lastPrep_[j].clip && cmds[k] == last_[j]; };
+    auto take = [&](size_t k, size_t j) {
+        Clip c = prep_[k].clip;
+        prep_[k] = lastPrep_[j];
+        prep_[k].clip = c;
+    };
+    // Everything that touches a cache happens here, on the calling thread: pictures are made and
+    // characters rasterised before the bands are painted side by side.
+    auto fresh = [&](size_t k) {
+        Prepared& p = prep_[k];
+        if (auto* q = std::get_if<Quad>(&cmds[k])) {
+            if (q->texture)
+                p.tex = q->texture.get();
+            else if (!q->sprite.empty() && q->color.a > 0 && q->fillAmount > 0)
+                p.tex = sprites_.Get(q->sprite);
+        } else if (auto* t = std::get_if<Text>(&cmds[k])) {
+            p.text = PrepareText(*t, vp);
+        }
+        p.bounds = Bounds(cmds[k], p, vp);
+    };
+
+    std::vector<PixelRect> damage;
+    // What both lists start and end with is drawn alike; in between, commands at the same place are
+    // paired when the lengths agree, else the whole stretch counts as changed.
+    size_t pre = 0;
+    while (pre < n && pre < m && same(pre, pre)) take(pre, pre), ++pre;
+    size_t suf = 0;
+    while (suf < n - pre && suf < m - pre && same(n - 1 - suf, m - 1 - suf)) take(n - 1 - suf, m - 1 - suf), ++suf;
+    const size_t midNew = n - pre - suf, midOld = m - pre - suf;
+    if (reuse && midNew == midOld) {
+        for (size_t i = pre; i < pre + midNew; ++i) {
+            if (same(i, i)) {
+                take(i, i);
+                continue;
+            }
+            fresh(i);
+            damage.push_back(prep_[i].bounds);
+            damage.push_back(lastPrep_[i].bounds);
+        }
+    } else {
+        for (size_t i = pre; i < pre + midNew; ++i) fresh(i), damage.push_back(prep_[i].bounds);
+        for (size_t j = pre; j < pre + midOld; ++j) damage.push_back(lastPrep_[j].bounds);
+    }
+    return damage;
+}
 
 void SoftwareRenderer::Render(const DrawList& list, Image& target) {
     Viewport vp = Viewport::Fit(target.width, target.height);
@@ -334,63 +566,86 @@ void SoftwareRenderer::Render(const DrawList& list, Image& target) {
                 std::min(target.width, int(std::lround(vp.offsetX + kCanvasWidth * vp.scale))),
                 std::min(target.height, int(std::lround(vp.offsetY + kCanvasHeight * vp.scale)))};
 
-    // Everything that touches a cache happens here, on the calling thread: pictures are made and
-    // characters rasterised before the bands are painted side by side.
     fonts_.Trim();
-    std::vector<Prepared> prep(list.size());
-    for (size_t k = 0; k < list.size(); ++k) {
-        const Command& cmd = list.commands()[k];
-        if (auto* q = std::get_if<Quad>(&cmd)) {
-            if (q->texture)
-                prep[k].tex = q->texture.get();
-            else if (!q->sprite.empty() && q->color.a > 0 && q->fillAmount > 0)
-                prep[k].tex = sprites_.Get(q->sprite);
-        } else if (auto* t = std::get_if<Text>(&cmd)) {
-            prep[k].text = PrepareText(*t, vp);
-        }
+    // What was drawn last is only worth comparing against when it is still what the picture holds
+    // and every picture and character it used is still there.
+    bool reuse = valid_ && stamp_ != 0 && target.painted.value == stamp_ && lastWidth_ == target.width && lastHeight_ == target.height && lastBar_ == barColor &&
+                 lastCanvas_ == canvasColor && spriteGeneration_ == sprites_.generation() &&
+                 fontGeneration_ == fonts_.generation() && recipeScale_ == sprites_.recipeScale;
+    std::vector<PixelRect> rects = Diff(list, vp, canvas, reuse);
+    const PixelRect whole{0, 0, target.width, target.height};
+    if (!reuse) {
+        rects = {whole};
+    } else {
+        for (PixelRect& r : rects) r = Intersect(r, whole);
+        MergeRects(rects);
     }
+    damage_ = rects;
+    if (!rects.empty()) Paint(list, target, vp, canvas, rects);
 
-    const uint8_t bar[4] = {To8(barColor.r * barColor.a), To8(barColor.g * barColor.a),
-                            To8(barColor.b * barColor.a), To8(barColor.a)};
-    const uint8_t cc[4] = {To8(canvasColor.r), To8(canvasColor.g), To8(canvasColor.b), 255};
-    auto band = [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < target.width; ++x) {
-                bool inCanvas = x >= canvas.x0 && x < canvas.x1 && y >= canvas.y0 && y < canvas.y1;
-                std::memcpy(target.at(x, y), inCanvas ? cc : bar, 4);
-            }
-        std::vector<Clip> clips{{canvas.x0, std::max(canvas.y0, y0), canvas.x1, std::min(canvas.y1, y1)}};
-        for (size_t k = 0; k < list.size(); ++k) {
-            const Command& cmd = list.commands()[k];
-            if (auto* q = std::get_if<Quad>(&cmd)) {
-                DrawQuad(*q, prep[k].tex, target, vp, clips.back());
-            } else if (std::holds_alternative<Text>(cmd)) {
-                if (prep[k].text) DrawText(*prep[k].text, target, clips.back());
-            } else if (auto* pc = std::get_if<PushClip>(&cmd)) {
-                Vector2 tl = vp.ToPixel({pc->rect.x, pc->rect.y + pc->rect.h});
-                Vector2 br = vp.ToPixel({pc->rect.x + pc->rect.w, pc->rect.y});
-                const Clip& o = clips.back();
-                auto px = [](float v) {
-                    return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0;
-                };
-                Clip c{std::max(o.x0, px(tl.x)), std::max(o.y0, px(tl.y)), std::min(o.x1, px(br.x)),
-                       std::min(o.y1, px(br.y))};
-                clips.push_back(c);
-            } else if (std::holds_alternative<PopClip>(cmd)) {
-                // An unmatched pop never removes the canvas itself.
-                if (clips.size() > 1) clips.pop_back();
-            }
+    last_ = list.commands();
+    lastPrep_.swap(prep_);
+    valid_ = true;
+    // Stamps are unique across renderers, so a picture painted by another one is never taken for ours.
+    static std::atomic<unsigned long long> stamps{0};
+    target.painted.value = stamp_ = ++stamps;
+    lastWidth_ = target.width, lastHeight_ = target.height;
+    lastBar_ = barColor, lastCanvas_ = canvasColor;
+    spriteGeneration_ = sprites_.generation(), fontGeneration_ = fonts_.generation();
+    recipeScale_ = sprites_.recipeScale;
+}
+
+void SoftwareRenderer::Paint(const DrawList& list, Image& target, const Viewport& vp, const Clip& canvas,
+                             const std::vector<PixelRect>& rects) {
+    const uint8_t bar8[4] = {To8(barColor.r * barColor.a), To8(barColor.g * barColor.a),
+                             To8(barColor.b * barColor.a), To8(barColor.a)};
+    const uint8_t cc8[4] = {To8(canvasColor.r), To8(canvasColor.g), To8(canvasColor.b), 255};
+    uint32_t bar = 0, cc = 0;
+    std::memcpy(&bar, bar8, 4);
+    std::memcpy(&cc, cc8, 4);
+    const std::vector<Command>& cmds = list.commands();
+    auto paint = [&](const PixelRect& r) {
+        for (int y = r.y0; y < r.y1; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(target.at(0, y));
+            bool inRows = y >= canvas.y0 && y < canvas.y1;
+            int c0 = inRows ? std::clamp(canvas.x0, r.x0, r.x1) : r.x1;
+            int c1 = inRows ? std::clamp(canvas.x1, c0, r.x1) : r.x1;
+            std::fill(row + r.x0, row + c0, bar);
+            std::fill(row + c0, row + c1, cc);
+            std::fill(row + c1, row + r.x1, bar);
+        }
+        for (size_t k = 0; k < cmds.size(); ++k) {
+            const Prepared& p = prep_[k];
+            Clip c = Intersect(p.bounds, r);
+            if (c.empty()) continue;
+            c = Intersect(p.clip, r);
+            if (auto* q = std::get_if<Quad>(&cmds[k]))
+                DrawQuad(*q, p.tex, target, vp, c);
+            else if (p.text)
+                DrawText(*p.text, target, c);
         }
     };
 
+    long long area = 0;
+    for (const PixelRect& r : rects) area += r.area();
     int n = threads > 0 ? threads : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    // Small repaints are not worth waking anyone for.
+    if (area < 64 * 1024) n = 1;
     n = std::clamp(n, 1, std::max(1, target.height / 32));
-    if (n == 1) return band(0, target.height);
-    std::vector<std::thread> workers;
-    int rows = (target.height + n - 1) / n;
-    for (int b = 1; b < n; ++b) workers.emplace_back(band, b * rows, std::min(target.height, (b + 1) * rows));
-    band(0, std::min(target.height, rows));
-    for (auto& w : workers) w.join();
+    if (n == 1) {
+        for (const PixelRect& r : rects) paint(r);
+        return;
+    }
+    if (!pool_ || pool_->workers() != n - 1) pool_ = std::make_unique<Pool>(n - 1);
+    // Each band takes its share of the rows of every box.
+    std::function<void(int)> job = [&](int b) {
+        for (const PixelRect& r : rects) {
+            int h = r.y1 - r.y0, rows = (h + n - 1) / n;
+            PixelRect part{r.x0, r.y0 + b * rows, r.x1, std::min(r.y1, r.y0 + (b + 1) * rows)};
+            if (!part.empty()) paint(part);
+        }
+    };
+    pool_->Run(n, job);
 }
 
 std::shared_ptr<SoftwareRenderer::PreparedText> SoftwareRenderer::PrepareText(const Text& t,
@@ -566,10 +821,13 @@ void SoftwareRenderer::DrawTurnedGlyph(const PreparedText& text, const PreparedG
     };
     for (int y = y0; y < y1; ++y) {
         // Back into the upright mask: the inverse turn, (c x - s y, s x + c y), stepped along the row.
-        float qx = float(x0) + 0.5f - text.cx, qy = float(y) + 0.5f - text.cy;
-        float mx = c * qx - s * qy - ox - 0.5f, my = s * qx + c * qy - oy - 0.5f;
+        // Worked out per pixel, not stepped, so a part of the row painted alone comes out the same.
+        const float qy = float(y) + 0.5f - text.cy;
+        const float rowX = -s * qy - ox - 0.5f, rowY = c * qy - oy - 0.5f;
         uint8_t* d = target.at(x0, y);
-        for (int x = x0; x < x1; ++x, d += 4, mx += c, my += s) {
+        for (int x = x0; x < x1; ++x, d += 4) {
+            const float qx = float(x) + 0.5f - text.cx;
+            const float mx = c * qx + rowX, my = s * qx + rowY;
             if (mx <= -1 || my <= -1 || mx >= float(w) || my >= float(h)) continue;
             int ix = int(std::floor(mx)), iy = int(std::floor(my));
             unsigned fx = unsigned((mx - float(ix)) * 256.f), fy = unsigned((my - float(iy)) * 256.f);

@@ -13,16 +13,39 @@ namespace engine::render {
 class SpriteLibrary;
 struct Texture;
 
+// A box of output pixels, x0 <= x < x1, y0 <= y < y1.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    long long area() const { return empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
+    bool operator==(const PixelRect&) const = default;
+};
+
 // Draws a draw list into a picture on the CPU: the reference canvas scaled to fit the picture,
 // centred, bars around it. Edges are smoothed, pictures filtered, and a clip cuts everything drawn
 // while it is pushed. Needs no display.
+//
+// Frames cost what changed: the renderer keeps the list it drew last into the same picture, and the
+// next Render repaints only the boxes where the two lists differ (the old and the new place of what
+// moved, changed colour, picture or text). Every pixel is worked out from its own position alone, so
+// a box repainted by itself comes out exactly as in a whole repaint.
 class SoftwareRenderer {
 public:
     explicit SoftwareRenderer(SpriteLibrary& sprites, Fonts& fonts = Fonts::Shared());
     SoftwareRenderer();  // the shared sprite library and fonts
+    ~SoftwareRenderer();
+    SoftwareRenderer(const SoftwareRenderer&) = delete;
+    SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
 
-    // Clears target to the bar colour, the canvas area to the canvas colour, and draws the list.
+    // Brings target to the list: clears to the bar colour, the canvas area to the canvas colour,
+    // and draws the list, where it differs from what was drawn last into this same picture (all of
+    // it the first time, or after Invalidate, a resize, or new colours).
     void Render(const DrawList& list, Image& target);
+    // The next Render repaints the whole picture (someone else drew into it).
+    void Invalidate() { valid_ = false; }
+    // What the last Render repainted: empty when the frame was the same as the one before.
+    const std::vector<PixelRect>& damage() const { return damage_; }
+    long long damagedPixels() const;
 
     Color barColor = {0, 0, 0, 1};
     Color canvasColor = {0, 0, 0, 1};
@@ -30,9 +53,7 @@ public:
     int threads = 0;
 
 private:
-    struct Clip {
-        int x0, y0, x1, y1;
-    };
+    using Clip = PixelRect;
     struct PreparedGlyph {
         const Glyph* glyph;
         int x, y;             // mask's top-left pixel
@@ -47,7 +68,14 @@ private:
     struct Prepared {
         const Texture* tex = nullptr;
         std::shared_ptr<PreparedText> text;
+        Clip clip;    // what the clips pushed around it leave of the canvas
+        Clip bounds;  // pixels it may touch, inside its clip
     };
+    class Pool;
+    std::vector<PixelRect> Diff(const DrawList& list, const Viewport& vp, const Clip& canvas, bool reuse);
+    void Paint(const DrawList& list, Image& target, const Viewport& vp, const Clip& canvas,
+               const std::vector<PixelRect>& rects);
+    Clip Bounds(const Command& cmd, const Prepared& p, const Viewport& vp) const;
     std::shared_ptr<PreparedText> PrepareText(const Text& t, const Viewport& vp);
     void DrawQuad(const Quad& q, const Texture* tex, Image& target, const Viewport& vp, const Clip& clip);
     void DrawText(const PreparedText& text, Image& target, const Clip& clip);
@@ -55,6 +83,19 @@ private:
 
     SpriteLibrary& sprites_;
     Fonts& fonts_;
+    std::unique_ptr<Pool> pool_;
+
+    // The last frame: its commands, what was worked out for them, and the picture it went into.
+    std::vector<Command> last_;
+    std::vector<Prepared> lastPrep_;
+    std::vector<Prepared> prep_;
+    std::vector<PixelRect> damage_;
+    bool valid_ = false;
+    unsigned long long stamp_ = 0;  // what this renderer put into the picture last
+    int lastWidth_ = 0, lastHeight_ = 0;
+    Color lastBar_, lastCanvas_;
+    unsigned spriteGeneration_ = 0, fontGeneration_ = 0;
+    float recipeScale_ = 0;
 };
 
 // Renders a draw list headless into a w x h PNG file. Throws ImageError when the file cannot be

@@ -336,11 +336,21 @@ const Texture* SpriteLibrary::Get(const std::string& path) {
     return cache_.emplace(path, Make(path)).first->second.get();
 }
 
+void SpriteLibrary::FitRecipesTo(float scale) {
+    float k = 1;
+    while (k > 0.125f && k * 0.5f >= scale - 1e-4f) k *= 0.5f;
+    if (k == recipeScale) return;
+    recipeScale = k;
+    ClearCache();
+}
+
 void SpriteLibrary::ClearCache() {
+    ++generation_;
     cache_.clear();
 }
 
 void SpriteLibrary::Reset() {
+    ++generation_;
     cache_.clear();
     exact_.clear();
     patterns_.clear();

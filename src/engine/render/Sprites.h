@@ -65,9 +65,16 @@ public:
     // Forgets every picture made (a new PNG or manifest takes effect); keeps the manifest.
     void ClearCache();
     void Reset();  // back to no manifest at all, nothing made, nothing missing
+    // Goes up whenever pictures handed out may have been dropped (ClearCache, Reset): a painter that
+    // keeps what it drew last frame starts afresh then.
+    unsigned generation() const { return generation_; }
 
     // Pixels per canvas unit at which recipes are painted.
     float recipeScale = 1;
+    // Paints recipes for a window showing the canvas at this scale: at the nearest halving at or above
+    // it (1, 1/2, 1/4, 1/8), the level the painter would otherwise filter down to from a full-size
+    // picture. Pictures already made are made again when that changes the scale.
+    void FitRecipesTo(float scale);
 
 private:
     struct Entry {
@@ -83,6 +90,7 @@ private:
     std::set<std::string> autoColour_;  // patterns whose colour comes from what '*' matched
     std::map<std::string, std::unique_ptr<Texture>> cache_;
     std::set<std::string> missing_;
+    unsigned generation_ = 0;
 };
 
 // What the interface holds of a picture: the path it draws with and its natural size.

@@ -9,14 +9,19 @@
 #include <thread>
 
 #include "engine/Application.h"
+#include "engine/Routine.h"
 #include "engine/Runtime.h"
+#include "engine/tween/Tween.h"
 #include "engine/render/Frame.h"
+#include "engine/render/Sprites.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine::sdl {
 
 namespace {
 // The ways to run without a window.
+// Longest sleep of an idle window between frames.
+constexpr double kIdleTick = 0.1;
 constexpr const char* kWithoutDisplay =
     "without one, run --headless, --script FILE or --headless --screenshot FILE";
 }  // namespace
@@ -57,15 +62,19 @@ bool Window::Open(const Options& o, std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    // Off-screen and dummy windows have no graphics card behind them: the software presenter is all
-    // they can use, and it keeps GL libraries out of headless runs.
-    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    bool screenless = driver == "offscreen" || driver == "dummy";
-    if (screenless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!screenless) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-        error = std::string("the game window has no way to draw (") + SDL_GetError() + ")";
+    const char* pick = std::getenv("BINGO_PRESENT");
+    std::string path = pick ? pick : "";
+    if (path == "texture")
+        path_ = PresentPath::Texture;
+    else if (path == "software")
+        path_ = PresentPath::SoftwareTexture;
+    else
+        path_ = PresentPath::Surface;
+    // The window's own surface, never one SDL keeps on a GL texture behind it: that would bring a
+    // GL renderer (and on machines without a graphics card, a CPU rasteriser's threads) back in.
+    if (path_ == PresentPath::Surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (path_ == PresentPath::Surface && !SDL_GetWindowSurface(window_)) path_ = PresentPath::SoftwareTexture;
+    if (path_ != PresentPath::Surface && !OpenRenderer(path_ == PresentPath::SoftwareTexture, error)) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -77,19 +86,42 @@ bool Window::Open(const Options& o, std::string& error) {
     return true;
 }
 
+bool Window::OpenRenderer(bool software, std::string& error) {
+    // Off-screen and dummy windows have no graphics card behind them: the software presenter is all
+    // they can use, and it keeps GL libraries out of headless runs.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    bool screenless = driver == "offscreen" || driver == "dummy";
+    if (screenless || software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!screenless && !software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        error = std::string("the game window has no way to draw (") + SDL_GetError() + ")";
+        return false;
+    }
+    return true;
+}
+
 void Window::Resize() {
     int w = 0, h = 0, ww = 0, wh = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_GetWindowSize(window_, &ww, &wh);
+    if (renderer_) {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    } else {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        w = surface ? surface->w : ww, h = surface ? surface->h : wh;
+    }
     w = std::clamp(w, 1, render::kMaxImageSide), h = std::clamp(h, 1, render::kMaxImageSide);
     float ppp = ww > 0 ? float(w) / float(ww) : 1.f;
-    if (frame_.width == w && frame_.height == h && texture_) {
+    if (frame_.width == w && frame_.height == h && (texture_ || !renderer_)) {
         input_.Place(viewport_, ppp);
         return;
     }
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+    texture_ = nullptr;
+    if (renderer_)
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
     frame_ = render::Image(w, h);
+    exposed_ = true;
     viewport_ = render::Viewport::Fit(w, h);
     input_.Place(viewport_, ppp);
 }
@@ -240,20 +272,59 @@ bool Window::PumpEvents(InputQueue& queue) {
             Resize();
             continue;
         }
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                          e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                                          e.window.event == SDL_WINDOWEVENT_SHOWN)) {
+            exposed_ = true;
+            continue;
+        }
         InputEvent ev;
         if (input_.Translate(e, ev)) queue.Push(std::move(ev));
     }
     return !closed_;
 }
 
-void Window::Present(const render::DrawList& list) {
-    if (!window_) return;
+bool Window::Present(const render::DrawList& list) {
+    if (!window_) return false;
     Resize();
+    // Every frame, not only on a resize: a screenshot at another size may have changed the scale.
+    render::SpriteLibrary::Shared().FitRecipesTo(viewport_.scale);
     painter_.Render(list, frame_);
-    SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), frame_.width * 4);
+    const std::vector<render::PixelRect> whole{{0, 0, frame_.width, frame_.height}};
+    const std::vector<render::PixelRect>& rects = exposed_ ? whole : painter_.damage();
+    if (rects.empty()) return false;
+    exposed_ = false;
+    if (!renderer_) {
+        // The window's own surface: only the changed boxes are converted and sent.
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return true;
+        if (surface->w != frame_.width || surface->h != frame_.height) {
+            exposed_ = true;  // resized under us: the next frame shows everything at the new size
+            return true;
+        }
+        std::vector<SDL_Rect> sent;
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        const int bpp = surface->format->BytesPerPixel;
+        for (const render::PixelRect& r : rects) {
+            const uint8_t* src = frame_.pixels.data() + (size_t(r.y0) * size_t(frame_.width) + size_t(r.x0)) * 4;
+            uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(r.y0) * size_t(surface->pitch) +
+                           size_t(r.x0) * size_t(bpp);
+            SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_RGBA32, src, frame_.width * 4,
+                              surface->format->format, dst, surface->pitch);
+            sent.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurfaceRects(window_, sent.data(), int(sent.size()));
+        return true;
+    }
+    for (const render::PixelRect& r : rects) {
+        SDL_Rect box{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+        SDL_UpdateTexture(texture_, &box, frame_.at(r.x0, r.y0), frame_.width * 4);
+    }
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    return true;
 }
 
 int Run(Window& window, const RunOptions& run) {
@@ -283,7 +354,20 @@ int Run(Window& window, const RunOptions& run) {
         Runtime::Frame(dt);
         played += dt;
         render::DrawScene(list);
-        window.Present(list);
+        bool shown = window.Present(list);
+        // An idle window sleeps: when the frame showed nothing new, no tween plays and no routine
+        // waits for a frame, it waits for input (or the next routine due) instead of running frames.
+        // It still wakes a few times a second, because behaviours that read the clock in Update (a
+        // countdown) have no other way to say when they change.
+        double wake = Routines::NextWake();
+        bool idle = !shown && DOTween::TotalPlayingTweens() == 0 && wake != 0 && InputQueue::Main().empty();
+        if (idle && !limited) {
+            double wait = kIdleTick;
+            if (wake > 0) wait = std::min(wait, wake);
+            SDL_WaitEventTimeout(nullptr, std::max(1, int(wait * 1000)));
+            next = clock::now();
+            continue;
+        }
         int fps = Application::targetFrameRate();
         if (fps > 0) {
             next += std::chrono::nanoseconds(1000000000LL / fps);

@@ -60,8 +60,18 @@ public:
 
     // Moves pending window events onto the queue; false once the window has been closed.
     bool PumpEvents(InputQueue& queue);
-    // Paints the list and shows it.
-    void Present(const render::DrawList& list);
+    // Paints the list and shows what changed; false when the frame was the same as the one shown, and
+    // then nothing was painted or shown.
+    bool Present(const render::DrawList& list);
+
+    // How painted frames reach the screen: straight into the window's own surface (the default: no
+    // second copy of the frame), or through a streaming texture on an SDL renderer (SDL's own choice
+    // of renderer, or its software one). BINGO_PRESENT=surface|texture|software picks one.
+    enum class PresentPath { Surface, Texture, SoftwareTexture };
+    PresentPath presentPath() const { return path_; }
+    // Pixels painted by the last Present.
+    long long paintedPixels() const { return painter_.damagedPixels(); }
+    const std::vector<render::PixelRect>& damage() const { return painter_.damage(); }
 
     // Where the canvas lies in the window's pixels now.
     const render::Viewport& viewport() const { return viewport_; }
@@ -69,7 +79,10 @@ public:
 
 private:
     void Resize();
+    bool OpenRenderer(bool software, std::string& error);
 
+    PresentPath path_ = PresentPath::Surface;
+    bool exposed_ = true;  // the screen lost what was shown: show the whole frame again
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -124,3 +124,34 @@ TEST_F(WindowRunTest, ShowsTurnedLabelsTurned) {
     }
     ::unsetenv("SDL_VIDEODRIVER");
 }
+
+// A frame the same as the one shown is neither painted nor shown; a moved picture repaints its old
+// and new places only; every way to the screen shows the same pixels.
+TEST_F(WindowRunTest, ShowsOnlyWhatChanged) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const char* path : {"surface", "software"}) {
+        SCOPED_TRACE(path);
+        ::setenv("BINGO_PRESENT", path, 1);
+        sdl::Window window;
+        std::string error;
+        ASSERT_TRUE(window.Open({}, error)) << error;
+        render::DrawList list;
+        list.Add(render::Quad::Rect(0, 0, 1080, 1920, Color{0, 0, 1, 1}));
+        list.Add(render::Quad::Rect(100, 100, 200, 200, Color{1, 0, 0, 1}));
+        EXPECT_TRUE(window.Present(list));
+        EXPECT_EQ(window.paintedPixels(), 540LL * 960);
+        EXPECT_FALSE(window.Present(list));
+        EXPECT_EQ(window.paintedPixels(), 0);
+
+        render::DrawList moved;
+        moved.Add(render::Quad::Rect(0, 0, 1080, 1920, Color{0, 0, 1, 1}));
+        moved.Add(render::Quad::Rect(700, 100, 200, 200, Color{1, 0, 0, 1}));
+        EXPECT_TRUE(window.Present(moved));
+        EXPECT_GT(window.paintedPixels(), 0);
+        EXPECT_LT(window.paintedPixels(), 540LL * 960 / 4);
+        EXPECT_EQ(window.frame().at(100, 850)[2], 255);  // the old place shows the backdrop again
+        EXPECT_EQ(window.frame().at(400, 850)[0], 255);  // the new place the picture
+    }
+    ::unsetenv("BINGO_PRESENT");
+    ::unsetenv("SDL_VIDEODRIVER");
+}

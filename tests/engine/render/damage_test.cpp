@@ -1,0 +1,237 @@
+// Repainting only what changed: a frame painted over the last one must come out exactly as the same
+// frame painted whole, while touching nothing when nothing changed and little when little did.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderFixture.h"
+
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+constexpr int kW = 270, kH = 480;  // a quarter of the canvas: pictures are filtered, not copied
+
+class DamageTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        sprites.LoadManifest(R"({"sprites": [
+            {"path": "Texture/t/coin", "kind": "coin", "size": [120, 120]},
+            {"path": "Texture/t/star", "kind": "star", "size": [90, 80], "color": "#ffcc00"},
+            {"path": "Texture/t/ball", "kind": "ball", "size": [100, 100], "label": "B"}]})");
+    }
+
+    // A frame of everything the painter knows: pictures upright, turned and filled, a greyed and a
+    // faded one, plain colour, labels upright and turned, and a clip around a few of them.
+    static DrawList Scene() {
+        DrawList list;
+        list.Add(Quad::Rect(0, 0, 1080, 1920, Color{0.2f, 0.3f, 0.5f, 1}));
+        list.Add(Quad::Rect(100, 100, 240, 240, Color::white(), "Texture/t/coin"));
+        Quad turned = Quad::Rect(500, 300, 200, 200, Color::white(), "Texture/t/star");
+        turned.corners = {Vector2{600, 260}, Vector2{460, 400}, Vector2{600, 540}, Vector2{740, 400}};
+        list.Add(turned);
+        Quad filled = Quad::Rect(100, 700, 300, 300, Color{1, 1, 1, 0.7f}, "Texture/t/ball");
+        filled.fillAmount = 0.6f, filled.fillMethod = FillMethod::Radial360;
+        list.Add(filled);
+        Quad grey = Quad::Rect(600, 700, 300, 300, Color::white(), "Texture/t/ball");
+        grey.grey = true;
+        list.Add(grey);
+        list.PushClipRect({50, 1100, 700, 500});
+        list.Add(Quad::Rect(0, 1000, 500, 400, Color{1, 0, 0, 0.5f}));
+        Text t;
+        t.text = "Daub 42 <color=#FFD23F>now</color>";
+        t.rect = {60, 1200, 900, 200};
+        t.fontSize = 70;
+        t.color = Color::white();
+        list.Add(t);
+        list.PopClipRect();
+        Text wheel;
+        wheel.text = "x2.5";
+        wheel.rect = {600, 1600, 300, 120};
+        wheel.fontSize = 80;
+        wheel.bold = true;
+        wheel.rotation = 33;
+        wheel.color = Color{0, 1, 0, 1};
+        list.Add(wheel);
+        return list;
+    }
+
+    // The same list painted whole by a renderer that has never drawn before.
+    Image Whole(const DrawList& list) {
+        SoftwareRenderer fresh(sprites);
+        fresh.threads = 1;
+        Image img(kW, kH);
+        fresh.Render(list, img);
+        return img;
+    }
+
+    static long long Differing(const Image& a, const Image& b) {
+        long long n = 0;
+        for (size_t i = 0; i < a.pixels.size(); i += 4)
+            n += a.pixels[i] != b.pixels[i] || a.pixels[i + 1] != b.pixels[i + 1] ||
+                 a.pixels[i + 2] != b.pixels[i + 2] || a.pixels[i + 3] != b.pixels[i + 3];
+        return n;
+    }
+    static bool Covers(const std::vector<PixelRect>& rects, int x, int y) {
+        for (const PixelRect& r : rects)
+            if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
+        return false;
+    }
+};
+
+TEST_F(DamageTest, UnchangedFramePaintsNothing) {
+    renderer.threads = 1;
+    Image img(kW, kH);
+    DrawList list = Scene();
+    renderer.Render(list, img);
+    EXPECT_EQ(renderer.damagedPixels(), (long long)kW * kH);  // the first frame is painted whole
+    Image before = img;
+    // Scribbled over behind the renderer's back: only an unchanged frame that paints nothing keeps
+    // the scribble.
+    img.pixels[0] = 77;
+    renderer.Render(Scene(), img);
+    EXPECT_TRUE(renderer.damage().empty());
+    EXPECT_EQ(renderer.damagedPixels(), 0);
+    EXPECT_EQ(img.pixels[0], 77);
+    img.pixels[0] = before.pixels[0];
+    EXPECT_EQ(Differing(img, before), 0);
+}
+
+TEST_F(DamageTest, MovedPictureRepaintsItsOldAndNewPlaceOnly) {
+    renderer.threads = 1;
+    Image img(kW, kH);
+    DrawList list = Scene();
+    renderer.Render(list, img);
+
+    DrawList moved;
+    for (const Command& c : list.commands()) {
+        Command copy = c;
+        if (auto* q = std::get_if<Quad>(&copy); q && q->sprite == "Texture/t/coin")
+            for (Vector2& v : q->corners) v = v + Vector2{400, 0};  // x 100..340 to 500..740
+        std::visit([&](auto& cmd) {
+            using T = std::decay_t<decltype(cmd)>;
+            if constexpr (std::is_same_v<T, PushClip>)
+                moved.PushClipRect(cmd.rect);
+            else if constexpr (std::is_same_v<T, PopClip>)
+                moved.PopClipRect();
+            else
+                moved.Add(cmd);
+        }, copy);
+    }
+    renderer.Render(moved, img);
+    auto vp = Viewport::Fit(kW, kH);
+    auto px = [&](float x, float y) { return vp.ToPixel({x, y}); };
+    Vector2 oldPlace = px(220, 220), newPlace = px(620, 220), elsewhere = px(540, 1500);
+    EXPECT_TRUE(Covers(renderer.damage(), int(oldPlace.x), int(oldPlace.y)));
+    EXPECT_TRUE(Covers(renderer.damage(), int(newPlace.x), int(newPlace.y)));
+    EXPECT_FALSE(Covers(renderer.damage(), int(elsewhere.x), int(elsewhere.y)));
+    EXPECT_LT(renderer.damagedPixels(), (long long)kW * kH / 4);
+    EXPECT_EQ(Differing(img, Whole(moved)), 0);
+}
+
+// Each change, painted over the scene, gives the very pixels of the changed frame painted whole.
+TEST_F(DamageTest, EveryKindOfChangeRepaintsExactly) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Command>&)> change;
+        bool small;  // repaints a small part of the picture
+    };
+    auto quadWith = [](std::vector<Command>& c, const char* sprite) -> Quad& {
+        for (Command& cmd : c)
+            if (auto* q = std::get_if<Quad>(&cmd); q && q->sprite == sprite) return *q;
+        throw std::runtime_error("no quad");
+    };
+    auto text = [](std::vector<Command>& c, size_t nth) -> Text& {
+        for (Command& cmd : c)
+            if (auto* t = std::get_if<Text>(&cmd); t && nth-- == 0) return *t;
+        throw std::runtime_error("no text");
+    };
+    const std::vector<Case> cases = {
+        {"tint", [&](auto& c) { quadWith(c, "Texture/t/coin").color = Color{1, 0.5f, 0.5f, 1}; }, true},
+        {"picture", [&](auto& c) { quadWith(c, "Texture/t/coin").sprite = "Texture/t/star"; }, true},
+        {"fill", [&](auto& c) { quadWith(c, "Texture/t/ball").fillAmount = 0.8f; }, true},
+        {"turn", [&](auto& c) { quadWith(c, "Texture/t/star").corners[1].x += 30; }, true},
+        {"sub-pixel move", [&](auto& c) { for (auto& v : quadWith(c, "Texture/t/coin").corners) v.x += 1.3f; }, true},
+        {"text", [&](auto& c) { text(c, 0).text = "Daub 43 <color=#FFD23F>now</color>"; }, true},
+        {"turned text", [&](auto& c) { text(c, 1).rotation = 80; }, true},
+        {"hidden", [&](auto& c) { quadWith(c, "Texture/t/coin").color.a = 0; }, true},
+        {"inserted", [&](auto& c) { c.insert(c.begin() + 2, Quad::Rect(300, 300, 100, 100, Color{0, 1, 1, 1})); }, true},
+        {"removed", [&](auto& c) { c.erase(c.begin() + 3); }, true},
+        {"clip moved", [&](auto& c) {
+             for (Command& cmd : c)
+                 if (auto* p = std::get_if<PushClip>(&cmd)) p->rect.x += 100;
+         }, false},
+        {"two apart", [&](auto& c) {
+             quadWith(c, "Texture/t/coin").color = Color{0.5f, 1, 0.5f, 1};
+             text(c, 1).color = Color{1, 1, 0, 1};
+         }, true},
+    };
+    for (int threads : {1, 3}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + ", threads " + std::to_string(threads));
+            SoftwareRenderer r(sprites);
+            r.threads = threads;
+            Image img(kW, kH);
+            r.Render(Scene(), img);
+            std::vector<Command> cmds = Scene().commands();
+            k.change(cmds);
+            DrawList changed;
+            for (Command& cmd : cmds)
+                std::visit([&](auto& c) {
+                    using T = std::decay_t<decltype(c)>;
+                    if constexpr (std::is_same_v<T, PushClip>)
+                        changed.PushClipRect(c.rect);
+                    else if constexpr (std::is_same_v<T, PopClip>)
+                        changed.PopClipRect();
+                    else
+                        changed.Add(c);
+                }, cmd);
+            r.Render(changed, img);
+            EXPECT_GT(r.damagedPixels(), 0);
+            if (k.small) {
+                EXPECT_LT(r.damagedPixels(), (long long)kW * kH / 2);
+            }
+            EXPECT_EQ(Differing(img, Whole(changed)), 0);
+        }
+    }
+}
+
+TEST_F(DamageTest, ANewPictureOrNewColoursArePaintedWhole) {
+    renderer.threads = 1;
+    Image img(kW, kH);
+    renderer.Render(Scene(), img);
+
+    Image copy = img;  // a copy holds no frame of ours
+    renderer.Render(Scene(), copy);
+    EXPECT_EQ(renderer.damagedPixels(), (long long)kW * kH);
+
+    renderer.Render(Scene(), copy);
+    EXPECT_EQ(renderer.damagedPixels(), 0);
+    renderer.barColor = Color{0.1f, 0.1f, 0.1f, 1};
+    renderer.Render(Scene(), copy);
+    EXPECT_EQ(renderer.damagedPixels(), (long long)kW * kH);
+
+    renderer.Invalidate();
+    renderer.Render(Scene(), copy);
+    EXPECT_EQ(renderer.damagedPixels(), (long long)kW * kH);
+
+    // Pictures made again (a new file took effect): everything that showed them is painted anew.
+    sprites.ClearCache();
+    renderer.Render(Scene(), copy);
+    EXPECT_EQ(renderer.damagedPixels(), (long long)kW * kH);
+}
+
+// Splitting a frame into bands for several threads changes no pixel.
+TEST_F(DamageTest, ThreadsPaintTheSamePixels) {
+    for (int threads : {2, 4, 7}) {
+        SoftwareRenderer r(sprites);
+        r.threads = threads;
+        Image img(kW, kH);
+        r.Render(Scene(), img);
+        EXPECT_EQ(Differing(img, Whole(Scene())), 0) << threads << " threads";
+    }
+}
+
+}  // namespace
