@@ -99,7 +99,11 @@ public:
     enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
     const std::string& text() const { return text_; }
-    void text(std::string t) { text_ = std::move(t); }
+    void text(std::string t) {
+        if (t == text_) return;
+        text_ = std::move(t);
+        TextChanged();
+    }
     int fontSize() const { return fontSize_; }
     void fontSize(int s) { fontSize_ = s; }
     TextAnchor alignment() const { return alignment_; }
@@ -121,6 +125,8 @@ public:
     void ReadProps(const Props& p) override;
 
 private:
+    // A layout group holding it places it again (what it asks for may follow its text).
+    void TextChanged();
     std::string text_;
     int fontSize_ = 28;
     TextAnchor alignment_ = TextAnchor::MiddleCenter;
