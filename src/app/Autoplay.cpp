@@ -11,6 +11,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Ui.h"
@@ -517,7 +518,12 @@ Outcome Bot::Play() {
         if (done_ || !error_.empty()) break;
         Watchdog();
         if (!error_.empty()) break;
-        driver_.RunFrames(Tap() ? kTapFrames : kIdleFrames);
+        // A tap comes between frames: what it sets in the store joins the next frame's one commit.
+        engine::PlayerPrefs::BeginFrame();
+        int frames = Tap() ? kTapFrames : kIdleFrames;
+        driver_.RunFrames(1);
+        engine::PlayerPrefs::EndFrame();
+        driver_.RunFrames(frames - 1);
     }
     Unlisten();
     s_.final_gold = GameData::Gold();

@@ -235,8 +235,10 @@ int main(int argc, char** argv) {
     }
 
     // Opened before anything reads the player's state. Without it nothing won would be kept, so the
-    // game does not start (the reason is on the console).
-    if (!engine::PlayerPrefs::Open(dataDir)) {
+    // game does not start (the reason is on the console). The bot's player of one run (no
+    // --data-dir) is the exception: its folder goes at the end, so its store stays in memory rather
+    // than pay a disk sync for every frame that wins something.
+    if (tempData.empty() && !engine::PlayerPrefs::Open(dataDir)) {
         std::fprintf(stderr, "bingo: the player's data cannot be kept in %s; not starting\n",
                      dataDir.c_str());
         return 1;
