@@ -182,6 +182,14 @@ int main(int argc, char** argv) {
                     engine::Application::version().c_str());
         return 0;
     }
+    // --jobs: each worker goes on from here as a run of its own share; the parent merges them.
+    if (cl.autoplay && cl.jobs.value_or(1) > 1 && cl.rest.empty()) {
+        int status = 0;
+        auto share = autoplay::SplitIntoWorkers(*cl.jobs, *cl.autoplay, cl.seed, status);
+        if (!share) return status;
+        cl.autoplay = share->games;
+        cl.seed = share->seed;
+    }
     if (cl.dataDir) engine::Application::persistentDataPath(*cl.dataDir);
     // Without a data folder the bot plays a new player in a folder of its own, removed at the end.
     std::filesystem::path tempData;
