@@ -82,13 +82,23 @@ void BM_UiFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMicrosecond);
 
+// The layout pass: with nothing marked dirty (what most frames cost), and every layout of the scene
+// run again (what a change at the canvas costs, and what every pass cost before dirty marks).
 void BM_UiLayoutPass(benchmark::State& state) {
     Debug::SetEcho(false);
-    BuildScene();
-    for (auto _ : state) LayoutRebuilder::RebuildAll();
+    GameObject* canvas = BuildScene();
+    LayoutRebuilder::RebuildAll();
+    const bool all = state.range(0) != 0;
+    for (auto _ : state) {
+        if (all)
+            LayoutRebuilder::ForceRebuildLayoutImmediate(*canvas);
+        else
+            LayoutRebuilder::RebuildAll();
+    }
+    state.SetLabel(all ? "every layout" : "nothing dirty");
     Scene::Active().Clear();
 }
-BENCHMARK(BM_UiLayoutPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiLayoutPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_UiHitTest(benchmark::State& state) {
     Debug::SetEcho(false);
@@ -144,7 +154,8 @@ BENCHMARK(BM_UiFrameDrawn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRe
 // One tap on a cell of the last card of a running four-card game (about 800 objects), from the
 // queued press and release to the cell button's click listener: the layout pass, hit testing and
 // the handler lookups of the input phase. Once on a scene unchanged since the last tap, once right
-// after a frame that moved things (the rack, the flights), when the list of targets is built again.
+// after a frame in which something moved (a marker object nudged), when hit testing has to build its
+// list of targets again.
 namespace {
 
 engine::Button* LastCardCell(GamePanel* game) {
@@ -166,11 +177,12 @@ void BM_FourCardTap(benchmark::State& state) {
     long clicks = 0;
     auto token = button->onClick += [&] { ++clicks; };
     Vector2 at = button->transform().worldCenter();
+    auto* marker = engine::GameObject::Create("Marker");
     long frame = 0;
     for (auto _ : state) {
         if (afterFrame) {
             state.PauseTiming();
-            if (frame++ % 30 == 0) bench.game->CallBallClick();
+            marker->transform().anchoredPosition({static_cast<float>(frame++ % 2), 0});
             bench.driver.Step();
             state.ResumeTiming();
         }

@@ -56,6 +56,12 @@ enum ComponentTag : uint32_t {
     kTagLayoutElement = 1u << 1,  // what a child asks of its parent's layout group
     kTagSizeFitter = 1u << 2,     // sizes its own object
     kTagLayout = kTagLayoutGroup | kTagLayoutElement | kTagSizeFitter,
+    // What the interface's walk (drawing order, hit testing) looks for.
+    kTagCanvas = 1u << 3,
+    kTagGraphic = 1u << 4,
+    kTagCanvasGroup = 1u << 5,
+    kTagRectMask = 1u << 6,
+    kTagMask = 1u << 7,  // a rect mask that may hide its own graphic
 };
 
 // Something attached to a scene object. Copies (by Instantiate) copy the derived class's fields through

@@ -24,6 +24,7 @@ void SetTargetField(T& field, T v) {
 // object without a canvas counts as a canvas of order 0. A disabled canvas hides what it holds.
 class Canvas : public Behaviour {
 public:
+    Canvas() { AddTags(kTagCanvas); }
     int sortingOrder() const { return sortingOrder_; }
     void sortingOrder(int o) { Set(sortingOrder_, o); }
     bool overrideSorting() const { return overrideSorting_; }
@@ -47,6 +48,7 @@ private:
 // its controls inert, blocksRaycasts off lets pointer events through its graphics.
 class CanvasGroup : public Behaviour {
 public:
+    CanvasGroup() { AddTags(kTagCanvasGroup); }
     float alpha() const { return alpha_; }
     void alpha(float a) { alpha_ = Clamp01(a); }
     bool interactable() const { return interactable_; }
@@ -64,10 +66,14 @@ private:
 };
 
 // Clips what its subtree draws (and where it can be touched) to its rectangle: scroll view ports.
-class RectMask2D : public Behaviour {};
+class RectMask2D : public Behaviour {
+public:
+    RectMask2D() { AddTags(kTagRectMask); }
+};
 // The same clip, with the object's own graphic shown or not.
 class Mask : public RectMask2D {
 public:
+    Mask() { AddTags(kTagMask); }
     bool showMaskGraphic() const { return showMaskGraphic_; }
     void showMaskGraphic(bool on) { Set(showMaskGraphic_, on); }
     void ReadProps(const Props& p) override;

@@ -30,6 +30,7 @@ TextAnchor ReadAnchor(const Props& p, std::string_view key, TextAnchor def);
 // Something an interface canvas draws: a colour, a material and whether it catches pointer events.
 class Graphic : public Behaviour {
 public:
+    Graphic() { AddTags(kTagGraphic); }
     Color color() const { return color_; }
     void color(Color c) { color_ = c; }
     bool raycastTarget() const { return raycastTarget_; }
