@@ -129,4 +129,23 @@ void BM_MapSetString(benchmark::State& state) {
 }
 BENCHMARK(BM_MapSetString);
 
+// A frame that sets N keys (each to a new value): one transaction, one durable commit at its end.
+// Against N times BM_PrefsSetInt, where each set outside a frame is its own commit.
+void BM_PrefsFrameOfSets(benchmark::State& state) {
+    TempStore store;
+    auto keys = Keys();
+    const int sets = static_cast<int>(state.range(0));
+    int n = 0;
+    long commits = PlayerPrefs::commitCount();
+    for (auto _ : state) {
+        PlayerPrefs::BeginFrame();
+        for (int i = 0; i < sets; ++i) PlayerPrefs::SetInt(keys[i % kKeys], n);
+        PlayerPrefs::EndFrame();
+        ++n;
+    }
+    state.counters["commits_per_frame"] =
+        static_cast<double>(PlayerPrefs::commitCount() - commits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PrefsFrameOfSets)->Arg(1)->Arg(10);
+
 }  // namespace

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/SceneDraw.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/ui/Ui.h"
+#include "game/bingo/BaseBingoGame.h"
 
 using namespace engine;
 
@@ -80,13 +82,23 @@ void BM_UiFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMicrosecond);
 
+// The layout pass: with nothing marked dirty (what most frames cost), and every layout of the scene
+// run again (what a change at the canvas costs, and what every pass cost before dirty marks).
 void BM_UiLayoutPass(benchmark::State& state) {
     Debug::SetEcho(false);
-    BuildScene();
-    for (auto _ : state) LayoutRebuilder::RebuildAll();
+    GameObject* canvas = BuildScene();
+    LayoutRebuilder::RebuildAll();
+    const bool all = state.range(0) != 0;
+    for (auto _ : state) {
+        if (all)
+            LayoutRebuilder::ForceRebuildLayoutImmediate(*canvas);
+        else
+            LayoutRebuilder::RebuildAll();
+    }
+    state.SetLabel(all ? "every layout" : "nothing dirty");
     Scene::Active().Clear();
 }
-BENCHMARK(BM_UiLayoutPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiLayoutPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_UiHitTest(benchmark::State& state) {
     Debug::SetEcho(false);
@@ -135,5 +147,53 @@ void BM_UiFrameDrawn(benchmark::State& state) {
     Scene::Active().Clear();
 }
 BENCHMARK(BM_UiFrameDrawn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+// ---- a tap on the four-card game ----
+// One tap on a cell of the last card of a running four-card game (about 800 objects), from the
+// queued press and release to the cell button's click listener: the layout pass, hit testing and
+// the handler lookups of the input phase. Once on a scene unchanged since the last tap, once right
+// after a frame in which something moved (a marker object nudged), when hit testing has to build its
+// list of targets again.
+namespace {
+
+engine::Button* LastCardCell(GamePanel* game) {
+    if (!game || game->cards().empty()) return nullptr;
+    BaseBingoGame* card = game->cards().back().get();
+    TableCell* cell = card ? card->Cell(13) : nullptr;  // the middle of the card
+    return cell ? cell->gameObject()->GetComponentInChildren<engine::Button>() : nullptr;
+}
+
+void BM_FourCardTap(benchmark::State& state) {
+    const bool afterFrame = state.range(0) != 0;
+    BenchGame bench(afterFrame ? "tap-frame" : "tap", 4);
+    bench.game->ballCount = 1000000;
+    engine::Button* button = LastCardCell(bench.game);
+    if (!button) {
+        state.SkipWithError("no cell button on the last card");
+        return;
+    }
+    long clicks = 0;
+    auto token = button->onClick += [&] { ++clicks; };
+    Vector2 at = button->transform().worldCenter();
+    auto* marker = engine::GameObject::Create("Marker");
+    long frame = 0;
+    for (auto _ : state) {
+        if (afterFrame) {
+            state.PauseTiming();
+            marker->transform().anchoredPosition({static_cast<float>(frame++ % 2), 0});
+            bench.driver.Step();
+            state.ResumeTiming();
+        }
+        EventSystem::PointerDown(at, 1);
+        EventSystem::PointerUp(at, 1);
+        EventSystem::Process();
+    }
+    button->onClick -= token;
+    if (clicks != static_cast<long>(state.iterations())) state.SkipWithError("a tap missed the cell");
+    state.SetLabel(afterFrame ? "after a frame" : "unchanged scene");
+}
+BENCHMARK(BM_FourCardTap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,14 @@
 #include "app/Autoplay.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +19,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Ui.h"
@@ -517,7 +526,12 @@ Outcome Bot::Play() {
         if (done_ || !error_.empty()) break;
         Watchdog();
         if (!error_.empty()) break;
-        driver_.RunFrames(Tap() ? kTapFrames : kIdleFrames);
+        // A tap comes between frames: what it sets in the store joins the next frame's one commit.
+        engine::PlayerPrefs::BeginFrame();
+        int frames = Tap() ? kTapFrames : kIdleFrames;
+        driver_.RunFrames(1);
+        engine::PlayerPrefs::EndFrame();
+        driver_.RunFrames(frames - 1);
     }
     Unlisten();
     s_.final_gold = GameData::Gold();
@@ -551,6 +565,177 @@ std::string Summary::ToJson() const {
 Outcome Run(const Options& opts, engine::headless::HeadlessDriver& driver) {
     Bot bot(opts, driver);
     return bot.Play();
+}
+
+std::optional<Summary> Summary::FromJson(const std::string& line) {
+    Summary s;
+    bool ok = true;
+    auto field = [&](const char* key) -> double {
+        std::string tag = std::string("\"") + key + "\": ";
+        size_t at = line.find(tag);
+        if (at == std::string::npos) {
+            ok = false;
+            return 0;
+        }
+        const char* start = line.c_str() + at + tag.size();
+        char* end = nullptr;
+        double v = std::strtod(start, &end);
+        if (end == start || !std::isfinite(v)) ok = false;
+        return v;
+    };
+    auto whole = [&](const char* key) { return std::llround(field(key)); };
+    s.games = static_cast<int>(whole("games"));
+    s.cards_per_game = static_cast<int>(whole("cards_per_game"));
+    s.balls_called = whole("balls_called");
+    s.daubs = whole("daubs");
+    s.lines_paid = whole("lines_paid");
+    s.slot_spins = whole("slot_spins");
+    s.wheel_spins = whole("wheel_spins");
+    s.treasure_boxes = whole("treasure_boxes");
+    s.coins_won = whole("coins_won");
+    s.dollars_won = field("dollars_won");
+    s.key_pieces_won = field("key_pieces_won");
+    s.final_gold = static_cast<int>(whole("final_gold"));
+    s.final_dl = field("final_dl");
+    s.final_hp = static_cast<int>(whole("final_hp"));
+    s.sim_seconds = field("sim_seconds");
+    s.wall_seconds = field("wall_seconds");
+    s.frames = whole("frames");
+    if (!ok) return std::nullopt;
+    return s;
+}
+
+void Summary::Add(const Summary& o) {
+    // Sums of what was printed, so the merged line is the workers' lines added up to the last digit.
+    auto cents = [](double a, double b) { return static_cast<double>(std::llround(a * 100) + std::llround(b * 100)) / 100; };
+    games += o.games;
+    if (!cards_per_game) cards_per_game = o.cards_per_game;
+    balls_called += o.balls_called;
+    daubs += o.daubs;
+    lines_paid += o.lines_paid;
+    slot_spins += o.slot_spins;
+    wheel_spins += o.wheel_spins;
+    treasure_boxes += o.treasure_boxes;
+    coins_won += o.coins_won;
+    dollars_won = cents(dollars_won, o.dollars_won);
+    key_pieces_won += o.key_pieces_won;
+    final_gold += o.final_gold;
+    final_dl = cents(final_dl, o.final_dl);
+    final_hp += o.final_hp;
+    sim_seconds =
+        static_cast<double>(std::llround(sim_seconds * 1000) + std::llround(o.sim_seconds * 1000)) / 1000;
+    frames += o.frames;
+}
+
+namespace {
+
+constexpr int kMaxWorkers = 1024;
+pid_t g_workers[kMaxWorkers];
+int g_workerCount = 0;
+volatile std::sig_atomic_t g_parentSignal = 0;
+
+void ForwardSignal(int sig) {
+    g_parentSignal = sig;
+    for (int i = 0; i < g_workerCount; ++i)
+        if (g_workers[i] > 0) ::kill(g_workers[i], sig);
+}
+
+}  // namespace
+
+std::optional<WorkerShare> SplitIntoWorkers(int jobs, int games, std::optional<int> seedOption, int& status) {
+    status = 0;
+    const int seed = seedOption ? *seedOption : static_cast<int>(std::random_device{}());
+    jobs = std::clamp(jobs, 1, std::min(games, kMaxWorkers));
+    auto wallStart = std::chrono::steady_clock::now();
+    std::vector<int> pipes(static_cast<size_t>(jobs), -1);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Signals wait until every worker is known, so none is left out of the forwarding.
+    struct sigaction forward {};
+    forward.sa_handler = ForwardSignal;
+    sigemptyset(&forward.sa_mask);
+    sigaction(SIGINT, &forward, nullptr);
+    sigaction(SIGTERM, &forward, nullptr);
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigaddset(&block, SIGTERM);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    for (int k = 0; k < jobs; ++k) {
+        int fd[2];
+        if (::pipe(fd) != 0) {
+            std::fprintf(stderr, "bingo: autoplay: cannot start worker %d: %s\n", k + 1, std::strerror(errno));
+            status = 1;
+            break;
+        }
+        pid_t pid = ::fork();
+        if (pid < 0) {
+            std::fprintf(stderr, "bingo: autoplay: cannot start worker %d: %s\n", k + 1, std::strerror(errno));
+            ::close(fd[0]);
+            ::close(fd[1]);
+            status = 1;
+            break;
+        }
+        if (pid == 0) {
+            for (int j = 0; j < k; ++j) ::close(pipes[static_cast<size_t>(j)]);
+            ::close(fd[0]);
+            ::dup2(fd[1], STDOUT_FILENO);
+            ::close(fd[1]);
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
+            sigprocmask(SIG_SETMASK, &old, nullptr);
+            WorkerShare share;
+            share.index = k;
+            share.games = games / jobs + (k < games % jobs ? 1 : 0);
+            share.seed = static_cast<int>(static_cast<unsigned>(seed) + static_cast<unsigned>(k));
+            return share;
+        }
+        ::close(fd[1]);
+        pipes[static_cast<size_t>(k)] = fd[0];
+        g_workers[g_workerCount++] = pid;
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (status != 0)  // a worker could not start: stop the others rather than report a part as the whole
+        for (int i = 0; i < g_workerCount; ++i) ::kill(g_workers[i], SIGTERM);
+
+    Summary total;
+    bool failed = status != 0;
+    for (int k = 0; k < g_workerCount; ++k) {
+        std::string out;
+        char buf[4096];
+        int fd = pipes[static_cast<size_t>(k)];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) {
+                out.append(buf, static_cast<size_t>(n));
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                break;
+            }
+        }
+        ::close(fd);
+        int ws = 0;
+        while (::waitpid(g_workers[k], &ws, 0) < 0 && errno == EINTR) {
+        }
+        g_workers[k] = 0;
+        auto summary = Summary::FromJson(out);
+        if (summary)
+            total.Add(*summary);
+        else
+            std::fprintf(stderr, "bingo: autoplay: worker %d ended without a summary\n", k + 1);
+        bool clean = WIFEXITED(ws) && WEXITSTATUS(ws) == 0;
+        if (!clean || !summary) failed = true;
+    }
+    total.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::printf("%s\n", total.ToJson().c_str());
+    std::fflush(stdout);
+    status = failed ? 1 : 0;
+    if (int sig = g_parentSignal) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
+    return std::nullopt;
 }
 
 }  // namespace autoplay

@@ -1,5 +1,6 @@
 #pragma once
 #include <csignal>
+#include <optional>
 #include <string>
 
 namespace engine::headless {
@@ -46,6 +47,11 @@ struct Summary {
 
     // One line of JSON with every field, in the order above.
     std::string ToJson() const;
+    // Reads a line ToJson wrote (a worker's); nothing when a field is missing or not a number.
+    static std::optional<Summary> FromJson(const std::string& line);
+    // Adds another player's run: counts, winnings and balances add up (money to the cent, game time
+    // to the millisecond, as printed), the card count is kept; wall_seconds is left to the caller.
+    void Add(const Summary& other);
 };
 
 struct Outcome {
@@ -60,5 +66,21 @@ struct Outcome {
 // Checks after every game that balances, cards and key pieces are in range, that no console error
 // was written and that no panel the flow should have closed is still open.
 Outcome Run(const Options& opts, engine::headless::HeadlessDriver& driver);
+
+// --jobs: the games split over worker processes, each a new player in a folder of its own playing
+// a seed of its own (worker k of n plays seed + k, and games / n games, the first games % n one more).
+// Processes rather than threads, since the game's managers are one per process.
+struct WorkerShare {
+    int index = 0;
+    int games = 0;
+    int seed = 0;
+};
+// Forks the workers. In a worker it returns its share, with stdout going to the parent: the caller
+// plays it as a single run. In the parent it waits for every worker, prints one merged line of JSON
+// and returns nothing, with the exit status in status (0; 1 when a worker failed or was stopped).
+// A SIGINT or SIGTERM to the parent goes on to the workers; the parent then prints what they played
+// and ends as the signal ends a program.
+// Without a seed the workers take seeds from one drawn at random.
+std::optional<WorkerShare> SplitIntoWorkers(int jobs, int games, std::optional<int> seed, int& status);
 
 }  // namespace autoplay

@@ -10,6 +10,8 @@ namespace {
 
 // Enough for any soak; a typo of extra digits is refused rather than run for days.
 constexpr int kMaxAutoplayGames = 1'000'000;
+// More workers than any machine here has cores, fewer than would exhaust its processes.
+constexpr int kMaxJobs = 1024;
 // A week of game time at most: a stop condition must come.
 constexpr double kMaxSeconds = 7 * 86400.0;
 constexpr long kMaxFrames = 7L * 86400 * 60;
@@ -52,6 +54,8 @@ const char* CommandLine::Usage() {
            "  --autoplay N          let the bot play N games without a window, on simulated time, and\n"
            "                        print a JSON summary; exit 1 when an invariant broke (see README)\n"
            "  --cards 1|2|4         the bot's cards a game (default 1)\n"
+           "  --jobs N              split the bot's games over N worker processes, each a new player\n"
+           "                        on seed S+k; prints one merged summary\n"
            "  --seed N              seed the random generator, so a run repeats exactly\n"
            "  --now \"yyyy-MM-dd HH:mm:ss\"  start the clock at this local time\n"
            "  --data-dir DIR        keep the player's data in DIR\n"
@@ -139,6 +143,15 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             if (!ParseNumber(*v, n) || (n != 1 && n != 2 && n != 4))
                 return error = "--cards needs 1, 2 or 4, not '" + *v + "'", false;
             cards = n;
+        } else if (a == "--jobs") {
+            auto* v = value("a number of workers");
+            int n = 0;
+            if (!v) return false;
+            if (!ParseNumber(*v, n) || n < 1 || n > kMaxJobs)
+                return error = "--jobs needs a number of workers from 1 to " + std::to_string(kMaxJobs) +
+                               ", not '" + *v + "'",
+                       false;
+            jobs = n;
         } else if (a == "--") {
             rest.insert(rest.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -151,6 +164,14 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
     }
     if (cards && !autoplay) {
         error = "--cards is the bot's card count: it goes with --autoplay";
+        return false;
+    }
+    if (jobs && !autoplay) {
+        error = "--jobs splits the bot's games: it goes with --autoplay";
+        return false;
+    }
+    if (jobs && *jobs > 1 && dataDir) {
+        error = "--jobs plays new players, each in a folder of its own: no --data-dir with it";
         return false;
     }
     if (autoplay && (script || screenshot || frames || seconds)) {

@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<std::string> screenshot;  // write the frame after start-up here, then quit
     std::optional<int> autoplay;            // let the bot play this many games, headless
     std::optional<int> cards;               // the bot's cards a game: 1, 2 or 4
+    std::optional<int> jobs;                // the bot's games split over this many worker processes
     std::vector<std::string> rest;          // a subcommand and its words
 
     // Fills the fields; false with a message in error on a bad option.

@@ -182,6 +182,14 @@ int main(int argc, char** argv) {
                     engine::Application::version().c_str());
         return 0;
     }
+    // --jobs: each worker goes on from here as a run of its own share; the parent merges them.
+    if (cl.autoplay && cl.jobs.value_or(1) > 1 && cl.rest.empty()) {
+        int status = 0;
+        auto share = autoplay::SplitIntoWorkers(*cl.jobs, *cl.autoplay, cl.seed, status);
+        if (!share) return status;
+        cl.autoplay = share->games;
+        cl.seed = share->seed;
+    }
     if (cl.dataDir) engine::Application::persistentDataPath(*cl.dataDir);
     // Without a data folder the bot plays a new player in a folder of its own, removed at the end.
     std::filesystem::path tempData;
@@ -235,8 +243,10 @@ int main(int argc, char** argv) {
     }
 
     // Opened before anything reads the player's state. Without it nothing won would be kept, so the
-    // game does not start (the reason is on the console).
-    if (!engine::PlayerPrefs::Open(dataDir)) {
+    // game does not start (the reason is on the console). The bot's player of one run (no
+    // --data-dir) is the exception: its folder goes at the end, so its store stays in memory rather
+    // than pay a disk sync for every frame that wins something.
+    if (tempData.empty() && !engine::PlayerPrefs::Open(dataDir)) {
         std::fprintf(stderr, "bingo: the player's data cannot be kept in %s; not starting\n",
                      dataDir.c_str());
         return 1;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -12,6 +13,10 @@ class GameObject;
 class RectTransform;
 class Props;
 class Component;
+
+// The scene changed in a way hit testing may see (Scene::NoteChange, for headers that cannot include
+// the scene's).
+void NoteSceneChange();
 
 // Where each object and component of a copied tree went, so that references between parts of the tree
 // can point into the copy. References to anything outside the tree are left as they are.
@@ -42,17 +47,39 @@ private:
     std::unordered_map<const Component*, Component*> components_;
 };
 
+// What the engine's own passes look for on an object, known without a cast: a class sets its tags in
+// its constructor, and every object keeps the union of its components' tags (updated when a component
+// is added or removed). The layout pass and hit testing used to find these by dynamic_cast over every
+// component of every object, every frame.
+enum ComponentTag : uint32_t {
+    kTagLayoutGroup = 1u << 0,    // places its object's children
+    kTagLayoutElement = 1u << 1,  // what a child asks of its parent's layout group
+    kTagSizeFitter = 1u << 2,     // sizes its own object
+    kTagLayout = kTagLayoutGroup | kTagLayoutElement | kTagSizeFitter,
+    // What the interface's walk (drawing order, hit testing) looks for.
+    kTagCanvas = 1u << 3,
+    kTagGraphic = 1u << 4,
+    kTagCanvasGroup = 1u << 5,
+    kTagRectMask = 1u << 6,
+    kTagMask = 1u << 7,  // a rect mask that may hide its own graphic
+};
+
 // Something attached to a scene object. Copies (by Instantiate) copy the derived class's fields through
 // its copy assignment; identity and attachment are never copied.
 class Component : public Object {
 public:
     Component() = default;
-    Component(const Component& o) : Object(o) {}
+    Component(const Component& o) : Object(o), tags_(o.tags_) {}
     Component& operator=(const Component&) { return *this; }
     ~Component() override = default;
 
     GameObject* gameObject() const { return gameObject_; }
     RectTransform& transform() const;
+    uint32_t tags() const { return tags_; }
+    // A cache the interface's passes keep of what this component is to them (worked out once per
+    // component by a cast, then read as bits); 0 until they look.
+    uint32_t kindCache() const { return kindCache_; }
+    void kindCache(uint32_t bits) const { kindCache_ = bits; }
     const std::string& name() const;
 
     template <class T>
@@ -75,10 +102,15 @@ public:
     virtual void InternalDestroy() {}
     virtual bool IsBehaviour() const { return false; }
 
+protected:
+    void AddTags(uint32_t t) { tags_ |= t; }
+
 private:
     friend class GameObject;
     friend class Scene;
     GameObject* gameObject_ = nullptr;
+    uint32_t tags_ = 0;
+    mutable uint32_t kindCache_ = 0;
     bool destroyPending_ = false;
     bool destroying_ = false;  // its OnDisable/OnDestroy are running
 };
@@ -110,9 +142,12 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The defaults note that the class has no such call, so the scene stops making it: most
+    // behaviours (every image and text) have none, and calling them all three times a frame was a
+    // good part of a frame's cost.
+    virtual void Update() { unused_ |= kNoUpdate; }
+    virtual void FixedUpdate() { unused_ |= kNoFixedUpdate; }
+    virtual void LateUpdate() { unused_ |= kNoLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -129,7 +164,11 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable called and not yet matched by OnDisable
+    enum : uint8_t { kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4 };
+    uint8_t unused_ = 0;  // frame calls the class does not override (found when the default runs)
     size_t sceneIndex_ = static_cast<size_t>(-1);
+    size_t startIndex_ = static_cast<size_t>(-1);  // in the scene's list of those waiting for Start
+    size_t callIndex_[3] = {static_cast<size_t>(-1), static_cast<size_t>(-1), static_cast<size_t>(-1)};
 };
 
 }  // namespace engine

@@ -31,7 +31,9 @@ public:
     void name(std::string n) { name_ = std::move(n); }
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    // Itself and all its parents active; kept up to date by SetActive and reparenting, so it is a
+    // read, not a walk up the tree.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool on);
 
     bool inScene() const { return scene_ != nullptr; }
@@ -109,6 +111,30 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The union of its components' tags (ComponentTag).
+    uint32_t componentTags() const { return tags_; }
+    // The first component with all of these tags, or null: a cast-free lookup for the engine's passes.
+    Component* FindTagged(uint32_t tags) const {
+        if ((tags_ & tags) != tags) return nullptr;
+        for (auto& c : components_)
+            if ((c->tags() & tags) == tags) return c.get();
+        return nullptr;
+    }
+
+    // Layout bookkeeping, so that the layout pass visits only what a change may have moved.
+    // Objects in this subtree (itself included) that carry a layout component.
+    int layoutBelow() const { return layoutBelow_; }
+    enum LayoutDirt : uint8_t { kLayoutSelf = 1, kLayoutSubtree = 2 };
+    uint8_t layoutDirt() const { return layoutDirt_; }
+    void ClearLayoutDirt(uint8_t bits) { layoutDirt_ = static_cast<uint8_t>(layoutDirt_ & ~bits); }
+    // Its own layout components must run again (their inputs changed); the layout groups above that
+    // size or place it follow.
+    void MarkLayoutDirty();
+    // Its rectangle's size may have changed: every layout in its subtree runs again, and its parent's
+    // group places it again.
+    void LayoutSizeChanged();
+    // Its place in its parent's layout group may have changed (position, pivot, active flag, order).
+    void LayoutPlaceChanged();
 
     // Scene queries over active objects (or all of them). A name with '/' is a path from a root.
     static GameObject* FindByName(std::string_view nameOrPath);
@@ -134,6 +160,12 @@ private:
     void Attach(std::unique_ptr<Component> c);
     std::unique_ptr<GameObject> DetachChild(GameObject* child);
     void SetSceneRecursive(Scene* s);
+    // After a change of its own flag or of its parent: the cached flags of the subtree.
+    void RefreshActive();
+    // After a component came or went.
+    void RefreshTags();
+    // Adds n to the layout counts of its ancestors (a subtree came or went below them).
+    void AddLayoutBelowToAncestors(int n);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !active_) return;
@@ -144,6 +176,10 @@ private:
 
     std::string name_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;
+    uint8_t layoutDirt_ = 0;
+    uint32_t tags_ = 0;
+    int layoutBelow_ = 0;
     bool destroyPending_ = false;
     bool destroying_ = false;  // its subtree's OnDisable/OnDestroy are running
     GameObject* parent_ = nullptr;
@@ -160,6 +196,14 @@ public:
     ~Scene();
 
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    // Moves on whenever something hit testing depends on may have changed (a rectangle, an active or
+    // enabled flag, the hierarchy, a component, a raycast setting), so a list of targets built at one
+    // value stays good while it holds.
+    static uint64_t changeStamp() { return stamp_; }
+    static void NoteChange() { ++stamp_; }
+    // Some object's layout is marked dirty (GameObject::layoutDirt).
+    static bool layoutPending() { return layoutPending_; }
+    static void layoutPending(bool on) { layoutPending_ = on; }
     // Destroys every object at once (tests and shutdown), with the usual OnDisable/OnDestroy calls.
     void Clear();
 
@@ -193,10 +237,16 @@ private:
     void Unregister(Behaviour& b);
     void DestroyTree(GameObject& go);
     template <class F>
-    void ForEachBehaviour(F&& f);
+    void ForEachBehaviour(int call, F&& f);
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Behaviour*> behaviours_;  // in order of awakening; null slots are compacted each frame
+    // The same order, only those still waiting for Start, and for each frame call (Update,
+    // FixedUpdate, LateUpdate) only those whose class has it.
+    std::vector<Behaviour*> pendingStart_;
+    std::vector<Behaviour*> calls_[3];
+    static inline uint64_t stamp_ = 0;
+    static inline bool layoutPending_ = false;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     bool compact_ = false;

@@ -43,17 +43,24 @@ struct Store {
     sqlite3_stmt* removeAll = nullptr;
     std::string path;
     std::unordered_map<std::string, Value> values;
-    int batchDepth = 0;  // open Batch objects; the transaction is open while it is above 0
-    bool batchOpen = false;
+    int batchDepth = 0;  // open Batch objects
+    int frameDepth = 0;  // inside a frame: changes wait in one transaction for the frame's end
+    bool txnOpen = false;
+    long commits = 0;
+
+    // Ends the open transaction; false (with the reason logged) when it could not be saved, in
+    // which case it is rolled back and the copy in memory reloaded from the file.
+    bool Commit();
 
     void Disconnect() {
+        if (db && txnOpen) Commit();  // a clean close keeps what the frame set
         for (sqlite3_stmt** st : {&upsert, &remove, &removeAll}) {
             sqlite3_finalize(*st);
             *st = nullptr;
         }
         sqlite3_close_v2(db);
         db = nullptr;
-        batchOpen = false;
+        txnOpen = false;
         path.clear();
         values.clear();
     }
@@ -321,9 +328,23 @@ bool Apply(Store& s, sqlite3_stmt* st, bool bound, const std::string& what) {
     std::string why = rc == SQLITE_DONE ? "" : bound ? sqlite3_errmsg(s.db) : sqlite3_errstr(rc);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_DONE) {
+        if (!s.txnOpen) ++s.commits;  // a change on its own is its own commit
+        return true;
+    }
     Debug::LogError("Preference store " + s.path + ": could not " + what + ": " + why);
     return false;
+}
+
+// Inside a frame (or a batch) a change joins the open transaction, opening it on the first change:
+// one durable commit a frame instead of one a change. A transaction that cannot begin leaves the
+// change to commit on its own.
+void JoinTransaction(Store& s) {
+    if (!s.db || s.txnOpen || (s.frameDepth == 0 && s.batchDepth == 0)) return;
+    int rc = 0;
+    std::string why;
+    s.txnOpen = Run(s.db, "BEGIN IMMEDIATE", rc, why);
+    if (!s.txnOpen) Debug::LogError("Preference store " + s.path + ": could not begin a transaction: " + why);
 }
 
 bool Write(const std::string& key, Value v) {
@@ -336,6 +357,7 @@ bool Write(const std::string& key, Value v) {
     auto it = s.values.find(key);
     if (it != s.values.end() && SameValue(it->second, v)) return true;
     if (s.db) {
+        JoinTransaction(s);
         sqlite3_stmt* st = s.upsert;
         bool bound =
             BindText(st, 1, key) && sqlite3_bind_int(st, 2, static_cast<int>(v.index())) == SQLITE_OK;
@@ -417,6 +439,7 @@ bool PlayerPrefs::DeleteKey(const std::string& key) {
     Store& s = TheStore();
     auto it = s.values.find(key);
     if (it == s.values.end()) return true;
+    JoinTransaction(s);
     if (s.db && !Apply(s, s.remove, BindText(s.remove, 1, key), "delete \"" + key + "\"")) return false;
     s.values.erase(key);
     return true;
@@ -424,6 +447,7 @@ bool PlayerPrefs::DeleteKey(const std::string& key) {
 
 bool PlayerPrefs::DeleteAll() {
     Store& s = TheStore();
+    JoinTransaction(s);
     if (s.db && !Apply(s, s.removeAll, true, "delete all entries")) return false;
     s.values.clear();
     return true;
@@ -460,28 +484,49 @@ bool PlayerPrefs::Open(const std::string& dir) {
     return false;
 }
 
-PlayerPrefs::Batch::Batch() {
-    Store& s = TheStore();
-    if (s.batchDepth++ > 0 || !s.db) return;
+bool Store::Commit() {
+    txnOpen = false;
     int rc = 0;
     std::string why;
-    s.batchOpen = Run(s.db, "BEGIN IMMEDIATE", rc, why);
-    if (!s.batchOpen) Debug::LogError("Preference store " + s.path + ": could not begin a batch: " + why);
+    if (Run(db, "COMMIT", rc, why)) {
+        ++commits;
+        return true;
+    }
+    Debug::LogError("Preference store " + path + ": could not save a batch of changes: " + why);
+    Run(db, "ROLLBACK", rc, why);
+    // The copy in memory must match the file again: reload it.
+    const std::string file = path;
+    if (Connect(*this, file, why) != Outcome::Ok)
+        Debug::LogError("Preference store " + file + " cannot be read again (" + why + ")");
+    return false;
+}
+
+PlayerPrefs::Batch::Batch() {
+    Store& s = TheStore();
+    ++s.batchDepth;
+    JoinTransaction(s);
 }
 
 PlayerPrefs::Batch::~Batch() {
     Store& s = TheStore();
-    if (--s.batchDepth > 0 || !s.db || !s.batchOpen) return;
-    s.batchOpen = false;
-    int rc = 0;
-    std::string why;
-    if (Run(s.db, "COMMIT", rc, why)) return;
-    Debug::LogError("Preference store " + s.path + ": could not save a batch of changes: " + why);
-    Run(s.db, "ROLLBACK", rc, why);
-    // The copy in memory must match the file again: reload it.
-    const std::string path = s.path;
-    if (Connect(s, path, why) != Outcome::Ok)
-        Debug::LogError("Preference store " + path + " cannot be read again (" + why + ")");
+    // Inside a frame the frame's end commits it, with the rest of the frame's changes.
+    if (--s.batchDepth > 0 || s.frameDepth > 0 || !s.db || !s.txnOpen) return;
+    s.Commit();
+}
+
+void PlayerPrefs::BeginFrame() {
+    ++TheStore().frameDepth;
+}
+
+void PlayerPrefs::EndFrame() {
+    Store& s = TheStore();
+    if (s.frameDepth > 0) --s.frameDepth;
+    if (s.frameDepth > 0 || s.batchDepth > 0 || !s.db || !s.txnOpen) return;
+    s.Commit();
+}
+
+long PlayerPrefs::commitCount() {
+    return TheStore().commits;
 }
 
 void PlayerPrefs::Close() {

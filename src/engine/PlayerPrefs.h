@@ -22,10 +22,14 @@ struct PrefEntry {
 // type; setting it with another type replaces it. Reading an absent key gives the caller's default;
 // reading a key of another type gives 0, 0.0f or the empty text.
 //
-// Backed by an SQLite database in a folder (Open). Reads come from a copy in memory loaded at open;
-// every change is written to the database at once and is durable when the call returns. The copy in
-// memory always matches the database: a change the database refused is not applied, logged as an
-// error and reported by the false return. A damaged database, or one that opens but cannot be written,
+// Backed by an SQLite database in a folder (Open). Reads come from a copy in memory loaded at open,
+// so they see every change at once. Outside a frame a change is written and durable when the call
+// returns; inside a frame (BeginFrame ... EndFrame, which the frame loop brackets every frame with)
+// the frame's changes go into one transaction that is committed, durably, at the frame's end: one
+// disk sync a frame instead of one a change, and a kill keeps a frame's changes all or none. A change
+// the database refused is not applied, logged as an error and reported by the false return; a frame
+// whose commit fails is rolled back with an error and the copy in memory reloaded from the file.
+// Close (and a clean exit) commits what is pending. A damaged database, or one that opens but cannot be written,
 // is moved aside and replaced by a fresh one, with an error on the console naming the kept file. The
 // folder it makes and the files it writes are private to their owner (0700 and 0600).
 //
@@ -65,6 +69,12 @@ public:
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
     };
+
+    // The frame loop's brackets; they nest.
+    static void BeginFrame();
+    static void EndFrame();
+    // Durable commits of batches and frames so far (tests and benchmarks).
+    static long commitCount();
 
     static std::optional<PrefEntry> Find(const std::string& key);
     static std::vector<PrefEntry> Entries();  // sorted by key (byte order)

@@ -4,6 +4,15 @@
 
 namespace engine {
 
+void RectTransform::Changed(Change c) {
+    Scene::NoteChange();
+    if (!owner_ || c == kLook) return;
+    if (c == kSize)
+        owner_->LayoutSizeChanged();
+    else
+        owner_->LayoutPlaceChanged();
+}
+
 void RectTransform::CopyFrom(const RectTransform& o) {
     anchorMin_ = o.anchorMin_;
     anchorMax_ = o.anchorMax_;
@@ -13,6 +22,7 @@ void RectTransform::CopyFrom(const RectTransform& o) {
     localZ_ = o.localZ_;
     localScale_ = o.localScale_;
     localEulerZ_ = o.localEulerZ_;
+    Changed(kSize);
 }
 
 RectTransform* RectTransform::parent() const {
@@ -73,14 +83,14 @@ Vector2 RectTransform::offsetMax() const {
 
 void RectTransform::offsetMin(Vector2 v) {
     Vector2 hi = offsetMax();
-    sizeDelta_ = hi - v;
-    anchoredPosition_ = {v.x + sizeDelta_.x * pivot_.x, v.y + sizeDelta_.y * pivot_.y};
+    sizeDelta(hi - v);
+    anchoredPosition({v.x + sizeDelta_.x * pivot_.x, v.y + sizeDelta_.y * pivot_.y});
 }
 
 void RectTransform::offsetMax(Vector2 v) {
     Vector2 lo = offsetMin();
-    sizeDelta_ = v - lo;
-    anchoredPosition_ = {lo.x + sizeDelta_.x * pivot_.x, lo.y + sizeDelta_.y * pivot_.y};
+    sizeDelta(v - lo);
+    anchoredPosition({lo.x + sizeDelta_.x * pivot_.x, lo.y + sizeDelta_.y * pivot_.y});
 }
 
 Vector3 RectTransform::localPosition() const {
@@ -105,7 +115,7 @@ void RectTransform::localPosition(Vector3 pos) {
     } else {
         a = AnchorPoint(nullptr);
     }
-    anchoredPosition_ = Vector2{pos.x, pos.y} - a;
+    anchoredPosition(Vector2{pos.x, pos.y} - a);
     localZ_ = pos.z;
 }
 
@@ -116,8 +126,7 @@ Rect RectTransform::rect() const {
 
 void RectTransform::SetSize(Vector2 s) {
     Vector2 psize = parent() ? parent()->size() : kCanvasSize;
-    sizeDelta_ = {s.x - psize.x * (anchorMax_.x - anchorMin_.x),
-                  s.y - psize.y * (anchorMax_.y - anchorMin_.y)};
+    sizeDelta({s.x - psize.x * (anchorMax_.x - anchorMin_.x), s.y - psize.y * (anchorMax_.y - anchorMin_.y)});
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float s) {

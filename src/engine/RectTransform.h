@@ -39,16 +39,18 @@ public:
     GameObject* gameObject() const { return owner_; }
     RectTransform* parent() const;
 
+    // Every setter tells the scene when the value really changed: hit testing and layout only
+    // redo what a change may have moved.
     Vector2 anchorMin() const { return anchorMin_; }
-    void anchorMin(Vector2 v) { anchorMin_ = v; }
+    void anchorMin(Vector2 v) { Set(anchorMin_, v, kSize); }
     Vector2 anchorMax() const { return anchorMax_; }
-    void anchorMax(Vector2 v) { anchorMax_ = v; }
+    void anchorMax(Vector2 v) { Set(anchorMax_, v, kSize); }
     Vector2 pivot() const { return pivot_; }
-    void pivot(Vector2 v) { pivot_ = v; }
+    void pivot(Vector2 v) { Set(pivot_, v, kPlace); }
     Vector2 anchoredPosition() const { return anchoredPosition_; }
-    void anchoredPosition(Vector2 v) { anchoredPosition_ = v; }
+    void anchoredPosition(Vector2 v) { Set(anchoredPosition_, v, kPlace); }
     Vector2 sizeDelta() const { return sizeDelta_; }
-    void sizeDelta(Vector2 v) { sizeDelta_ = v; }
+    void sizeDelta(Vector2 v) { Set(sizeDelta_, v, kSize); }
     // The offsets of the rectangle's lower-left and upper-right corners from their anchors.
     Vector2 offsetMin() const;
     void offsetMin(Vector2 v);
@@ -61,12 +63,12 @@ public:
     float localZ() const { return localZ_; }
     void localZ(float z) { localZ_ = z; }
     Vector3 localScale() const { return localScale_; }
-    void localScale(Vector3 s) { localScale_ = s; }
+    void localScale(Vector3 s) { Set(localScale_, s, kLook); }
     // Only z turns an interface object; x and y are kept 0. Angles read back in [0, 360).
     Vector3 localEulerAngles() const { return {0, 0, localEulerZ_}; }
-    void localEulerAngles(Vector3 e) { localEulerZ_ = NormalizeAngle(e.z); }
+    void localEulerAngles(Vector3 e) { Set(localEulerZ_, NormalizeAngle(e.z), kLook); }
     float localRotationZ() const { return localEulerZ_; }
-    void localRotationZ(float degrees) { localEulerZ_ = NormalizeAngle(degrees); }
+    void localRotationZ(float degrees) { Set(localEulerZ_, NormalizeAngle(degrees), kLook); }
 
     // The rectangle in local space (relative to the pivot) and its size.
     Rect rect() const;
@@ -97,6 +99,15 @@ public:
 
 private:
     Vector2 AnchorPoint(const Frame* parentFrame) const;
+    // What a change touches: where it is drawn and touched only, its place in a layout, or its size.
+    enum Change { kLook, kPlace, kSize };
+    template <class T>
+    void Set(T& field, const T& v, Change c) {
+        if (field == v) return;
+        field = v;
+        Changed(c);
+    }
+    void Changed(Change c);
 
     GameObject* owner_;
     Vector2 anchorMin_{0.5f, 0.5f};

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Routine.h"
 #include "engine/Time.h"
 
@@ -43,6 +44,11 @@ void Runtime::Frame(double dt) {
     if (dt < 0) dt = 0;
     if (dt > kMaxDelta) dt = kMaxDelta;
     Scene& scene = Scene::Active();
+    // What the frame sets in the preference store is committed once, at its end.
+    struct FrameCommit {
+        FrameCommit() { PlayerPrefs::BeginFrame(); }
+        ~FrameCommit() { PlayerPrefs::EndFrame(); }
+    } commit;
 
     Time::frameCount_ += 1;
     Time::delta_ = dt;

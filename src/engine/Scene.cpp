@@ -26,6 +26,10 @@ void Guarded(const char* what, Component& c, F&& f) {
 
 // ---- Component / Behaviour ----
 
+void NoteSceneChange() {
+    Scene::NoteChange();
+}
+
 RectTransform& Component::transform() const {
     return gameObject_->transform();
 }
@@ -42,6 +46,11 @@ bool Behaviour::isActiveAndEnabled() const {
 void Behaviour::enabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    Scene::NoteChange();
+    if (gameObject() && (tags() & kTagLayout)) {
+        gameObject()->MarkLayoutDirty();
+        gameObject()->LayoutPlaceChanged();
+    }
     if (!awoken_ || !gameObject() || !gameObject()->inScene() || !gameObject()->activeInHierarchy()) return;
     if (on)
         InternalEnable();
@@ -111,10 +120,13 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     auto* go = new GameObject(std::move(name));
     std::unique_ptr<GameObject> owned(go);
     Scene& s = Scene::Active();
+    Scene::NoteChange();
     if (parent) {
         go->parent_ = parent;
         parent->children_.push_back(std::move(owned));
+        go->RefreshActive();
         go->SetSceneRecursive(parent->scene_);
+        go->LayoutPlaceChanged();
         if (go->activeInHierarchy() && go->inScene()) s.Activate(*go);
     } else {
         s.roots_.push_back(std::move(owned));
@@ -128,10 +140,49 @@ std::unique_ptr<GameObject> GameObject::CreateDetached(std::string name) {
     return std::unique_ptr<GameObject>(new GameObject(std::move(name)));
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->parent_)
-        if (!g->active_) return false;
-    return true;
+void GameObject::RefreshActive() {
+    bool on = active_ && (!parent_ || parent_->activeInHierarchy_);
+    if (on == activeInHierarchy_) return;  // the subtree's flags follow from this one's
+    activeInHierarchy_ = on;
+    for (auto& c : children_)
+        if (c->active_) c->RefreshActive();
+}
+
+void GameObject::RefreshTags() {
+    uint32_t t = 0;
+    for (auto& c : components_) t |= c->tags();
+    bool had = (tags_ & kTagLayout) != 0, has = (t & kTagLayout) != 0;
+    tags_ = t;
+    if (had == has) return;
+    layoutBelow_ += has ? 1 : -1;
+    AddLayoutBelowToAncestors(has ? 1 : -1);
+}
+
+void GameObject::AddLayoutBelowToAncestors(int n) {
+    if (n == 0) return;
+    for (GameObject* g = parent_; g; g = g->parent_) g->layoutBelow_ += n;
+}
+
+void GameObject::MarkLayoutDirty() {
+    // A layout group's preferred size follows its children, so the groups above that place it (and
+    // may size it) run again too.
+    for (GameObject* g = this; g; g = g->parent_) {
+        if (g->tags_ & kTagLayout) g->layoutDirt_ |= kLayoutSelf;
+        if (!g->parent_ || !(g->parent_->tags_ & kTagLayoutGroup)) break;
+    }
+    Scene::layoutPending_ = true;
+}
+
+void GameObject::LayoutSizeChanged() {
+    if (layoutBelow_ > 0) {
+        layoutDirt_ |= kLayoutSubtree;
+        Scene::layoutPending_ = true;
+    }
+    LayoutPlaceChanged();
+}
+
+void GameObject::LayoutPlaceChanged() {
+    if (parent_ && (parent_->tags_ & kTagLayoutGroup)) parent_->MarkLayoutDirty();
 }
 
 void GameObject::SetActive(bool on) {
@@ -139,6 +190,9 @@ void GameObject::SetActive(bool on) {
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     // The flag changes first: callbacks see the new state, and may destroy this object.
     active_ = on;
+    RefreshActive();
+    Scene::NoteChange();
+    LayoutSizeChanged();  // a subtree that was skipped while off is laid out again
     if (!inScene() || !parentActive) return;
     if (on)
         Scene::Active().Activate(*this);
@@ -174,6 +228,10 @@ GameObject* GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
     GameObject* raw = child.get();
     raw->parent_ = this;
     children_.push_back(std::move(child));
+    raw->RefreshActive();
+    raw->AddLayoutBelowToAncestors(raw->layoutBelow_);
+    Scene::NoteChange();
+    raw->LayoutSizeChanged();
     raw->SetSceneRecursive(scene_);
     if (inScene() && raw->activeInHierarchy()) Scene::Active().Activate(*raw);
     return raw;
@@ -184,7 +242,11 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
         if (it->get() == child) {
             auto owned = std::move(*it);
             children_.erase(it);
+            owned->AddLayoutBelowToAncestors(-owned->layoutBelow_);
+            owned->LayoutPlaceChanged();
+            Scene::NoteChange();
             owned->parent_ = nullptr;
+            owned->RefreshActive();
             return owned;
         }
     return nullptr;
@@ -220,6 +282,10 @@ void GameObject::SetParent(GameObject* newParent) {
         newParent->children_.push_back(std::move(owned));
     else
         s.roots_.push_back(std::move(owned));
+    RefreshActive();
+    AddLayoutBelowToAncestors(layoutBelow_);
+    Scene::NoteChange();
+    LayoutSizeChanged();
     SetSceneRecursive(target);
     if (!wasActive && willBeActive) s.Activate(*this);
 }
@@ -239,9 +305,12 @@ void GameObject::SetSiblingIndex(int index) {
     if (cur < 0) return;
     int last = static_cast<int>(list.size()) - 1;
     if (index < 0 || index > last) index = last;
+    if (index == cur) return;
     auto owned = std::move(list[cur]);
     list.erase(list.begin() + cur);
     list.insert(list.begin() + index, std::move(owned));
+    Scene::NoteChange();
+    LayoutPlaceChanged();
 }
 
 bool GameObject::IsChildOf(const GameObject* ancestor) const {
@@ -258,6 +327,14 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.gameObject_ = this;
     components_.push_back(std::move(c));
+    Scene::NoteChange();
+    if (ref.tags() & kTagLayout) {
+        RefreshTags();
+        MarkLayoutDirty();
+        LayoutPlaceChanged();
+    } else {
+        tags_ |= ref.tags();
+    }
     if (inScene() && activeInHierarchy()) Scene::Active().AwakeComponent(ref);
 }
 
@@ -302,6 +379,8 @@ Scene& Scene::Active() {
 Scene::~Scene() {
     // At exit: the objects go without callbacks, and their behaviours must find no list to leave.
     behaviours_.clear();
+    pendingStart_.clear();
+    for (auto& l : calls_) l.clear();
     destroyObjects_.clear();
     destroyComponents_.clear();
     roots_.clear();
@@ -310,14 +389,38 @@ Scene::~Scene() {
 void Scene::Register(Behaviour& b) {
     b.sceneIndex_ = behaviours_.size();
     behaviours_.push_back(&b);
+    if (!b.started_) {
+        b.startIndex_ = pendingStart_.size();
+        pendingStart_.push_back(&b);
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (b.unused_ & (1 << k)) continue;
+        b.callIndex_[k] = calls_[k].size();
+        calls_[k].push_back(&b);
+    }
 }
 
-void Scene::Unregister(Behaviour& b) {
-    if (b.sceneIndex_ < behaviours_.size() && behaviours_[b.sceneIndex_] == &b) {
-        behaviours_[b.sceneIndex_] = nullptr;
-        compact_ = true;
+namespace {
+constexpr size_t kNoIndex = static_cast<size_t>(-1);
+void Unlist(std::vector<Behaviour*>& list, size_t& index, Behaviour* b, bool& compact) {
+    if (index < list.size() && list[index] == b) {
+        list[index] = nullptr;
+        compact = true;
     }
-    b.sceneIndex_ = static_cast<size_t>(-1);
+    index = kNoIndex;
+}
+// Drops the empty slots, keeping the order, and tells each behaviour its new place.
+template <class Index>
+void Compact(std::vector<Behaviour*>& list, Index index) {
+    std::erase(list, nullptr);
+    for (size_t i = 0; i < list.size(); ++i) index(*list[i]) = i;
+}
+}  // namespace
+
+void Scene::Unregister(Behaviour& b) {
+    Unlist(behaviours_, b.sceneIndex_, &b, compact_);
+    Unlist(pendingStart_, b.startIndex_, &b, compact_);
+    for (int k = 0; k < 3; ++k) Unlist(calls_[k], b.callIndex_[k], &b, compact_);
 }
 
 size_t Scene::behaviourCount() const {
@@ -370,33 +473,47 @@ void Scene::Deactivate(GameObject& go) {
 }
 
 template <class F>
-void Scene::ForEachBehaviour(F&& f) {
+void Scene::ForEachBehaviour(int call, F&& f) {
     // Behaviours awoken during the walk wait for the next frame; a Clear during the walk shrinks it.
-    size_t n = behaviours_.size();
-    for (size_t i = 0; i < n && i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
+    auto& list = calls_[call];
+    const uint8_t unused = static_cast<uint8_t>(1 << call);
+    size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Behaviour* b = list[i];
         if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
         f(*b);
+        // The class's default ran: it has no such call, so it leaves the list. (Still ours only if
+        // the slot still holds it: the call may have destroyed it.)
+        if (i < list.size() && list[i] == b && (b->unused_ & unused)) Unlist(list, b->callIndex_[call], b, compact_);
     }
 }
 
 void Scene::RunStarts() {
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
+    // In order of awakening, as the whole list would give them; those not active yet stay waiting.
+    bool dropped = false;
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Behaviour* b = pendingStart_[i];
+        if (!b) continue;
+        if (b->started_) {
+            Unlist(pendingStart_, b->startIndex_, b, dropped);
+            continue;
+        }
+        if (!b->isActiveAndEnabled()) continue;
         b->started_ = true;
+        Unlist(pendingStart_, b->startIndex_, b, dropped);
         Guarded("Start", *b, [&] { b->Start(); });
     }
+    if (dropped) Compact(pendingStart_, [](Behaviour& b) -> size_t& { return b.startIndex_; });
 }
 
 void Scene::RunUpdates() {
-    ForEachBehaviour([](Behaviour& b) { Guarded("Update", b, [&] { b.Update(); }); });
+    ForEachBehaviour(0, [](Behaviour& b) { Guarded("Update", b, [&] { b.Update(); }); });
 }
 void Scene::RunFixedUpdates() {
-    ForEachBehaviour([](Behaviour& b) { Guarded("FixedUpdate", b, [&] { b.FixedUpdate(); }); });
+    ForEachBehaviour(1, [](Behaviour& b) { Guarded("FixedUpdate", b, [&] { b.FixedUpdate(); }); });
 }
 void Scene::RunLateUpdates() {
-    ForEachBehaviour([](Behaviour& b) { Guarded("LateUpdate", b, [&] { b.LateUpdate(); }); });
+    ForEachBehaviour(2, [](Behaviour& b) { Guarded("LateUpdate", b, [&] { b.LateUpdate(); }); });
 }
 
 void Scene::QueueDestroy(GameObject& go) {
@@ -471,6 +588,14 @@ void Scene::DestroyNow(Component& c) {
         if (it->get() == &c) {
             auto owned = std::move(*it);
             list.erase(it);
+            Scene::NoteChange();
+            if (owned->tags() & kTagLayout) {
+                go->RefreshTags();
+                go->MarkLayoutDirty();
+                go->LayoutPlaceChanged();
+            } else {
+                go->RefreshTags();
+            }
             break;
         }
 }
@@ -488,8 +613,9 @@ void Scene::FlushDestroyed() {
             if (GameObject* g = r.get()) DestroyNow(*g);
     }
     if (compact_) {
-        std::erase(behaviours_, nullptr);
-        for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->sceneIndex_ = i;
+        Compact(behaviours_, [](Behaviour& b) -> size_t& { return b.sceneIndex_; });
+        Compact(pendingStart_, [](Behaviour& b) -> size_t& { return b.startIndex_; });
+        for (int k = 0; k < 3; ++k) Compact(calls_[k], [k](Behaviour& b) -> size_t& { return b.callIndex_[k]; });
         compact_ = false;
     }
 }
@@ -500,6 +626,8 @@ void Scene::Clear() {
     destroyComponents_.clear();
     FlushDestroyed();
     behaviours_.clear();
+    pendingStart_.clear();
+    for (auto& l : calls_) l.clear();
     compact_ = false;
 }
 
@@ -571,6 +699,10 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent) {
         parent->children_.push_back(std::move(copy));
     else
         s.roots_.push_back(std::move(copy));
+    raw->RefreshActive();
+    raw->AddLayoutBelowToAncestors(raw->layoutBelow_);
+    Scene::NoteChange();
+    raw->LayoutSizeChanged();
     Scene* target = parent ? parent->scene_ : &s;
     raw->SetSceneRecursive(target);
     if (target && raw->activeInHierarchy()) s.Activate(*raw);

@@ -47,5 +47,9 @@ done <<'EOF'
 --headless --cards 2|bingo: --cards is the bot's card count: it goes with --autoplay
 --autoplay 2 --frames 10|bingo: --autoplay keeps its own time: no --script, --screenshot, --frames or --seconds with it
 --autoplay 2 --script x.script|bingo: --autoplay keeps its own time
+--autoplay 2 --jobs 0|bingo: --jobs needs a number of workers from 1 to 1024, not '0'
+--autoplay 2 --jobs two|bingo: --jobs needs a number of workers from 1 to 1024, not 'two'
+--headless --jobs 2|bingo: --jobs splits the bot's games: it goes with --autoplay
+--autoplay 2 --jobs 2 --data-dir x|bingo: --jobs plays new players, each in a folder of its own: no --data-dir with it
 EOF
 echo "all good"

@@ -469,3 +469,82 @@ TEST_F(PlayerPrefsTest, EverySetThatReturnedSurvivesAKill) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame's sets: one commit at the frame's end, whole or not at all when the game is killed during
+// the frame; reads see them at once; nothing to commit, no commit; a batch inside a frame joins it.
+class FramePrefsTest : public PlayerPrefsTest {};
+
+TEST_F(FramePrefsTest, AFramesSetsAreOneCommitAtItsEnd) {
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    long before = PlayerPrefs::commitCount();
+    PlayerPrefs::BeginFrame();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(PlayerPrefs::SetInt("k" + std::to_string(i), i));
+        EXPECT_EQ(PlayerPrefs::GetInt("k" + std::to_string(i)), i);  // read before the commit
+    }
+    {
+        PlayerPrefs::Batch batch;  // joins the frame's transaction
+        PlayerPrefs::SetString("s", "text");
+        PlayerPrefs::DeleteKey("k0");
+    }
+    EXPECT_EQ(PlayerPrefs::commitCount(), before);
+    PlayerPrefs::EndFrame();
+    EXPECT_EQ(PlayerPrefs::commitCount(), before + 1);
+    // A frame that sets nothing (or only what is already there) commits nothing.
+    PlayerPrefs::BeginFrame();
+    PlayerPrefs::SetInt("k1", 1);
+    PlayerPrefs::EndFrame();
+    EXPECT_EQ(PlayerPrefs::commitCount(), before + 1);
+    // Outside a frame a set is its own commit, as before.
+    PlayerPrefs::SetInt("k1", 2);
+    EXPECT_EQ(PlayerPrefs::commitCount(), before + 2);
+    // Close commits a frame left open.
+    PlayerPrefs::BeginFrame();
+    PlayerPrefs::SetInt("late", 7);
+    PlayerPrefs::Close();
+    PlayerPrefs::EndFrame();
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("late"), 7);
+    EXPECT_EQ(PlayerPrefs::GetInt("k1"), 2);
+    EXPECT_EQ(PlayerPrefs::GetString("s"), "text");
+    EXPECT_FALSE(PlayerPrefs::HasKey("k0"));
+    EXPECT_EQ(PlayerPrefs::Entries().size(), 21u);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(FramePrefsTest, AKillDuringAFrameKeepsNoneOfItsSetsAndAfterItAll) {
+    for (bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "killed after the frame" : "killed inside the frame");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            if (!PlayerPrefs::Open(dir.string()) || !PlayerPrefs::SetInt("before", 1)) _exit(3);
+            PlayerPrefs::BeginFrame();
+            for (int i = 0; i < 50; ++i)
+                if (!PlayerPrefs::SetInt("k" + std::to_string(i), i)) _exit(4);
+            if (ended) PlayerPrefs::EndFrame();
+            if (write(fds[1], "x", 1) != 1) _exit(5);
+            pause();
+        }
+        close(fds[1]);
+        char c = 0;
+        ASSERT_EQ(read(fds[0], &c, 1), 1);
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(fds[0]);
+        ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+        EXPECT_EQ(PlayerPrefs::GetInt("before"), 1);
+        EXPECT_EQ(PlayerPrefs::Entries().size(), ended ? 51u : 1u);
+        PlayerPrefs::DeleteAll();
+        PlayerPrefs::Close();
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace

@@ -1,8 +1,6 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
-#include <typeindex>
-#include <unordered_map>
 
 #include "engine/GameObject.h"
 #include "engine/ui/Graphic.h"
@@ -76,24 +74,18 @@ Rect WorldBounds(const std::array<Vector2, 4>& pts) {
     return Rect::MinMax(x0, y0, x1, y1);
 }
 
-// What a component class is to the walk, worked out once per class (casting every component of every
-// node to four classes each frame is the walk's main cost otherwise).
-enum Kind : uint8_t { kCanvas = 1, kGraphic = 2, kGroup = 4, kMask = 8, kMaskGraphic = 16 };
+// What a component is to the walk: the tags its class set (a lookup by type was the walk's main cost).
+enum Kind : uint32_t {
+    kCanvas = kTagCanvas,
+    kGraphic = kTagGraphic,
+    kGroup = kTagCanvasGroup,
+    kMask = kTagRectMask,
+    kMaskGraphic = kTagMask,
+    kAnyKind = kCanvas | kGraphic | kGroup | kMask,
+};
 
-uint8_t KindOf(Component* c) {
-    static std::unordered_map<std::type_index, uint8_t> kinds;
-    const Component& ref = *c;
-    auto [it, fresh] = kinds.try_emplace(typeid(ref), 0);
-    if (fresh) {
-        uint8_t k = 0;
-        if (dynamic_cast<Canvas*>(c)) k |= kCanvas;
-        if (dynamic_cast<Graphic*>(c)) k |= kGraphic;
-        if (dynamic_cast<CanvasGroup*>(c)) k |= kGroup;
-        if (dynamic_cast<RectMask2D*>(c)) k |= kMask;
-        if (dynamic_cast<Mask*>(c)) k |= kMaskGraphic;
-        it->second = k;
-    }
-    return it->second;
+uint32_t KindOf(Component* c) {
+    return c->tags() & (kAnyKind | kMaskGraphic);
 }
 
 void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches) {
@@ -104,8 +96,9 @@ void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches) {
     Graphic* graphic = nullptr;
     bool mask = false, maskShows = true;
     for (auto& c : g.components()) {
+        if (!(g.componentTags() & kAnyKind)) break;  // nothing here the walk reads
         Component* comp = c.get();
-        uint8_t kind = KindOf(comp);
+        uint32_t kind = KindOf(comp);
         if (!kind) continue;
         if ((kind & kCanvas) && !canvas) canvas = static_cast<Canvas*>(comp);
         if ((kind & kGraphic) && !graphic) graphic = static_cast<Graphic*>(comp);

@@ -10,15 +10,25 @@ namespace engine {
 
 class Graphic;
 
+// Sets a field that hit testing reads from the scene's list of targets, and tells the scene when it
+// changed, so the list is built again.
+template <class T>
+void SetTargetField(T& field, T v) {
+    if (field == v) return;
+    field = v;
+    NoteSceneChange();
+}
+
 // A surface the interface is drawn on. Canvases draw in ascending sortingOrder; a nested canvas draws
 // with its parent's order unless it overrides sorting, in which case it is sorted on its own. A root
 // object without a canvas counts as a canvas of order 0. A disabled canvas hides what it holds.
 class Canvas : public Behaviour {
 public:
+    Canvas() { AddTags(kTagCanvas); }
     int sortingOrder() const { return sortingOrder_; }
-    void sortingOrder(int o) { sortingOrder_ = o; }
+    void sortingOrder(int o) { Set(sortingOrder_, o); }
     bool overrideSorting() const { return overrideSorting_; }
-    void overrideSorting(bool on) { overrideSorting_ = on; }
+    void overrideSorting(bool on) { Set(overrideSorting_, on); }
     // No canvas above this one.
     bool isRootCanvas() const;
     Canvas* rootCanvas();
@@ -28,6 +38,8 @@ public:
     void ReadProps(const Props& p) override;
 
 private:
+    template <class T>
+    static void Set(T& f, T v) { SetTargetField(f, v); }
     int sortingOrder_ = 0;
     bool overrideSorting_ = false;
 };
@@ -36,30 +48,39 @@ private:
 // its controls inert, blocksRaycasts off lets pointer events through its graphics.
 class CanvasGroup : public Behaviour {
 public:
+    CanvasGroup() { AddTags(kTagCanvasGroup); }
     float alpha() const { return alpha_; }
     void alpha(float a) { alpha_ = Clamp01(a); }
     bool interactable() const { return interactable_; }
     void interactable(bool on) { interactable_ = on; }
     bool blocksRaycasts() const { return blocksRaycasts_; }
-    void blocksRaycasts(bool on) { blocksRaycasts_ = on; }
+    void blocksRaycasts(bool on) { Set(blocksRaycasts_, on); }
     void ReadProps(const Props& p) override;
 
 private:
+    template <class T>
+    static void Set(T& f, T v) { SetTargetField(f, v); }
     float alpha_ = 1;
     bool interactable_ = true;
     bool blocksRaycasts_ = true;
 };
 
 // Clips what its subtree draws (and where it can be touched) to its rectangle: scroll view ports.
-class RectMask2D : public Behaviour {};
+class RectMask2D : public Behaviour {
+public:
+    RectMask2D() { AddTags(kTagRectMask); }
+};
 // The same clip, with the object's own graphic shown or not.
 class Mask : public RectMask2D {
 public:
+    Mask() { AddTags(kTagMask); }
     bool showMaskGraphic() const { return showMaskGraphic_; }
-    void showMaskGraphic(bool on) { showMaskGraphic_ = on; }
+    void showMaskGraphic(bool on) { Set(showMaskGraphic_, on); }
     void ReadProps(const Props& p) override;
 
 private:
+    template <class T>
+    static void Set(T& f, T v) { SetTargetField(f, v); }
     bool showMaskGraphic_ = true;
 };
 

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <map>
+#include <type_traits>
 
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -40,6 +41,11 @@ struct State {
     std::string probeReceiver;
     std::map<uint64_t, EventSystem::KeyListener> keyListeners;
     uint64_t nextKeyListener = 1;
+    // The scene's raycast targets in drawing order, good while the scene's change stamp holds: the
+    // presses, moves and releases of a frame test against one list instead of walking the scene each.
+    std::vector<DrawItem> targets;
+    uint64_t targetsStamp = 0;
+    bool targetsValid = false;
 };
 
 State& S() {
@@ -52,10 +58,66 @@ bool Usable(const Component& c) {
     return c.gameObject() && c.gameObject()->activeInHierarchy();
 }
 
+// Which handler interfaces a component implements, worked out by casts once per component and kept
+// in its kind cache: looking for handlers up the tree on every event used to cast every component.
+enum HandlerBit : uint32_t {
+    kKnown = 1u << 31,
+    kDown = 1u << 0,
+    kUp = 1u << 1,
+    kClick = 1u << 2,
+    kEnter = 1u << 3,
+    kExit = 1u << 4,
+    kBeginDrag = 1u << 5,
+    kDrag = 1u << 6,
+    kEndDrag = 1u << 7,
+    kScroll = 1u << 8,
+    kSelect = 1u << 9,
+    kDeselect = 1u << 10,
+    kTextInput = 1u << 11,
+};
+
+template <class I>
+constexpr uint32_t BitOf() {
+    if constexpr (std::is_same_v<I, IPointerDownHandler>) return kDown;
+    if constexpr (std::is_same_v<I, IPointerUpHandler>) return kUp;
+    if constexpr (std::is_same_v<I, IPointerClickHandler>) return kClick;
+    if constexpr (std::is_same_v<I, IPointerEnterHandler>) return kEnter;
+    if constexpr (std::is_same_v<I, IPointerExitHandler>) return kExit;
+    if constexpr (std::is_same_v<I, IBeginDragHandler>) return kBeginDrag;
+    if constexpr (std::is_same_v<I, IDragHandler>) return kDrag;
+    if constexpr (std::is_same_v<I, IEndDragHandler>) return kEndDrag;
+    if constexpr (std::is_same_v<I, IScrollHandler>) return kScroll;
+    if constexpr (std::is_same_v<I, ISelectHandler>) return kSelect;
+    if constexpr (std::is_same_v<I, IDeselectHandler>) return kDeselect;
+    if constexpr (std::is_same_v<I, ITextInputHandler>) return kTextInput;
+    return 0;
+}
+
+uint32_t HandlerBits(Component& c) {
+    uint32_t k = c.kindCache();
+    if (k & kKnown) return k;
+    k = kKnown;
+    Component* p = &c;
+    if (dynamic_cast<IPointerDownHandler*>(p)) k |= kDown;
+    if (dynamic_cast<IPointerUpHandler*>(p)) k |= kUp;
+    if (dynamic_cast<IPointerClickHandler*>(p)) k |= kClick;
+    if (dynamic_cast<IPointerEnterHandler*>(p)) k |= kEnter;
+    if (dynamic_cast<IPointerExitHandler*>(p)) k |= kExit;
+    if (dynamic_cast<IBeginDragHandler*>(p)) k |= kBeginDrag;
+    if (dynamic_cast<IDragHandler*>(p)) k |= kDrag;
+    if (dynamic_cast<IEndDragHandler*>(p)) k |= kEndDrag;
+    if (dynamic_cast<IScrollHandler*>(p)) k |= kScroll;
+    if (dynamic_cast<ISelectHandler*>(p)) k |= kSelect;
+    if (dynamic_cast<IDeselectHandler*>(p)) k |= kDeselect;
+    if (dynamic_cast<ITextInputHandler*>(p)) k |= kTextInput;
+    c.kindCache(k);
+    return k;
+}
+
 template <class I>
 bool HasHandler(const GameObject* g) {
     for (auto& c : g->components())
-        if (dynamic_cast<I*>(c.get()) && Usable(*c)) return true;
+        if ((HandlerBits(*c) & BitOf<I>()) && Usable(*c)) return true;
     return false;
 }
 
@@ -65,7 +127,7 @@ bool ExecuteOn(GameObject* g, F&& f) {
     if (!g) return false;
     std::vector<std::pair<I*, LifeToken>> hs;
     for (auto& c : g->components())
-        if (auto* h = dynamic_cast<I*>(c.get()); h && Usable(*c)) hs.emplace_back(h, c->life());
+        if ((HandlerBits(*c) & BitOf<I>()) && Usable(*c)) hs.emplace_back(dynamic_cast<I*>(c.get()), c->life());
     for (auto& [h, life] : hs)
         if (IsAlive(life)) f(*h);
     return !hs.empty();
@@ -76,6 +138,17 @@ GameObject* HandlerUp(GameObject* g) {
     for (; g; g = g->parent())
         if (HasHandler<I>(g)) return g;
     return nullptr;
+}
+
+// The top-most raycast target under a point, from the frame's list while the scene is unchanged.
+GameObject* Raycast(Vector2 point) {
+    State& s = S();
+    if (!s.targetsValid || s.targetsStamp != Scene::changeStamp()) {
+        UiScene::Collect(s.targets);
+        s.targetsStamp = Scene::changeStamp();
+        s.targetsValid = true;
+    }
+    return UiScene::Raycast(point, s.targets);
 }
 
 PointerEventData MakeData(int finger, const Pointer& p, Vector2 delta, GameObject* current) {
@@ -125,7 +198,7 @@ void Select(GameObject* g) {
 void HandleMove(int finger, Pointer& p, Vector2 pos) {
     Vector2 delta = pos - p.position;
     p.position = pos;
-    GameObject* hit = UiScene::Raycast(pos);
+    GameObject* hit = Raycast(pos);
     UpdateEnter(finger, p, hit, delta);
     if (!p.down) return;
     GameObject* drag = p.drag.get();
@@ -153,7 +226,7 @@ void HandleDown(int finger, Pointer& p, Vector2 pos) {
     }
     Vector2 delta = pos - p.position;
     p.position = pos;
-    GameObject* hit = UiScene::Raycast(pos);
+    GameObject* hit = Raycast(pos);
     UpdateEnter(finger, p, hit, delta);
     p.down = true;
     p.pressPosition = pos;
@@ -188,12 +261,12 @@ void HandleUp(int finger, Pointer& p, Vector2 pos) {
         return;
     }
     if (!(pos == p.position)) HandleMove(finger, p, pos);
-    GameObject* hit = UiScene::Raycast(pos);
+    GameObject* hit = Raycast(pos);
     auto data = MakeData(finger, p, {}, hit);
     // The finger still counts as touching while its release is delivered.
     Ref<GameObject> press = p.press;
     if (GameObject* g = press.get()) ExecuteOn<IPointerUpHandler>(g, [&](auto& h) { h.OnPointerUp(data); });
-    hit = UiScene::Raycast(pos);
+    hit = Raycast(pos);
     GameObject* clickTarget = HandlerUp<IPointerClickHandler>(hit);
     if (GameObject* g = press.get(); g && g == clickTarget && p.eligibleForClick) {
         data.pointerCurrentRaycast = hit;
@@ -220,7 +293,7 @@ void HandleUp(int finger, Pointer& p, Vector2 pos) {
 
 void HandleWheel(int finger, Pointer& p, Vector2 pos, Vector2 delta) {
     p.position = pos;
-    GameObject* hit = UiScene::Raycast(pos);
+    GameObject* hit = Raycast(pos);
     auto data = MakeData(finger, p, {}, hit);
     data.scrollDelta = delta;
     if (GameObject* g = HandlerUp<IScrollHandler>(hit))
@@ -315,7 +388,7 @@ ClickResult EventSystem::ClickObject(GameObject& go) {
     LayoutRebuilder::RebuildAll();
     Vector2 c = go.transform().worldCenter();
     std::string path = go.Path();
-    r.hit = UiScene::Raycast(c);
+    r.hit = Raycast(c);
     if (!r.hit) {
         r.reason = "nothing that takes pointer events is at the centre of '" + go.Path() + "'";
         return r;
@@ -387,6 +460,8 @@ void EventSystem::Reset() {
     s.pointers.clear();
     s.selected.reset();
     s.probeTarget = nullptr;
+    s.targets.clear();
+    s.targetsValid = false;
 }
 
 int Input::touchCount() {

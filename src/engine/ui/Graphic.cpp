@@ -113,6 +113,10 @@ void Image::ReadProps(const Props& p) {
     preserveAspect_ = p.GetBool("preserveAspect", preserveAspect_);
 }
 
+void Text::TextChanged() {
+    if (gameObject()) gameObject()->LayoutPlaceChanged();
+}
+
 void Text::ReadProps(const Props& p) {
     Graphic::ReadProps(p);
     text_ = p.GetString("text", text_);

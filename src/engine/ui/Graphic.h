@@ -36,6 +36,7 @@ TextAnchor ReadAnchor(const Props& p, std::string_view key, TextAnchor def);
 // Something an interface canvas draws: a colour, a material and whether it catches pointer events.
 class Graphic : public Behaviour {
 public:
+    Graphic() { AddTags(kTagGraphic); }
     Color color() const { return color_; }
     void color(Color c) { color_ = c; }
     bool raycastTarget() const { return raycastTarget_; }
@@ -105,7 +106,11 @@ public:
     enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
     const std::string& text() const { return text_; }
-    void text(std::string t) { text_ = std::move(t); }
+    void text(std::string t) {
+        if (t == text_) return;
+        text_ = std::move(t);
+        TextChanged();
+    }
     int fontSize() const { return fontSize_; }
     void fontSize(int s) { fontSize_ = s; }
     TextAnchor alignment() const { return alignment_; }
@@ -127,6 +132,8 @@ public:
     void ReadProps(const Props& p) override;
 
 private:
+    // A layout group holding it places it again (what it asks for may follow its text).
+    void TextChanged();
     std::string text_;
     int fontSize_ = 28;
     TextAnchor alignment_ = TextAnchor::MiddleCenter;

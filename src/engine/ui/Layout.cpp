@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -12,11 +13,29 @@ namespace engine {
 namespace {
 
 template <class T>
+constexpr uint32_t TagOf() {
+    if constexpr (std::is_base_of_v<LayoutGroup, T>)
+        return kTagLayoutGroup;
+    else if constexpr (std::is_same_v<T, LayoutElement>)
+        return kTagLayoutElement;
+    else
+        return kTagSizeFitter;
+}
+
+// The first enabled component of a layout class, found by its tag (no cast over every component).
+template <class T>
 T* EnabledComponent(const GameObject& g) {
+    constexpr uint32_t tag = TagOf<T>();
+    if (!(g.componentTags() & tag)) return nullptr;
     for (auto& c : g.components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) return t;
+        if (c->tags() & tag) {
+            auto* t = static_cast<T*>(c.get());
+            if (t->enabled()) return t;
+        }
     return nullptr;
 }
+
+long g_layoutsRun = 0;
 
 // Puts a child at (x, y) from its parent's upper-left corner (y downwards), with the given size.
 void PlaceChild(GameObject& child, float x, float y, float w, float h) {
@@ -44,6 +63,13 @@ const bool g_hook = [] {
 }();
 
 }  // namespace
+
+void LayoutInputChanged(Component& c) {
+    GameObject* g = c.gameObject();
+    if (!g) return;
+    g->MarkLayoutDirty();
+    g->LayoutPlaceChanged();
+}
 
 void LayoutElement::ReadProps(const Props& p) {
     ignoreLayout_ = p.GetBool("ignoreLayout", ignoreLayout_);
@@ -297,21 +323,44 @@ Vector2 LayoutRebuilder::MinSize(const GameObject& g) {
 }
 
 namespace {
-void LayoutNode(GameObject& g) {
-    if (!g.activeSelf()) return;
-    if (auto* f = EnabledComponent<ContentSizeFitter>(g)) f->Fit();
-    if (auto* group = EnabledComponent<LayoutGroup>(g)) group->SetLayout();
-    for (size_t i = 0; i < g.childCount(); ++i) LayoutNode(*g.GetChild(i));
+// Parents before children, as the layouts depend on each other. A node runs when it was marked, or
+// when something above it changed size (forced); the walk only goes down branches that hold layout
+// components. A layout that changes a child marks it, and the child comes later in the same walk; a
+// mark made on a node already passed (a child's new preferred size) waits for the next pass.
+void LayoutNode(GameObject& g, bool forced) {
+    if (!g.activeSelf() || g.layoutBelow() == 0) return;
+    if (forced || (g.layoutDirt() & GameObject::kLayoutSelf)) {
+        bool ran = false;
+        if (auto* f = EnabledComponent<ContentSizeFitter>(g)) {
+            f->Fit();
+            ran = true;
+        }
+        if (auto* group = EnabledComponent<LayoutGroup>(g)) {
+            group->SetLayout();
+            ran = true;
+        }
+        g_layoutsRun += ran;
+    }
+    // Read after running: its own fitter may have resized it.
+    bool subtree = forced || (g.layoutDirt() & GameObject::kLayoutSubtree);
+    g.ClearLayoutDirt(GameObject::kLayoutSelf | GameObject::kLayoutSubtree);
+    for (size_t i = 0; i < g.childCount(); ++i) LayoutNode(*g.GetChild(i), subtree);
 }
 }  // namespace
 
 void LayoutRebuilder::Rebuild(GameObject& root) {
-    LayoutNode(root);
+    LayoutNode(root, true);
+}
+
+long LayoutRebuilder::layoutsRun() {
+    return g_layoutsRun;
 }
 
 void LayoutRebuilder::RebuildAll() {
+    if (!Scene::layoutPending()) return;
+    Scene::layoutPending(false);  // marks made during the pass set it again
     auto& roots = Scene::Active().roots();
-    for (size_t i = 0; i < roots.size(); ++i) LayoutNode(*roots[i]);
+    for (size_t i = 0; i < roots.size(); ++i) LayoutNode(*roots[i], false);
 }
 
 BINGO_REGISTER_COMPONENT(LayoutElement);

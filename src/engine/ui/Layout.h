@@ -7,6 +7,9 @@
 
 namespace engine {
 
+// A layout component's settings changed: its object's layout (and the groups above it) run again.
+void LayoutInputChanged(Component& c);
+
 struct RectOffset {
     int left = 0, right = 0, top = 0, bottom = 0;
     int horizontal() const { return left + right; }
@@ -17,23 +20,31 @@ struct RectOffset {
 // What a child asks of the layout group it is in. Sizes below 0 mean "not set".
 class LayoutElement : public Behaviour {
 public:
+    LayoutElement() { AddTags(kTagLayoutElement); }
     bool ignoreLayout() const { return ignoreLayout_; }
-    void ignoreLayout(bool on) { ignoreLayout_ = on; }
+    void ignoreLayout(bool on) { Set(ignoreLayout_, on); }
     float minWidth() const { return minWidth_; }
-    void minWidth(float v) { minWidth_ = v; }
+    void minWidth(float v) { Set(minWidth_, v); }
     float minHeight() const { return minHeight_; }
-    void minHeight(float v) { minHeight_ = v; }
+    void minHeight(float v) { Set(minHeight_, v); }
     float preferredWidth() const { return preferredWidth_; }
-    void preferredWidth(float v) { preferredWidth_ = v; }
+    void preferredWidth(float v) { Set(preferredWidth_, v); }
     float preferredHeight() const { return preferredHeight_; }
-    void preferredHeight(float v) { preferredHeight_ = v; }
+    void preferredHeight(float v) { Set(preferredHeight_, v); }
     float flexibleWidth() const { return flexibleWidth_; }
-    void flexibleWidth(float v) { flexibleWidth_ = v; }
+    void flexibleWidth(float v) { Set(flexibleWidth_, v); }
     float flexibleHeight() const { return flexibleHeight_; }
-    void flexibleHeight(float v) { flexibleHeight_ = v; }
+    void flexibleHeight(float v) { Set(flexibleHeight_, v); }
     void ReadProps(const Props& p) override;
 
 private:
+    template <class T>
+    void Set(T& field, T v) {
+        if (field == v) return;
+        field = v;
+        LayoutInputChanged(*this);
+    }
+
     bool ignoreLayout_ = false;
     float minWidth_ = -1, minHeight_ = -1, preferredWidth_ = -1, preferredHeight_ = -1;
     float flexibleWidth_ = -1, flexibleHeight_ = -1;
@@ -43,10 +54,11 @@ private:
 // child's anchors become its parent's upper-left corner.
 class LayoutGroup : public Behaviour {
 public:
+    LayoutGroup() { AddTags(kTagLayoutGroup); }
     const RectOffset& padding() const { return padding_; }
-    void padding(const RectOffset& p) { padding_ = p; }
+    void padding(const RectOffset& p) { Set(padding_, p); }
     TextAnchor childAlignment() const { return childAlignment_; }
-    void childAlignment(TextAnchor a) { childAlignment_ = a; }
+    void childAlignment(TextAnchor a) { Set(childAlignment_, a); }
 
     // Places the children now.
     virtual void SetLayout() = 0;
@@ -57,6 +69,12 @@ public:
     void ReadProps(const Props& p) override;
 
 protected:
+    template <class T>
+    void Set(T& field, T v) {
+        if (field == v) return;
+        field = v;
+        LayoutInputChanged(*this);
+    }
     RectOffset padding_;
     TextAnchor childAlignment_ = TextAnchor::UpperLeft;
 };
@@ -65,18 +83,18 @@ protected:
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
     float spacing() const { return spacing_; }
-    void spacing(float s) { spacing_ = s; }
+    void spacing(float s) { Set(spacing_, s); }
     bool childControlWidth() const { return controlW_; }
-    void childControlWidth(bool on) { controlW_ = on; }
+    void childControlWidth(bool on) { Set(controlW_, on); }
     bool childControlHeight() const { return controlH_; }
-    void childControlHeight(bool on) { controlH_ = on; }
+    void childControlHeight(bool on) { Set(controlH_, on); }
     // With size control: children share out the spare room along the axis, or fill it across.
     bool childForceExpandWidth() const { return expandW_; }
-    void childForceExpandWidth(bool on) { expandW_ = on; }
+    void childForceExpandWidth(bool on) { Set(expandW_, on); }
     bool childForceExpandHeight() const { return expandH_; }
-    void childForceExpandHeight(bool on) { expandH_ = on; }
+    void childForceExpandHeight(bool on) { Set(expandH_, on); }
     bool reverseArrangement() const { return reverse_; }
-    void reverseArrangement(bool on) { reverse_ = on; }
+    void reverseArrangement(bool on) { Set(reverse_, on); }
 
     void SetLayout() override;
     Vector2 PreferredSize() const override;
@@ -109,17 +127,17 @@ public:
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
 
     Vector2 cellSize() const { return cellSize_; }
-    void cellSize(Vector2 s) { cellSize_ = s; }
+    void cellSize(Vector2 s) { Set(cellSize_, s); }
     Vector2 spacing() const { return spacing_; }
-    void spacing(Vector2 s) { spacing_ = s; }
+    void spacing(Vector2 s) { Set(spacing_, s); }
     Corner startCorner() const { return startCorner_; }
-    void startCorner(Corner c) { startCorner_ = c; }
+    void startCorner(Corner c) { Set(startCorner_, c); }
     Axis startAxis() const { return startAxis_; }
-    void startAxis(Axis a) { startAxis_ = a; }
+    void startAxis(Axis a) { Set(startAxis_, a); }
     Constraint constraint() const { return constraint_; }
-    void constraint(Constraint c) { constraint_ = c; }
+    void constraint(Constraint c) { Set(constraint_, c); }
     int constraintCount() const { return constraintCount_; }
-    void constraintCount(int n) { constraintCount_ = n < 1 ? 1 : n; }
+    void constraintCount(int n) { Set(constraintCount_, n < 1 ? 1 : n); }
 
     // Columns and rows for n children in the current width.
     Vector2Int GridSize(int n) const;
@@ -140,24 +158,35 @@ private:
 // Sizes its own rectangle to what its layout group (or its own layout element) prefers.
 class ContentSizeFitter : public Behaviour {
 public:
+    ContentSizeFitter() { AddTags(kTagSizeFitter); }
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode horizontalFit() const { return horizontal_; }
-    void horizontalFit(FitMode m) { horizontal_ = m; }
+    void horizontalFit(FitMode m) { Set(horizontal_, m); }
     FitMode verticalFit() const { return vertical_; }
-    void verticalFit(FitMode m) { vertical_ = m; }
+    void verticalFit(FitMode m) { Set(vertical_, m); }
     void Fit();
     void ReadProps(const Props& p) override;
 
 private:
+    template <class T>
+    void Set(T& field, T v) {
+        if (field == v) return;
+        field = v;
+        LayoutInputChanged(*this);
+    }
     FitMode horizontal_ = FitMode::Unconstrained;
     FitMode vertical_ = FitMode::Unconstrained;
 };
 
 // The layout pass: fitters and groups, parents before children. It runs before pointer events are
-// delivered and at the end of every frame (before drawing).
+// delivered and at the end of every frame (before drawing), and does only what was marked dirty: a
+// rectangle, an active flag, a child, a text or a layout setting changed (GameObject's layout
+// bookkeeping). Its walk goes only down the branches that hold layout components.
 class LayoutRebuilder {
 public:
     static void RebuildAll();
+    // Layouts the last RebuildAll calls ran (fitters and groups), for tests and benchmarks.
+    static long layoutsRun();
     // One subtree now.
     static void Rebuild(GameObject& root);
     static void ForceRebuildLayoutImmediate(GameObject& root) { Rebuild(root); }
