@@ -525,6 +525,14 @@ void PlayerPrefs::EndFrame() {
     s.Commit();
 }
 
+bool PlayerPrefs::Save() {
+    Store& s = TheStore();
+    if (!s.db || !s.txnOpen) return true;
+    bool saved = s.Commit();
+    JoinTransaction(s);  // the rest of the frame or batch stays together
+    return saved;
+}
+
 long PlayerPrefs::commitCount() {
     return TheStore().commits;
 }

@@ -73,6 +73,11 @@ public:
     // The frame loop's brackets; they nest.
     static void BeginFrame();
     static void EndFrame();
+    // Makes every change so far durable now, inside a frame or a batch too, for a record that must be
+    // on disk before something leaves the program (the frame and its batches go on in a new
+    // transaction). False when they could not be saved: they are rolled back and reloaded. True with
+    // nothing pending, and when no store is open (there is nothing more durable to reach).
+    static bool Save();
     // Durable commits of batches and frames so far (tests and benchmarks).
     static long commitCount();
 

@@ -93,7 +93,8 @@ void EmailPanel::RewardGo() {
     // Written before the mail leaves: should the program end before the answer is handled, the next
     // start takes the balance all the same (see Utils::SettleRedeem).
     auto plan = redeem::Deduction::Plan(type, totalCoast, ymxid);
-    if (!engine::PlayerPrefs::SetString(redeem::kPendingKey, plan.Encode())) {
+    // Saved now, not at the frame's end: the mail may be accepted before the frame is over.
+    if (!engine::PlayerPrefs::SetString(redeem::kPendingKey, plan.Encode()) || !engine::PlayerPrefs::Save()) {
         // Without the record a request could be paid and its balance kept: nothing goes out.
         engine::Debug::LogError("[邮件发送失败：the request could not be recorded]");
         Utils::ShowTips("Request failed !");

@@ -515,8 +515,13 @@ TEST_F(FramePrefsTest, AFramesSetsAreOneCommitAtItsEnd) {
 }
 
 TEST_F(FramePrefsTest, AKillDuringAFrameKeepsNoneOfItsSetsAndAfterItAll) {
-    for (bool ended : {false, true}) {
-        SCOPED_TRACE(ended ? "killed after the frame" : "killed inside the frame");
+    // Save inside the frame makes what the frame set so far durable at once (a record that must be on
+    // disk before a request leaves); the frame's later sets wait for its end again.
+    enum Mode { Inside, SavedInside, Ended };
+    for (Mode mode : {Inside, SavedInside, Ended}) {
+        SCOPED_TRACE(mode == Ended ? "killed after the frame"
+                     : mode == SavedInside ? "killed inside the frame after a save"
+                                           : "killed inside the frame");
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         pid_t pid = fork();
@@ -527,7 +532,8 @@ TEST_F(FramePrefsTest, AKillDuringAFrameKeepsNoneOfItsSetsAndAfterItAll) {
             PlayerPrefs::BeginFrame();
             for (int i = 0; i < 50; ++i)
                 if (!PlayerPrefs::SetInt("k" + std::to_string(i), i)) _exit(4);
-            if (ended) PlayerPrefs::EndFrame();
+            if (mode == SavedInside && (!PlayerPrefs::Save() || !PlayerPrefs::SetInt("after_save", 1))) _exit(6);
+            if (mode == Ended) PlayerPrefs::EndFrame();
             if (write(fds[1], "x", 1) != 1) _exit(5);
             pause();
         }
@@ -540,7 +546,8 @@ TEST_F(FramePrefsTest, AKillDuringAFrameKeepsNoneOfItsSetsAndAfterItAll) {
         close(fds[0]);
         ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
         EXPECT_EQ(PlayerPrefs::GetInt("before"), 1);
-        EXPECT_EQ(PlayerPrefs::Entries().size(), ended ? 51u : 1u);
+        EXPECT_EQ(PlayerPrefs::Entries().size(), mode == Inside ? 1u : 51u);
+        EXPECT_FALSE(PlayerPrefs::HasKey("after_save"));
         PlayerPrefs::DeleteAll();
         PlayerPrefs::Close();
     }
