@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "engine/Time.h"
@@ -20,6 +21,10 @@ protected:
         PlainAwardsAndNoTutorials();
         game = BootAndOpenGame(cards);
         ASSERT_NE(game, nullptr);
+        CatchPayments();
+    }
+    // Payments land in `paid` instead of flying to the top bar (whose own seam a new game installs).
+    void CatchPayments() {
         GameData::SetEffectSeam([this](int type, double count, Action, engine::GameObject*, bool) {
             paid.push_back({type, count, engine::Time::timeAsDouble()});
         });
@@ -83,6 +88,19 @@ TEST_F(RoundTest, CornersAndTheFifthLineOfAFullCard) {
     EXPECT_FALSE(ActiveAt("layer:5/EndPanel"));       // the paid line's spin comes first
     PlayOut(*game);
     EXPECT_TRUE(ActiveAt("layer:5/EndPanel"));  // the only card is finished
+}
+
+// A new game fills its numbers without a word; the restart line is written only by a restart.
+TEST_F(RoundTest, OnlyARealRestartOfTheCallsSaysSo) {
+    Open(1);
+    EXPECT_EQ(game->leftCallBalls.size(), 75u);
+    EXPECT_FALSE(Logged(engine::LogType::Log, "重新开始游戏"));
+    game->CallBallClick();
+    driver.RunFor(0.35);
+    EXPECT_EQ(game->leftCallBalls.size(), 74u);
+    game->RestartGame();
+    EXPECT_TRUE(Logged(engine::LogType::Log, "重新开始游戏"));
+    EXPECT_EQ(game->leftCallBalls.size(), 75u);
 }
 
 TEST_F(RoundTest, BallsRunOutAndClosingTheBallPanelEndsTheGame) {
