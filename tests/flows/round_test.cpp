@@ -90,6 +90,63 @@ TEST_F(RoundTest, CornersAndTheFifthLineOfAFullCard) {
     EXPECT_TRUE(ActiveAt("layer:5/EndPanel"));  // the only card is finished
 }
 
+// Each of the 13 lines alone, on a fresh card: its cells but one pay nothing, the last one pays that
+// line once, and only its own cells are highlighted. The cell lists are written out here rather than
+// taken from the card, so a wrong cell in the card's table (a diagonal, a middle row) fails.
+TEST_F(RoundTest, EachOfTheThirteenLinesAlonePaysExactlyThatLineOnce) {
+    struct Case {
+        const char* name;
+        std::vector<int> cells;
+    };
+    const std::vector<Case> lines = {
+        {"row 1", {1, 2, 3, 4, 5}},
+        {"row 2", {6, 7, 8, 9, 10}},
+        {"row 3", {11, 12, 13, 14, 15}},
+        {"row 4", {16, 17, 18, 19, 20}},
+        {"row 5", {21, 22, 23, 24, 25}},
+        {"column B", {1, 6, 11, 16, 21}},
+        {"column I", {2, 7, 12, 17, 22}},
+        {"column N", {3, 8, 13, 18, 23}},
+        {"column G", {4, 9, 14, 19, 24}},
+        {"column O", {5, 10, 15, 20, 25}},
+        {"diagonal from the top left", {1, 7, 13, 19, 25}},
+        {"diagonal from the top right", {5, 9, 13, 17, 21}},
+        {"four corners", {1, 5, 21, 25}},
+    };
+    for (const Case& line : lines) {
+        SCOPED_TRACE(line.name);
+        if (!game) {
+            Open(1);
+        } else {
+            UIManager::Instance()->ClosePanel(game);
+            driver.Step();
+            game = dynamic_cast<GamePanel*>(UIManager::Instance()->ShowByName("GamePanel", 2, {Value(1)}));
+            driver.Step();
+            CatchPayments();
+        }
+        ASSERT_NE(game, nullptr);
+        paid.clear();
+        for (size_t i = 0; i + 1 < line.cells.size(); ++i) Daub(line.cells[i]);
+        driver.RunFor(1);
+        EXPECT_TRUE(paid.empty());
+        EXPECT_EQ(Card().bingoTimes, 0);
+        Daub(line.cells.back());
+        driver.RunFor(3);  // paid, shown, and handed on to the slot machine
+        ASSERT_EQ(paid.size(), 1u);
+        EXPECT_EQ(paid[0].type, 2);
+        EXPECT_EQ(paid[0].count, 500);
+        EXPECT_EQ(Card().bingoTimes, 1);
+        EXPECT_EQ(game->slotTimes, 1);
+        std::vector<int> highlighted;
+        for (int id = 1; id <= 25; ++id)
+            if (Card().Cell(id)->line) highlighted.push_back(id);
+        std::vector<int> expected = line.cells;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(highlighted, expected);
+        EXPECT_TRUE(Card().CheckBingo().empty());  // recorded, never paid again
+    }
+}
+
 // A new game fills its numbers without a word; the restart line is written only by a restart.
 TEST_F(RoundTest, OnlyARealRestartOfTheCallsSaysSo) {
     Open(1);
