@@ -54,6 +54,41 @@ TEST_F(HomeTest, FourCardsWithThreeHeldOpensTheCardOffer) {
     EXPECT_EQ(UI("layer:5/AddCardPanel"), nullptr);
 }
 
+// The cards' "+" and the refill countdown both open the card offer, which tells when the next card
+// comes, ticking with the home screen's countdown, or that the cards are full.
+TEST_F(HomeTest, TheCardsPlusAndTheCountdownOpenTheCardOffer) {
+    SkipGuides();
+    ToHome();
+    const std::string next = "layer:5/AddCardPanel/Box/NextTxt";
+    struct Case {
+        const char* control;
+        int hp;
+    };
+    for (Case c : {Case{"Cards/AddBtn", 10}, Case{"Cards/AddBtn", 7}, Case{"Cards/Cutdown", 7}}) {
+        SCOPED_TRACE(std::string(c.control) + " with " + std::to_string(c.hp) + " cards");
+        GameData::Hp(c.hp);
+        driver.RunFor(1.1);
+        ASSERT_TRUE(Click(std::string("layer:1/HomePanel/") + c.control));
+        driver.Step();
+        ASSERT_TRUE(ActiveAt("layer:5/AddCardPanel"));
+        EXPECT_TRUE(ActiveAt("layer:1/HomePanel"));  // the offer comes over the home screen
+        if (c.hp >= GameData::StartHp) {
+            EXPECT_EQ(TextAt(next), "Your cards are full");
+        } else {
+            EXPECT_EQ(TextAt(next), "Next card in " + TextAt("layer:1/HomePanel/Cards/Cutdown"));
+            driver.RunFor(1.0);
+            EXPECT_EQ(TextAt(next), "Next card in " + TextAt("layer:1/HomePanel/Cards/Cutdown"));
+            GameData::Hp(GameData::StartHp);  // the last card comes while the offer is up
+            EXPECT_EQ(TextAt(next), "Your cards are full");
+        }
+        ASSERT_TRUE(Click("layer:5/AddCardPanel/Box/CloseBtn"));
+        driver.Step();
+        EXPECT_EQ(UI("layer:5/AddCardPanel"), nullptr);
+    }
+    EXPECT_EQ(HomePanel::Instance()->cardNum, 1);  // no game was chosen or started on the way
+    EXPECT_EQ(UI("layer:2/GamePanel"), nullptr);
+}
+
 TEST_F(HomeTest, TheRefillCountdownShowsOnlyBelowTheStartAmount) {
     SkipGuides();
     ToHome();
