@@ -54,8 +54,8 @@ void CommonAwardPanel::InitView() {
         bool dollars = conf && conf->type() == 1;
         std::string prefix = dollars ? "+ $" : "+ ";
         std::string text = prefix + (a.collectId >= 6 && a.collectId <= 8 ? std::string("1")
-                                     : dollars                          ? Utils::DollarFormat(a.count)
-                                                                        : Utils::FloatText(a.count));
+                                     : dollars                            ? Utils::DollarFormat(a.count)
+                                                                          : Utils::FloatText(a.count));
         if (conf && conf->type() == 4) {
             int prize = 0;
             if (fromPanel == "ScratchPanel") {
