@@ -60,7 +60,7 @@ void SettingPanel::Flip(const std::string& key) {
 }
 
 void SettingPanel::RefreshBalance() {
-    if (_dlTxt) _dlTxt->text(Utils::NumberFormat(GameData::DL(), true, false));
+    if (_dlTxt) _dlTxt->text(Utils::DollarFormat(GameData::DL()));
     if (_goldTxt) _goldTxt->text(Utils::NumberFormat(GameData::Gold(), true, false));
 }
 

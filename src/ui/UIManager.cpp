@@ -108,6 +108,8 @@ engine::GameObject* UIManager::MakeCopy(const std::string& name, int layar, cons
     auto tpl = engine::Resources::Load<engine::GameObject>(_uiPath + "/" + name);
     if (!tpl) {
         engine::Debug::LogError("未加载到预设体！");
+        // The fixed line above does not say which: the next one does.
+        engine::Debug::LogError("no panel template " + _uiPath + "/" + name);
         return nullptr;
     }
     engine::GameObject* layer = FindLayer(layar);
@@ -147,8 +149,16 @@ BaseUI* UIManager::ShowNamed(const std::string& name, int layar, const Args& arg
 }
 
 BaseUI* UIManager::ShowByName(const std::string& className, int layar, const Args& args) {
+    // A misspelt or unregistered name would otherwise open nothing without a word.
     const engine::TypeInfo* info = engine::TypeRegistry::FindByName(className);
-    if (!info || !info->isComponent()) return nullptr;
+    if (!info) {
+        engine::Debug::LogError("ShowByName: no panel class named \"" + className + "\"");
+        return nullptr;
+    }
+    if (!info->isComponent()) {
+        engine::Debug::LogError("ShowByName: \"" + className + "\" is not a panel class");
+        return nullptr;
+    }
     std::type_index type = info->id;
     return ShowNamed(className, layar, args, [type](engine::GameObject& g) -> BaseUI* {
         for (auto& c : g.components()) {

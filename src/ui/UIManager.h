@@ -31,7 +31,8 @@ public:
 
     // The one instance of panel class T, made from its template on layar the first time (later calls
     // keep the layer it was made on), brought to the front of its layer, then Init(args) and
-    // AuitInit(). Null, with "未加载到预设体！" on the console, when there is no template.
+    // AuitInit(). Null, with "未加载到预设体！" and the template's path on the console, when there is
+    // no template.
     template <class T>
     T* Show(int layar, const Args& args = {}) {
         auto* ui = ShowNamed(std::string(engine::TypeShortName<T>()), layar, args,
@@ -39,7 +40,8 @@ public:
         return dynamic_cast<T*>(ui);
     }
     // The same for a panel class known only by its registered name ("HomePanel"): for screens that
-    // lead to a panel of a module they cannot include. Null when no such class is registered.
+    // lead to a panel of a module they cannot include. Null, with an error naming it on the console,
+    // when no such class is registered.
     BaseUI* ShowByName(const std::string& className, int layar, const Args& args = {});
     // A fresh copy of T's template on layar every time, not recorded anywhere; only Init(args) runs.
     template <class T>

@@ -54,6 +54,41 @@ TEST_F(HomeTest, FourCardsWithThreeHeldOpensTheCardOffer) {
     EXPECT_EQ(UI("layer:5/AddCardPanel"), nullptr);
 }
 
+// The cards' "+" and the refill countdown both open the card offer, which tells when the next card
+// comes, ticking with the home screen's countdown, or that the cards are full.
+TEST_F(HomeTest, TheCardsPlusAndTheCountdownOpenTheCardOffer) {
+    SkipGuides();
+    ToHome();
+    const std::string next = "layer:5/AddCardPanel/Box/NextTxt";
+    struct Case {
+        const char* control;
+        int hp;
+    };
+    for (Case c : {Case{"Cards/AddBtn", 10}, Case{"Cards/AddBtn", 7}, Case{"Cards/Cutdown", 7}}) {
+        SCOPED_TRACE(std::string(c.control) + " with " + std::to_string(c.hp) + " cards");
+        GameData::Hp(c.hp);
+        driver.RunFor(1.1);
+        ASSERT_TRUE(Click(std::string("layer:1/HomePanel/") + c.control));
+        driver.Step();
+        ASSERT_TRUE(ActiveAt("layer:5/AddCardPanel"));
+        EXPECT_TRUE(ActiveAt("layer:1/HomePanel"));  // the offer comes over the home screen
+        if (c.hp >= GameData::StartHp) {
+            EXPECT_EQ(TextAt(next), "Your cards are full");
+        } else {
+            EXPECT_EQ(TextAt(next), "Next card in " + TextAt("layer:1/HomePanel/Cards/Cutdown"));
+            driver.RunFor(1.0);
+            EXPECT_EQ(TextAt(next), "Next card in " + TextAt("layer:1/HomePanel/Cards/Cutdown"));
+            GameData::Hp(GameData::StartHp);  // the last card comes while the offer is up
+            EXPECT_EQ(TextAt(next), "Your cards are full");
+        }
+        ASSERT_TRUE(Click("layer:5/AddCardPanel/Box/CloseBtn"));
+        driver.Step();
+        EXPECT_EQ(UI("layer:5/AddCardPanel"), nullptr);
+    }
+    EXPECT_EQ(HomePanel::Instance()->cardNum, 1);  // no game was chosen or started on the way
+    EXPECT_EQ(UI("layer:2/GamePanel"), nullptr);
+}
+
 TEST_F(HomeTest, TheRefillCountdownShowsOnlyBelowTheStartAmount) {
     SkipGuides();
     ToHome();
@@ -81,6 +116,11 @@ TEST_F(HomeTest, TopBarCreditsWhenTheLastFlightLands) {
     EXPECT_EQ(TextAt("layer:1/HomePanel/Top/GoldBtn/GoldTxt"), "500");
     driver.RunFor(1.3);  // the dollar counter counts up to the new balance
     EXPECT_EQ(TextAt("layer:1/HomePanel/Top/DlBtn/DlTxt"), "1.50");
+    // A whole dollar balance keeps its two decimals when the counter is redrawn without a count-up.
+    GameData::SetData<float>("dl", 1.0f);
+    GameData::Gold(600);
+    EXPECT_EQ(TextAt("layer:1/HomePanel/Top/DlBtn/DlTxt"), "1.00");
+    EXPECT_EQ(TextAt("layer:1/HomePanel/Top/GoldBtn/GoldTxt"), "600");
 
     // Keys: with a flight the running game hears at once; without, the saved keys rise at once.
     std::vector<float> keys;
@@ -115,7 +155,7 @@ TEST_F(HomeTest, TheAwardPanelShowsAndPaysBySource) {
     auto* group = UI("layer:10/CommonAwardPanel/Box/Group");
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->childCount(), 2u);
-    EXPECT_EQ(group->GetChild(0)->Find("num")->GetComponent<engine::Text>()->text(), "+ $0.5");
+    EXPECT_EQ(group->GetChild(0)->Find("num")->GetComponent<engine::Text>()->text(), "+ $0.50");
     EXPECT_EQ(group->GetChild(1)->Find("num")->GetComponent<engine::Text>()->text(), "+ 500");
     ASSERT_TRUE(Click("layer:10/CommonAwardPanel/Box/CollectBtn"));
     driver.RunFor(1.0);

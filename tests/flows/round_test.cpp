@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "engine/Time.h"
@@ -20,6 +21,10 @@ protected:
         PlainAwardsAndNoTutorials();
         game = BootAndOpenGame(cards);
         ASSERT_NE(game, nullptr);
+        CatchPayments();
+    }
+    // Payments land in `paid` instead of flying to the top bar (whose own seam a new game installs).
+    void CatchPayments() {
         GameData::SetEffectSeam([this](int type, double count, Action, engine::GameObject*, bool) {
             paid.push_back({type, count, engine::Time::timeAsDouble()});
         });
@@ -85,6 +90,76 @@ TEST_F(RoundTest, CornersAndTheFifthLineOfAFullCard) {
     EXPECT_TRUE(ActiveAt("layer:5/EndPanel"));  // the only card is finished
 }
 
+// Each of the 13 lines alone, on a fresh card: its cells but one pay nothing, the last one pays that
+// line once, and only its own cells are highlighted. The cell lists are written out here rather than
+// taken from the card, so a wrong cell in the card's table (a diagonal, a middle row) fails.
+TEST_F(RoundTest, EachOfTheThirteenLinesAlonePaysExactlyThatLineOnce) {
+    struct Case {
+        const char* name;
+        std::vector<int> cells;
+    };
+    const std::vector<Case> lines = {
+        {"row 1", {1, 2, 3, 4, 5}},
+        {"row 2", {6, 7, 8, 9, 10}},
+        {"row 3", {11, 12, 13, 14, 15}},
+        {"row 4", {16, 17, 18, 19, 20}},
+        {"row 5", {21, 22, 23, 24, 25}},
+        {"column B", {1, 6, 11, 16, 21}},
+        {"column I", {2, 7, 12, 17, 22}},
+        {"column N", {3, 8, 13, 18, 23}},
+        {"column G", {4, 9, 14, 19, 24}},
+        {"column O", {5, 10, 15, 20, 25}},
+        {"diagonal from the top left", {1, 7, 13, 19, 25}},
+        {"diagonal from the top right", {5, 9, 13, 17, 21}},
+        {"four corners", {1, 5, 21, 25}},
+    };
+    for (const Case& line : lines) {
+        SCOPED_TRACE(line.name);
+        if (!game) {
+            Open(1);
+        } else {
+            UIManager::Instance()->ClosePanel(game);
+            driver.Step();
+            game = dynamic_cast<GamePanel*>(UIManager::Instance()->ShowByName("GamePanel", 2, {Value(1)}));
+            driver.Step();
+            CatchPayments();
+        }
+        ASSERT_NE(game, nullptr);
+        paid.clear();
+        for (size_t i = 0; i + 1 < line.cells.size(); ++i) Daub(line.cells[i]);
+        driver.RunFor(1);
+        EXPECT_TRUE(paid.empty());
+        EXPECT_EQ(Card().bingoTimes, 0);
+        Daub(line.cells.back());
+        driver.RunFor(3);  // paid, shown, and handed on to the slot machine
+        ASSERT_EQ(paid.size(), 1u);
+        EXPECT_EQ(paid[0].type, 2);
+        EXPECT_EQ(paid[0].count, 500);
+        EXPECT_EQ(Card().bingoTimes, 1);
+        EXPECT_EQ(game->slotTimes, 1);
+        std::vector<int> highlighted;
+        for (int id = 1; id <= 25; ++id)
+            if (Card().Cell(id)->line) highlighted.push_back(id);
+        std::vector<int> expected = line.cells;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(highlighted, expected);
+        EXPECT_TRUE(Card().CheckBingo().empty());  // recorded, never paid again
+    }
+}
+
+// A new game fills its numbers without a word; the restart line is written only by a restart.
+TEST_F(RoundTest, OnlyARealRestartOfTheCallsSaysSo) {
+    Open(1);
+    EXPECT_EQ(game->leftCallBalls.size(), 75u);
+    EXPECT_FALSE(Logged(engine::LogType::Log, "重新开始游戏"));
+    game->CallBallClick();
+    driver.RunFor(0.35);
+    EXPECT_EQ(game->leftCallBalls.size(), 74u);
+    game->RestartGame();
+    EXPECT_TRUE(Logged(engine::LogType::Log, "重新开始游戏"));
+    EXPECT_EQ(game->leftCallBalls.size(), 75u);
+}
+
 TEST_F(RoundTest, BallsRunOutAndClosingTheBallPanelEndsTheGame) {
     Open(1);
     for (int i = 0; i < 30; ++i) {
@@ -112,8 +187,9 @@ TEST_F(RoundTest, TheEndPanelShowsTheGamesTotals) {
         const char* keyText;
     };
     Open(1);
-    for (const Case& c : {Case{0.5f, 100, 0, "0.50", "$0.50", "0"}, Case{2, 0, 25, "2", "$2", "2.5"},
-                          Case{0, 3, 15, "0", nullptr, "1.5"}}) {
+    // Dollars with two decimals whatever the amount: 2 won reads 2.00, as 0.5 reads 0.50.
+    for (const Case& c : {Case{0.5f, 100, 0, "0.50", "$0.50", "0"}, Case{2, 0, 25, "2.00", "$2.00", "2.5"},
+                          Case{0, 3, 15, "0.00", nullptr, "1.5"}}) {
         SCOPED_TRACE(c.dlText);
         GameData::lastDL = c.dl;
         GameData::lastGold = c.gold;

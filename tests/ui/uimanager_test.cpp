@@ -28,6 +28,9 @@ BINGO_REGISTER_COMPONENT(ProbePanel);
 BINGO_REGISTER_COMPONENT(OtherProbePanel);
 BINGO_REGISTER_COMPONENT(SlotGameProbe);
 BINGO_REGISTER_COMPONENT(MissingProbePanel);
+// Known by name, but no component: not something a panel can be made of.
+struct PlainProbeThing {};
+BINGO_REGISTER_TYPE(PlainProbeThing);
 
 class UIManagerTest : public PanelFixture {
 protected:
@@ -156,6 +159,7 @@ TEST_F(UIManagerTest, CloseAllGameClosesOnlySlotGames) {
 TEST_F(UIManagerTest, AMissingTemplateOrClassGivesNothing) {
     EXPECT_EQ(ui->Show<MissingProbePanel>(5), nullptr);
     EXPECT_TRUE(Logged(LogType::Error, "未加载到预设体！"));
+    EXPECT_TRUE(Logged(LogType::Error, "no panel template UI/MissingProbePanel"));
     EXPECT_EQ(ui->ShowInstance<MissingProbePanel>(5), nullptr);
     EXPECT_EQ(ui->gameObject()->Find("layer:5"), nullptr);
     // A template whose root carries another panel is refused and leaves nothing behind.
@@ -168,7 +172,13 @@ TEST_F(UIManagerTest, AMissingTemplateOrClassGivesNothing) {
     auto* byName = ui->ShowByName("ProbePanel", 5);
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName, ui->Show<ProbePanel>(5));
+    console.clear();
     EXPECT_EQ(ui->ShowByName("NoSuchPanel", 5), nullptr);
+    EXPECT_TRUE(Logged(LogType::Error, "ShowByName: no panel class named \"NoSuchPanel\""));
+    // A registered class that is no component at all is refused by name too.
+    EXPECT_EQ(ui->ShowByName("PlainProbeThing", 5), nullptr);
+    EXPECT_TRUE(Logged(LogType::Error, "ShowByName: \"PlainProbeThing\" is not a panel class"));
+    EXPECT_TRUE(OnLayer(5).size() == 1u);  // only the probe panel shown above
 }
 
 }  // namespace

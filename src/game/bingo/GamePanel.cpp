@@ -113,7 +113,8 @@ void GamePanel::Awake() {
     HideSpTipsLater();
 
     ShowBallLeft();
-    RestartGame();
+    // A new panel fills its numbers quietly: its restart line would claim a restart nobody asked for.
+    FillCallBalls();
     EvtCenter::On(Evt::add_ball, this, [this](const Payload& p) { AddBallEvt(p); });
     EvtCenter::On(Evt::close_game, this, [this](const Payload& p) { CloseGame(p); });
     EvtCenter::On(Evt::currency_record, this, [this](const Payload& p) { CurrencyRecord(p); });
@@ -349,6 +350,10 @@ void GamePanel::CloseGame(const Payload& p) {
 
 void GamePanel::RestartGame() {
     engine::Debug::Log("重新开始游戏");
+    FillCallBalls();
+}
+
+void GamePanel::FillCallBalls() {
     leftCallBalls.clear();
     for (int n = 1; n <= 75; ++n) leftCallBalls[n] = n;
 }
@@ -688,7 +693,9 @@ void GamePanel::OpenTurnTable(int times) {
             }
         if (auto* numGo = _turntableItems[j]->Find("num"))
             if (auto* num = numGo->GetComponent<engine::Text>())
-                num->text(rec.cout() > 0 ? "x " + Utils::NumberFormat(rec.cout(), true, false) : "");
+                num->text(rec.cout() <= 0         ? ""
+                          : rec.collect_id() == 1 ? "x " + Utils::DollarFormat(rec.cout())
+                                                  : "x " + Utils::NumberFormat(rec.cout(), true, false));
     }
     engine::Ref<GamePanel> self(this);
     engine::DOAnchorPosY(pos, 1133, 1.2f).OnComplete([self] {

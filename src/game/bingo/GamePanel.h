@@ -45,6 +45,8 @@ public:
     void CurrencyRecord(const Payload& p);
     void EndGame();
     void CloseGame(const Payload& p);
+    // Refills the uncalled numbers with 1 ... 75, with its log line. Nothing in the game restarts a
+    // round's calls; a new game is a new panel.
     void RestartGame();
     void InitBaseGame(BaseBingoGame& scr, int index, int max);
     void AddTask(Action ac) { gameTask.push_back(std::move(ac)); }
@@ -117,6 +119,8 @@ protected:
     void ReadValues(const engine::Props& p) override;
 
 private:
+    // leftCallBalls = 1 ... 75, the uncalled numbers of a new game.
+    void FillCallBalls();
     void RandCellAward(int count);
     std::vector<int> SelectCanBingoCellNumber(int column);
     void SkinChange();

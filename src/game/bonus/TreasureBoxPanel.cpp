@@ -103,7 +103,9 @@ void TreasureBoxPanel::TreasureBoxClick(int index) {
     if (award) {
         auto conf = ConfigMgr::Instance()->GetConfig<CollectConfig>(award->collectId);
         if (conf && img && !conf->path().empty() && conf->path()[0]) img->spritePath(*conf->path()[0]);
-        if (txt) txt->text("+" + Utils::NumberFormat(award->count, true, false));
+        if (txt)
+            txt->text("+" + (award->collectId == 1 ? Utils::DollarFormat(award->count)
+                                                   : Utils::NumberFormat(award->count, true, false)));
         if (conf && conf->type() == kPuzzlePiece) {
             auto answer = GameData::RequestPrizeData(3, 0);
             auto prize = ConfigMgr::Instance()->GetConfig<PrizeConfig>(ToInt(answer[1]));

@@ -3,6 +3,7 @@
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
 #include "engine/Resources.h"
+#include "game/home/MainGame.h"
 #include "redeem/CommentPanel.h"
 #include "services/ADS.h"
 #include "state/GameData.h"
@@ -61,9 +62,10 @@ void HomePanel::Awake() {
     if (_playBtn3) _playBtn3->onClick += [this] { Play(4); };
     if (_helpBtn) _helpBtn->onClick += [] { UIManager::Instance()->Show<HelpPanel>(5); };
     if (_shopBtn) _shopBtn->onClick += [] { UIManager::Instance()->ShowByName("ShopPanel", 5); };
-    // These two make the play routine but never run it: they do nothing yet.
+    // The cards' "+" and the refill countdown both lead to the card offer, which also says when the
+    // next card comes.
     for (auto* btn : {_addBtn.get(), _cutdownBtn.get()})
-        if (btn) btn->onClick += [] {};
+        if (btn) btn->onClick += [this] { OpenCardOffer(); };
     EvtCenter::On(Evt::hp_change, this, [this](const Payload&) { RefreshHp(); });
     EvtCenter::On(Evt::hp_cutdown, this, [this](const Payload& p) { RefreshHpCutDown(p); });
     if (auto* audio = AudioManager::Instance()) audio->PlayMusic("bgm");
@@ -106,6 +108,11 @@ engine::Routine HomePanel::AddCardClick(bool, int adNumber) {
     co_await engine::WaitForSeconds{0.84};
     Lock(false);
     PlayBtnClick();
+}
+
+void HomePanel::OpenCardOffer() {
+    if (isClickAddCard) return;  // the play routine is choosing the count: it decides what opens
+    UIManager::Instance()->Show<AddCardPanel>(5);
 }
 
 void HomePanel::PlayBtnClick() {
@@ -191,6 +198,7 @@ void AddCardPanel::BindFields(FieldBinder& b) {
     b("_closeBtn", _closeBtn);
     b("_collectBtn", _collectBtn);
     b("_noadBtn", _noadBtn);
+    b.Optional("_nextTxt", _nextTxt);
 }
 
 void AddCardPanel::Awake() {
@@ -198,6 +206,21 @@ void AddCardPanel::Awake() {
     if (_closeBtn) _closeBtn->onClick += [this] { DestorySelf(); };
     if (_collectBtn)
         _collectBtn->onClick += [] { ADS::Instance()->ShowAD(AdPosition::Show_Vedio, 7, nullptr); };
+    // The countdown ticks every second; a card that arrives (or is spent) changes the line at once.
+    EvtCenter::On(Evt::hp_cutdown, this, [this](const Payload& p) { RefreshNext(ArgAs<std::string>(p, 0)); });
+    EvtCenter::On(Evt::hp_change, this, [this](const Payload&) { RefreshNext(lastCountdown_); });
+    // Looked up, never made: a second boot object would start the game over.
+    auto* boot = engine::GameObject::FindObjectOfType<MainGame>();
+    RefreshNext(boot ? boot->CutDownText() : "");
+}
+
+void AddCardPanel::RefreshNext(const std::string& countdown) {
+    lastCountdown_ = countdown;
+    if (!_nextTxt) return;
+    if (GameData::Hp() >= GameData::StartHp)
+        _nextTxt->text("Your cards are full");
+    else
+        _nextTxt->text(countdown.empty() ? "" : "Next card in " + countdown);
 }
 
 void AddCardPanel::Update() {

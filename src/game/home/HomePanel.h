@@ -14,6 +14,8 @@ public:
     void CheckPlayGuide();
     void DoObjPath();
     void PlayBtnClick();
+    // The cards' "+" and the refill countdown: the card offer (not while the play routine runs).
+    void OpenCardOffer();
     engine::Routine AddCardClick(bool unused, int adNumber);
 
     int cardNum = 1;
@@ -66,7 +68,8 @@ private:
     engine::Ref<engine::GameObject> _guideObj;
 };
 
-// Offered when the player wants to play with more cards than held: cards for a video.
+// Offered when the player wants to play with more cards than held, or asks for cards from the home
+// screen: cards for a video, and when the next card comes by itself.
 class AddCardPanel : public MonoSingleton<AddCardPanel> {
 public:
     int UILayer() const override { return 10; }
@@ -78,6 +81,11 @@ protected:
     void BindFields(FieldBinder& b) override;
 
 private:
+    // "Next card in mm:ss" below the full amount, "Your cards are full" at it.
+    void RefreshNext(const std::string& countdown);
+
     engine::Ref<engine::Button> _closeBtn, _collectBtn;
     engine::Ref<engine::GameObject> _noadBtn;
+    engine::Ref<engine::Text> _nextTxt;
+    std::string lastCountdown_;
 };

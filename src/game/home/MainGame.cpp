@@ -126,10 +126,15 @@ void MainGame::CountDown() {
     OutCutDownTime();
 }
 
-void MainGame::OutCutDownTime() {
+std::string MainGame::CutDownText() const {
+    int s = std::clamp(cutDownSec, 0, 99 * 60 + 59);
     char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", cutDownSec / 60, cutDownSec % 60);
-    EvtCenter::Emit(Evt::hp_cutdown, {Value(std::string(text))});
+    std::snprintf(text, sizeof text, "%02d:%02d", s / 60, s % 60);
+    return text;
+}
+
+void MainGame::OutCutDownTime() {
+    EvtCenter::Emit(Evt::hp_cutdown, {Value(CutDownText())});
 }
 
 void MainGame::MinuteTick() {

@@ -24,6 +24,8 @@ public:
     void OpenRedeem();
     void OpenComment() {}
     void OutCutDownTime();
+    // The refill countdown as the home screen shows it, "mm:ss".
+    std::string CutDownText() const;
 
     // Maintenance operations (bound to controls in debug scenes).
     void SetDL();

@@ -1,7 +1,6 @@
 #include "game/home/Top.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
@@ -17,12 +16,6 @@ namespace {
 engine::Ref<Top>& CurrentRef() {
     static engine::Ref<Top> current;
     return current;
-}
-
-std::string F2(double v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
 }
 }  // namespace
 
@@ -97,14 +90,15 @@ void Top::OnChanged(const Payload& args) {
         engine::Ref<engine::Text> txt = _dlTxt;
         dlCount_ = engine::DOTween::To([shown]() mutable { return shown; },
                                        [txt](float v) {
-                                           if (txt) txt->text(F2(v));
+                                           if (txt) txt->text(Utils::DollarFormat(v));
                                        },
                                        to, 1.2f)
                        .SetLink(*this);
-        _dlTxt->text(F2(from));
+        _dlTxt->text(Utils::DollarFormat(from));
         if (_dlTxtAnim) _dlTxtAnim->Play("doller_Increase");
     } else if (_dlTxt) {
-        _dlTxt->text(Utils::NumberFormat(GameData::DL(), false, true));
+        // Two decimals in the count-up and at rest alike: 1.00, not 1.
+        _dlTxt->text(Utils::DollarFormat(GameData::DL()));
     }
     if (_goldTxt) _goldTxt->text(Utils::NumberFormat(GameData::Gold(), false, true));
     int best = 0;
