@@ -24,6 +24,8 @@ void SettingPanel::BindFields(FieldBinder& b) {
     b("_goldTxt", _goldTxt);
     b("_musicImg", _musicImg);
     b("_soundImg", _soundImg);
+    b.Optional("_autoDaubBtn", _autoDaubBtn);
+    b.Optional("_autoDaubImg", _autoDaubImg);
 }
 
 void SettingPanel::ReadValues(const engine::Props& p) {
@@ -48,6 +50,11 @@ void SettingPanel::Awake() {
             Flip("SoundVolume");
             RefreshSwitch();
         };
+    if (_autoDaubBtn)
+        _autoDaubBtn->onClick += [this] {
+            AutoDaub(!AutoDaub());
+            RefreshSwitch();
+        };
     // The balances may change under the panel (a flight from the top bar landing).
     EvtCenter::On(Evt::currency_change, this, [this](const Payload&) { RefreshBalance(); });
     RefreshBalance();
@@ -59,6 +66,14 @@ void SettingPanel::Flip(const std::string& key) {
     EvtCenter::Emit(Evt::music_change, Args{});
 }
 
+bool SettingPanel::AutoDaub() {
+    return GameData::GetData<int>(kAutoDaubKey, 0) > 0;
+}
+
+void SettingPanel::AutoDaub(bool on) {
+    GameData::SetData<int>(kAutoDaubKey, on ? 1 : 0);
+}
+
 void SettingPanel::RefreshBalance() {
     if (_dlTxt) _dlTxt->text(Utils::DollarFormat(GameData::DL()));
     if (_goldTxt) _goldTxt->text(Utils::NumberFormat(GameData::Gold(), true, false));
@@ -67,6 +82,7 @@ void SettingPanel::RefreshBalance() {
 void SettingPanel::RefreshSwitch() {
     if (_musicImg) _musicImg->sprite(_select[GameData::GetData<int>("MusicVolume", 1) < 1 ? 1 : 0]);
     if (_soundImg) _soundImg->sprite(_select[GameData::GetData<int>("SoundVolume", 1) < 1 ? 1 : 0]);
+    if (_autoDaubImg) _autoDaubImg->sprite(_select[AutoDaub() ? 0 : 1]);
 }
 
 void SettingPanel::CashOut() {

@@ -6,7 +6,7 @@
 #include "engine/ui/Ui.h"
 
 // The settings screen: the dollar and coin balances with their way to the redeem screen, the music
-// and sound switches, and the privacy-policy and rules links.
+// and sound switches, the auto-daub switch, and the privacy-policy and rules links.
 class SettingPanel : public MonoSingleton<SettingPanel> {
 public:
     int UILayer() const override { return 5; }
@@ -16,6 +16,10 @@ public:
     // Flips a stored switch ("MusicVolume" or "SoundVolume"): on when it was off, else off; the
     // audio manager hears of it through music_change.
     static void Flip(const std::string& key);
+    // The auto-daub switch, off until the player turns it on: called numbers daub themselves.
+    static constexpr const char* kAutoDaubKey = "AutoDaub";
+    static bool AutoDaub();
+    static void AutoDaub(bool on);
     void RefreshSwitch();
     void RefreshBalance();
 
@@ -31,9 +35,9 @@ private:
     engine::Ref<engine::Button> _closeBtn, _cashoutDLBtn, _cashoutGoldBtn, _privacyBtn, _rulesBtn,
         _rulesPlayBtn;
     engine::Ref<engine::GameObject> _rules;
-    engine::Ref<engine::Button> _misicBtn, _soundBtn;
+    engine::Ref<engine::Button> _misicBtn, _soundBtn, _autoDaubBtn;
     engine::Ref<engine::Text> _dlTxt, _goldTxt;
-    engine::Ref<engine::Image> _musicImg, _soundImg;
+    engine::Ref<engine::Image> _musicImg, _soundImg, _autoDaubImg;
     // [0] the "on" picture, [1] the "off" picture.
     std::shared_ptr<engine::Sprite> _select[2];
 };

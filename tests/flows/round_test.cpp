@@ -10,6 +10,8 @@
 #include "game/home/HomePanel.h"
 #include "support/BonusHost.h"
 #include "support/ConfigFixture.h"
+#include "redeem/SettingPanel.h"
+#include "ui/SmallPanels.h"
 
 namespace {
 
@@ -145,6 +147,79 @@ TEST_F(RoundTest, EachOfTheThirteenLinesAlonePaysExactlyThatLineOnce) {
         EXPECT_EQ(highlighted, expected);
         EXPECT_TRUE(Card().CheckBingo().empty());  // recorded, never paid again
     }
+}
+
+// Auto-daub: a call glows first, then daubs itself through the tap's own handler once the card
+// takes taps, and a line it completes pays as a tap's would. Off, a call only glows.
+TEST_F(RoundTest, AutoDaubDaubsACallAfterItsGlowAndPaysTheLineAsATapWould) {
+    Open(1);
+    ASSERT_FALSE(SettingPanel::AutoDaub());  // off for a new player
+    std::string base = "layer:2/GamePanel/Cards/Group1/card/Grid/Cell";
+    auto call = [&](int cellId) {
+        GamePanel::CurCallBigon = {Card().Cell(cellId)->Number()};
+        EvtCenter::Emit(Evt::call_ball, Args{});
+    };
+    auto lock = [](bool on) {
+        auto* go = UIManager::Instance()->FindUI<LockPanel>();
+        auto* panel = go ? go->GetComponent<LockPanel>() : nullptr;
+        ASSERT_NE(panel, nullptr);
+        on ? panel->Lock() : panel->UnLock();
+    };
+
+    call(7);
+    driver.RunFor(2);
+    EXPECT_TRUE(ActiveAt(base + "7/Ready"));
+    EXPECT_FALSE(Card().Cell(7)->IsBingo());
+
+    SettingPanel::AutoDaub(true);
+    // Under the input lock a finger cannot reach the card: the daub waits for it to lift.
+    lock(true);
+    call(3);
+    driver.RunFor(BaseBingoGame::kAutoDaubDelay / 2);
+    EXPECT_TRUE(ActiveAt(base + "3/Ready"));  // the glow shows first
+    driver.RunFor(2);
+    EXPECT_FALSE(Card().Cell(3)->IsBingo());
+    lock(false);
+    driver.RunFor(0.1);
+    EXPECT_TRUE(Card().Cell(3)->IsBingo());
+    EXPECT_FALSE(ActiveAt(base + "3/Ready"));
+
+    for (int id : {1, 2, 4}) Daub(id);
+    driver.RunFor(2);
+    paid.clear();
+    long before = BaseBingoGame::AutoDaubsMade();
+    call(5);  // the last of row 1
+    driver.RunFor(BaseBingoGame::kAutoDaubDelay / 2);
+    EXPECT_FALSE(Card().Cell(5)->IsBingo());
+    driver.RunFor(BaseBingoGame::kAutoDaubDelay);
+    EXPECT_TRUE(Card().Cell(5)->IsBingo());
+    EXPECT_EQ(BaseBingoGame::AutoDaubsMade(), before + 1);
+    driver.RunFor(3);
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(paid[0].type, 2);
+    EXPECT_EQ(paid[0].count, 500);
+    EXPECT_EQ(Card().bingoTimes, 1);
+    EXPECT_EQ(game->slotTimes, 1);
+    EXPECT_NE(Card().Cell(1)->line.get(), nullptr);
+    // The spin the line gave comes first: a call meanwhile waits for the bonus round.
+    call(7);
+    driver.RunFor(2);
+    EXPECT_FALSE(Card().Cell(7)->IsBingo());
+    game->slotTimes = 0;  // as if spun: the bonus step ends, the machine and the card's overlay go
+    EvtCenter::Emit(Evt::finish_turntable, Args{});
+    driver.RunFor(0.5);
+    // The award that comes up then covers the card, too: collected, the daub goes in.
+    const std::string collect = "layer:10/CommonAwardPanel/Box/CollectBtn";
+    if (ActiveAt(collect)) {
+        EXPECT_FALSE(Card().Cell(7)->IsBingo());
+        ASSERT_TRUE(Click(collect));
+        driver.RunFor(0.5);
+    }
+    EXPECT_TRUE(Card().Cell(7)->IsBingo());
+    size_t payments = paid.size();
+    driver.RunFor(3);
+    EXPECT_EQ(paid.size(), payments);  // the line is not paid again
+    EXPECT_EQ(Card().bingoTimes, 1);
 }
 
 // A new game fills its numbers without a word; the restart line is written only by a restart.

@@ -103,6 +103,32 @@ TEST_F(SettingPanelTest, ASwitchedOffChannelStaysSilentAfterARestart) {
     EXPECT_EQ(SpriteAt("layer:5/SettingPanel/Box/Sound/SoundBtn"), "Texture/settings/switch_on");
 }
 
+// Auto daub is off for a new player; its switch is kept in the store and shown again on reopening,
+// and it leaves the sound switches alone.
+TEST_F(SettingPanelTest, TheAutoDaubSwitchIsOffUntilTurnedOnAndIsKept) {
+    ToHome();
+    OpenSettings();
+    const std::string path = "layer:5/SettingPanel/Box/AutoDaub/AutoDaubBtn";
+    EXPECT_EQ(TextAt("layer:5/SettingPanel/Box/AutoDaub/Title"), "Auto daub");
+    EXPECT_EQ(SpriteAt(path), "Texture/settings/switch_off");
+    EXPECT_FALSE(SettingPanel::AutoDaub());
+    int changes = 0;
+    EvtCenter::On(Evt::music_change, [&](const Payload&) { ++changes; });
+    ASSERT_TRUE(Click(path));
+    EXPECT_EQ(GameData::GetData<int>(SettingPanel::kAutoDaubKey, 0), 1);
+    EXPECT_EQ(SpriteAt(path), "Texture/settings/switch_on");
+    ASSERT_TRUE(Click("layer:5/SettingPanel/Box/CloseBtn"));
+    driver.Step();
+    OpenSettings();
+    EXPECT_EQ(SpriteAt(path), "Texture/settings/switch_on");
+    ASSERT_TRUE(Click(path));
+    EXPECT_EQ(GameData::GetData<int>(SettingPanel::kAutoDaubKey, 1), 0);
+    EXPECT_EQ(SpriteAt(path), "Texture/settings/switch_off");
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(GameData::GetData<int>("SoundVolume", 1), 1);
+    EXPECT_EQ(GameData::GetData<int>("MusicVolume", 1), 1);
+}
+
 TEST_F(SettingPanelTest, TheLinksOpenTheirSettingsAndTheCashOutButtonsLeaveForTheRedeemScreen) {
     ::setenv("BINGO_RULES_URL", "https://rules.example.org/bingo", 1);
     ToHome();

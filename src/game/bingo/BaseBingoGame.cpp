@@ -8,8 +8,10 @@
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "engine/ui/Canvas.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/Top.h"
+#include "redeem/SettingPanel.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
@@ -58,6 +60,15 @@ int DrawExcluding(int from, int to, const std::vector<int>& withOut) {
 
 bool Contains(const std::vector<int>& list, int n) {
     return std::find(list.begin(), list.end(), n) != list.end();
+}
+
+long g_autoDaubs = 0;
+
+// The bonus round of the paid lines (slot spins, a scratch game) has the player's attention: the
+// cards wait for it, as a player's taps would.
+bool BonusRoundRunning() {
+    GamePanel* game = GamePanel::Running();
+    return game && (game->spinLock || game->slotTimes > 0 || game->isScratch || game->OpeningBox());
 }
 
 }  // namespace
@@ -134,6 +145,12 @@ void TableCell::OnCellClick() {
         engine::Destroy(guide.get());
         guide = nullptr;
     }
+}
+
+bool TableCell::TakesTapNow() const {
+    if (!_cellBtn || !_cellBtn->gameObject()->activeInHierarchy()) return false;
+    engine::GameObject* hit = engine::UiScene::Raycast(_cellBtn->transform().worldCenter());
+    return hit && (hit == gameObject() || hit->IsChildOf(gameObject()));
 }
 
 void TableCell::CellBingo(bool isBuff) {
@@ -283,12 +300,40 @@ void BaseBingoGame::EvtCallBall() {
         cell->NumberColor(engine::Color::black());
         cell->StopAnim();
     }
+    std::vector<engine::Ref<TableCell>> lit;
     for (int n : GamePanel::CurCallBigon)
         for (auto& [id, cell] : _cells)
             if (cell && cell->Number() == n) {
                 cell->NumberColor(engine::Color::red());
                 cell->PlayAnim();
+                if (!cell->IsBingo()) lit.emplace_back(cell.get());
             }
+    // In table order, as a player's eye runs over the card.
+    std::sort(lit.begin(), lit.end(), [](auto& a, auto& b) { return a->index < b->index; });
+    if (!lit.empty() && SettingPanel::AutoDaub()) StartCoroutine(AutoDaub(std::move(lit)));
+}
+
+long BaseBingoGame::AutoDaubsMade() {
+    return g_autoDaubs;
+}
+
+engine::Routine BaseBingoGame::AutoDaub(std::vector<engine::Ref<TableCell>> lit) {
+    engine::Ref<BaseBingoGame> self(this);
+    co_await engine::WaitForSeconds{kAutoDaubDelay};
+    for (auto& cell : lit) {
+        // A number stays callable for the next few calls; one that has gone is not daubed any more.
+        auto due = [&cell] {
+            return cell && !cell->IsBingo() && Contains(GamePanel::CurCallBigon, cell->Number());
+        };
+        while (self && due() && (PayingLines::running > 0 || BonusRoundRunning() || !cell->TakesTapNow()))
+            co_await engine::NextFrame{};
+        if (!self) co_return;
+        if (!due()) continue;
+        cell->OnCellClick();
+        if (cell && cell->IsBingo()) ++g_autoDaubs;
+        co_await engine::WaitForSeconds{kAutoDaubGap};
+        if (!self) co_return;
+    }
 }
 
 void BaseBingoGame::FinishTurnTable() {

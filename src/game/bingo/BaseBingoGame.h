@@ -40,8 +40,11 @@ public:
     void PlayAnim();
     void StopAnim();
     void CreatGuide();
-    // The touch handler of the cell's button.
+    // The touch handler of the cell's button; auto-daub daubs through it too.
     void OnCellClick();
+    // Whether a tap at the cell's centre would land on it now: nothing covers it (the input lock,
+    // a panel, the bonus round).
+    bool TakesTapNow() const;
 
 protected:
     void Awake() override;
@@ -87,6 +90,12 @@ public:
     TableCell* Cell(int id) const;
     engine::GameObject* bingoObj() const { return _bingoObj.get(); }
 
+    // Daubs made by auto-daub in this process, for the bot's count.
+    static long AutoDaubsMade();
+    // The pause between a number's glow and its auto-daub, and between two auto-daubs.
+    static constexpr float kAutoDaubDelay = 0.6f;
+    static constexpr float kAutoDaubGap = 0.2f;
+
     // The 13 lines in checking order: five rows, five columns, two diagonals, the four corners.
     static const std::vector<std::vector<int>>& Lines();
 
@@ -100,6 +109,9 @@ private:
     void FinishTurnTable();
     void SkinChange();
     void PayLine(const std::vector<int>& line, bool& scratch, float& wait);
+    // With the auto-daub switch on: daubs the cells a call lit, one at a time, as the player's own
+    // taps would once the glow has shown and the card takes taps again.
+    engine::Routine AutoDaub(std::vector<engine::Ref<TableCell>> lit);
 
     engine::Ref<engine::GameObject> _group;
     engine::Ref<engine::GameObject> _bingoObj;
