@@ -25,6 +25,7 @@
 #include "engine/ui/Ui.h"
 #include "game/bingo/BaseBingoGame.h"
 #include "game/bingo/GamePanel.h"
+#include "redeem/SettingPanel.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
 
@@ -50,6 +51,7 @@ constexpr const char* kWheel = "GamePanel/Turntable";
 constexpr const char* kCards = "GamePanel/Cards/*/*";
 constexpr const char* kInputLock = "LockPanel/Lock";
 constexpr const char* kSlotMachine = "SlotGame";
+constexpr const char* kCellsToDaub = "GamePanel/Cards/*/*/Grid/*";
 constexpr const char* kBoxKeys = "TreasureBoxPanel/Keys/Key*";
 
 // Pauses on simulated time: after a tap that went in, and between looks when nothing took one.
@@ -60,6 +62,8 @@ constexpr double kSettleSeconds = 2;
 constexpr size_t kTapsRemembered = 5;
 // Longest a slot spin takes from the tap to its award panel.
 constexpr double kSpinPatience = 15;
+// Longest the bot leaves a callable glowing number to auto-daub before it gives up on that cell.
+constexpr double kAutoDaubPatience = 10;
 constexpr const char* kPanelRoot = "Canvas/UIManager/";
 
 // Panels that may be open at the start of a game and on the home screen between games; anything
@@ -101,6 +105,15 @@ public:
     }
     void SpinTapped() { spinTapped_ = driver_.simulatedSeconds(); }
     bool catTapped = false;
+    void CatTapped() {
+        catTapped = true;
+        ++s_.cat_taps;
+    }
+    // The settings screen's switch is not yet where the run wants it.
+    bool AutoDaubToSet() const { return SettingPanel::AutoDaub() != opts_.autoDaub; }
+    // With auto-daub on: a glowing number still callable is the game's to daub; the bot waits for
+    // it before anything further down its policy (boosts, the next ball), as it would tap it first.
+    bool AwaitsAutoDaub(GameObject& cell);
     bool againRefused = false;
     // Play again keeps the card count of the game just played (the tutorial's has one card).
     bool AgainFits() const { return lastGameCards_ == opts_.cards; }
@@ -155,6 +168,8 @@ private:
     double spinTapped_ = -1;
     long spinsAtStart_ = 0;
     std::vector<engine::Ref<GameObject>> deadCells_;
+    double awaitingSince_ = -1;  // when the bot began to wait for auto-daub
+    long autoDaubsSeen_ = 0;
 
     std::vector<std::string> lastTaps_;
     std::string lastSignature_;
@@ -190,6 +205,10 @@ bool PlaysWith(const Bot& b, GameObject&) {
 const Rule kPolicy[] = {
     // Tutorials: touch the guide wherever it points; close the help page it opens.
     {"GuidePanel/Shade", nullptr, nullptr},
+    // Settings: the auto-daub switch as the run wants it, then back.
+    {"SettingPanel/Box/AutoDaub/AutoDaubBtn", [](const Bot& b, GameObject&) { return b.AutoDaubToSet(); },
+     nullptr},
+    {"SettingPanel/Box/CloseBtn", nullptr, nullptr},
     {"HelpPanel/Box/CloseBtn", nullptr, nullptr},
     // The rating prompt: not now.
     {"CommentPanel/Box/CloseBtn", nullptr, nullptr},
@@ -207,24 +226,30 @@ const Rule kPolicy[] = {
     {"AddBallPanel/Box/CloseBtn", nullptr, nullptr},
     // Too few cards for play again: close the offer (it is a video) and go home to wait.
     {"AddCardPanel/Box/CloseBtn", nullptr, [](Bot& b, GameObject&) { b.againRefused = true; }},
-    // End of a game: decline the dollar doubling video; play again while games are left, else home.
+    // End of a game: decline the dollar doubling video; play again while games are left, else home
+    // (home too while the auto-daub switch, on the home screen's settings, is not yet as asked).
     {"EndPanel/Box/Double/CloseBtn", nullptr, nullptr},
     {"EndPanel/Box/AgainBtn",
-     [](const Bot& b, GameObject&) { return b.GamesLeft() && !b.againRefused && b.AgainFits(); },
+     [](const Bot& b, GameObject&) {
+         return b.GamesLeft() && !b.againRefused && b.AgainFits() && !b.AutoDaubToSet();
+     },
      [](Bot& b, GameObject&) { b.againRefused = true; }},  // a new game clears it
     {"EndPanel/Box/HomeBtn", nullptr, nullptr},
     // The round: every slot spin, every glowing number, each boost while free, the cat once, the
     // next ball.
     {"GamePanel/SlotGame/Machine/SpinBtn", [](const Bot& b, GameObject&) { return !b.Spinning(); },
      [](Bot& b, GameObject&) { b.SpinTapped(); }},
-    {"GamePanel/Cards/*/*/Grid/*", [](const Bot& b, GameObject& c) { return Glows(c) && !b.Dead(c); },
+    {kCellsToDaub,
+     [](const Bot& b, GameObject& c) { return Glows(c) && !b.Dead(c); },
      [](Bot& b, GameObject& c) { b.Daubed(c); }},
     {"GamePanel/Bottom/Buff1/Btn", BoostUntried<1>, BoostTapped<1>},
     {"GamePanel/Bottom/Buff2/Btn", BoostUntried<2>, BoostTapped<2>},
     {"GamePanel/Bottom/Buff3/Btn", BoostUntried<3>, BoostTapped<3>},
     {"GamePanel/CatBtn", [](const Bot& b, GameObject&) { return !b.catTapped; },
-     [](Bot& b, GameObject&) { b.catTapped = true; }},
+     [](Bot& b, GameObject&) { b.CatTapped(); }},
     {"GamePanel/Rack/CallBallBtn", nullptr, nullptr},
+    // Home: the settings screen while its auto-daub switch is not as the run wants it.
+    {"HomePanel/Top/SetBtn", [](const Bot& b, GameObject&) { return b.AutoDaubToSet(); }, nullptr},
     // Home: start the next game with the chosen card count once enough cards are held; until then
     // wait for the refill.
     {"HomePanel/PlayBtn1", PlaysWith<1>, nullptr},
@@ -320,12 +345,34 @@ bool Bot::KeysLeft() const {
     return false;
 }
 
+bool Bot::AwaitsAutoDaub(GameObject& cell) {
+    if (!opts_.autoDaub || !Glows(cell) || Dead(cell)) return false;
+    auto* table = cell.GetComponent<TableCell>();
+    if (!table || table->IsBingo()) return false;
+    const auto& called = GamePanel::CurCallBigon;
+    if (std::find(called.begin(), called.end(), table->Number()) == called.end()) return false;
+    double now = driver_.simulatedSeconds();
+    if (awaitingSince_ < 0) awaitingSince_ = now;
+    if (now - awaitingSince_ < kAutoDaubPatience) return true;
+    deadCells_.emplace_back(&cell);  // auto-daub leaves it: go on without it
+    awaitingSince_ = -1;
+    return false;
+}
+
 bool Bot::Tap() {
     // The input lock covers the whole screen while a line pays or a box opens: nothing takes a tap.
     if (FirstShowing(kInputLock)) return false;
     const auto& paths = PolicyPaths();
     for (size_t i = 0; i < paths.size(); ++i) {
         const Rule& rule = kPolicy[i];
+        // Until the switch is on, the bot daubs as without it.
+        if (opts_.autoDaub && SettingPanel::AutoDaub() && std::string_view(rule.path) == kCellsToDaub) {
+            bool waiting = false;
+            for (GameObject* go : Showing(paths[i])) waiting = AwaitsAutoDaub(*go) || waiting;
+            if (waiting) return false;
+            awaitingSince_ = -1;
+            continue;
+        }
         for (GameObject* go : Showing(paths[i])) {
             if (rule.when && !rule.when(*this, *go)) continue;
             engine::Ref<GameObject> target(go);
@@ -422,6 +469,9 @@ void Bot::Watchdog() {
 }
 
 void Bot::Observe() {
+    long made = BaseBingoGame::AutoDaubsMade();
+    s_.daubs += made - autoDaubsSeen_;
+    autoDaubsSeen_ = made;
     bool end = OpenPanel("EndPanel"), game = OpenPanel("GamePanel"), home = OpenPanel("HomePanel");
     Phase now = end ? Phase::End : game ? Phase::Game : home ? Phase::Home : phase_;
     std::string after = "after game " + std::to_string(s_.games);
@@ -448,6 +498,7 @@ void Bot::Observe() {
             catTapped = againRefused = false;
             std::fill(std::begin(boostTried_), std::end(boostTried_), false);
             deadCells_.clear();
+            awaitingSince_ = -1;
             spinTapped_ = -1;
             spinsAtStart_ = s_.slot_spins;
             gameStart_ = driver_.simulatedSeconds();
@@ -470,6 +521,7 @@ void Bot::Observe() {
 void Bot::Listen() {
     auto on = [this](Evt e, EvtListener fn) { listeners_.emplace_back(e, EvtCenter::On(e, std::move(fn))); };
     on(Evt::call_ball, [this](const Payload&) { ++s_.balls_called; });
+    autoDaubsSeen_ = BaseBingoGame::AutoDaubsMade();
     on(Evt::finish_roll, [this](const Payload&) {
         ++s_.slot_spins;
         spinTapped_ = -1;
@@ -555,6 +607,7 @@ std::string Summary::ToJson() const {
            ", \"balls_called\": " + i(balls_called) + ", \"daubs\": " + i(daubs) +
            ", \"lines_paid\": " + i(lines_paid) + ", \"slot_spins\": " + i(slot_spins) +
            ", \"wheel_spins\": " + i(wheel_spins) + ", \"treasure_boxes\": " + i(treasure_boxes) +
+           ", \"cat_taps\": " + i(cat_taps) +
            ", \"coins_won\": " + i(coins_won) + ", \"dollars_won\": " + Number(dollars_won, "%.2f") +
            ", \"key_pieces_won\": " + Number(key_pieces_won, "%.10g") + ", \"final_gold\": " + i(final_gold) +
            ", \"final_dl\": " + Number(final_dl, "%.2f") + ", \"final_hp\": " + i(final_hp) +
@@ -592,6 +645,7 @@ std::optional<Summary> Summary::FromJson(const std::string& line) {
     s.slot_spins = whole("slot_spins");
     s.wheel_spins = whole("wheel_spins");
     s.treasure_boxes = whole("treasure_boxes");
+    s.cat_taps = whole("cat_taps");
     s.coins_won = whole("coins_won");
     s.dollars_won = field("dollars_won");
     s.key_pieces_won = field("key_pieces_won");
@@ -616,6 +670,7 @@ void Summary::Add(const Summary& o) {
     slot_spins += o.slot_spins;
     wheel_spins += o.wheel_spins;
     treasure_boxes += o.treasure_boxes;
+    cat_taps += o.cat_taps;
     coins_won += o.coins_won;
     dollars_won = cents(dollars_won, o.dollars_won);
     key_pieces_won += o.key_pieces_won;

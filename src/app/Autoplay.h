@@ -20,6 +20,9 @@ struct Options {
     double gameSeconds = 3600;
     // Plain console lines go to stderr too (warnings and errors always do while echo is on).
     bool consoleLog = false;
+    // Play with the settings screen's auto-daub switch on (the bot turns it on there, then leaves
+    // the daubs to it); off, the bot turns the switch off and taps every glowing number itself.
+    bool autoDaub = false;
     // Set (by a signal handler) to stop at the next frame; the summary then holds what was played.
     const volatile std::sig_atomic_t* interrupted = nullptr;
 };
@@ -35,6 +38,7 @@ struct Summary {
     long slot_spins = 0;
     long wheel_spins = 0;
     long treasure_boxes = 0;
+    long cat_taps = 0;  // taps on the cat button that went in
     long coins_won = 0;
     double dollars_won = 0;
     double key_pieces_won = 0;

@@ -54,6 +54,7 @@ const char* CommandLine::Usage() {
            "  --autoplay N          let the bot play N games without a window, on simulated time, and\n"
            "                        print a JSON summary; exit 1 when an invariant broke (see README)\n"
            "  --cards 1|2|4         the bot's cards a game (default 1)\n"
+           "  --auto-daub           the bot plays with the settings screen's auto-daub switch on\n"
            "  --jobs N              split the bot's games over N worker processes, each a new player\n"
            "                        on seed S+k; prints one merged summary\n"
            "  --seed N              seed the random generator, so a run repeats exactly\n"
@@ -152,6 +153,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
                                ", not '" + *v + "'",
                        false;
             jobs = n;
+        } else if (a == "--auto-daub") {
+            autoDaub = true;
         } else if (a == "--") {
             rest.insert(rest.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -164,6 +167,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
     }
     if (cards && !autoplay) {
         error = "--cards is the bot's card count: it goes with --autoplay";
+        return false;
+    }
+    if (autoDaub && !autoplay) {
+        error = "--auto-daub is the bot's way to play: it goes with --autoplay";
         return false;
     }
     if (jobs && !autoplay) {

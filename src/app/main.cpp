@@ -118,6 +118,7 @@ int RunAutoplay(const CommandLine& cl) {
     options.games = *cl.autoplay;
     options.cards = cl.cards.value_or(1);
     options.consoleLog = cl.logAnalytics;
+    options.autoDaub = cl.autoDaub;
     options.interrupted = &g_stop;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

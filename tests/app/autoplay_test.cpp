@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "game/bingo/EndPanel.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/CommonAwardPanel.h"
+#include "redeem/SettingPanel.h"
 #include "support/GameHost.h"
 
 namespace {
@@ -32,8 +34,9 @@ protected:
         Boot();
         engine::GameObject::Create("Watcher")->AddComponent<Watcher>()->tick = std::move(tick);
     }
-    autoplay::Outcome Play(int games, int cards, double watchdog = 600) {
+    autoplay::Outcome Play(int games, int cards, double watchdog = 600, bool autoDaub = false) {
         autoplay::Options o;
+        o.autoDaub = autoDaub;
         o.games = games;
         o.cards = cards;
         o.watchdogSeconds = watchdog;
@@ -116,9 +119,77 @@ TEST_F(AutoplayTest, SummaryIsOneLineOfJsonWithEveryField) {
     s.sim_seconds = 61.25;
     EXPECT_EQ(s.ToJson(),
               "{\"games\": 2, \"cards_per_game\": 4, \"balls_called\": 0, \"daubs\": 0, \"lines_paid\": 0, "
-              "\"slot_spins\": 0, \"wheel_spins\": 0, \"treasure_boxes\": 0, \"coins_won\": 0, "
+              "\"slot_spins\": 0, \"wheel_spins\": 0, \"treasure_boxes\": 0, \"cat_taps\": 0, \"coins_won\": 0, "
               "\"dollars_won\": 1.50, \"key_pieces_won\": 12.5, \"final_gold\": 0, \"final_dl\": 0.10, "
               "\"final_hp\": 0, \"sim_seconds\": 61.250, \"wall_seconds\": 0.000, \"frames\": 0}");
+}
+
+// --jobs merges the workers' lines: each count, the cat taps too, adds up.
+TEST_F(AutoplayTest, WorkerSummariesReadBackAndAddUpFieldByField) {
+    autoplay::Summary a, b;
+    a.games = 2;
+    a.cat_taps = 2;
+    a.daubs = 40;
+    a.dollars_won = 0.35;
+    b.games = 1;
+    b.cat_taps = 1;
+    b.daubs = 17;
+    b.dollars_won = 0.1;
+    auto ra = autoplay::Summary::FromJson(a.ToJson()), rb = autoplay::Summary::FromJson(b.ToJson());
+    ASSERT_TRUE(ra && rb);
+    ra->Add(*rb);
+    EXPECT_EQ(ra->games, 3);
+    EXPECT_EQ(ra->cat_taps, 3);
+    EXPECT_EQ(ra->daubs, 57);
+    EXPECT_DOUBLE_EQ(ra->dollars_won, 0.45);
+    std::string old = a.ToJson();
+    old.erase(old.find("\"cat_taps\""), std::string("\"cat_taps\": 2, ").size());
+    EXPECT_FALSE(autoplay::Summary::FromJson(old)) << "a line without the cat taps is not a whole summary";
+}
+
+// With the auto-daub switch (which the bot turns on on the home screen's settings) the game does
+// the daubing: at every end panel no unfinished card has a called number left, every line counted on
+// a card is complete and was counted once, and each paid line gave its one slot spin.
+TEST_F(AutoplayTest, AutoDaubDaubsEveryCalledNumberAndPaysEachCompletedLineOnce) {
+    int ends = 0, missed = 0, miscounted = 0;
+    bool wasEnd = false, measuring = false;
+    Start([&] {
+        bool end = EndShowing();
+        if (end && !wasEnd && measuring) {
+            ++ends;
+            missed += UndaubedCalls();
+            if (GamePanel* game = GamePanel::Running())
+                for (auto& card : game->cards()) {
+                    if (!card) continue;
+                    int complete = 0;
+                    for (const auto& line : BaseBingoGame::Lines())
+                        complete += std::all_of(line.begin(), line.end(), [&](int id) {
+                            TableCell* c = card->Cell(id);
+                            return c && c->IsBingo();
+                        });
+                    // A finished card stops counting at its last paid line.
+                    if (card->IsFinish ? card->bingoTimes > complete : card->bingoTimes != complete) ++miscounted;
+                }
+        }
+        wasEnd = end;
+    });
+    // The first launch goes from the tutorial straight into a game, before the home screen's
+    // settings can be reached: that one is tapped.
+    ASSERT_TRUE(Play(1, 1).ok);
+    ASSERT_FALSE(SettingPanel::AutoDaub());
+    measuring = true;
+    long before = BaseBingoGame::AutoDaubsMade();
+    auto out = Play(3, 2, 600, true);
+    ASSERT_TRUE(out.ok) << out.error;
+    const auto& s = out.summary;
+    EXPECT_TRUE(SettingPanel::AutoDaub());
+    EXPECT_EQ(ends, 3);
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(miscounted, 0);
+    EXPECT_GT(s.lines_paid, 0);
+    EXPECT_EQ(s.slot_spins, s.lines_paid);
+    EXPECT_EQ(s.daubs, BaseBingoGame::AutoDaubsMade() - before);  // the bot tapped no number itself
+    EXPECT_GE(s.daubs, 5 * s.lines_paid / 4);
 }
 
 // An award panel whose collect button never takes a tap covers the screen: nothing can move, and
@@ -201,73 +272,19 @@ bool GameHasBonusControls() {
            tpl->Find("CatBtn");
 }
 
-// Stand-ins for the slot machine, the wheel, the boosts and the cat button at the paths a build
-// without them will have: the bot taps each as a player would, once they show. A build with the
-// real ones plays those instead (below).
-TEST_F(AutoplayTest, TapsTheBonusBoostAndCatControlsWhenTheyShow) {
-    if (GameHasBonusControls()) GTEST_SKIP() << "the game screen has the real controls";
-    int spins = 0, cats = 0, boosts[4] = {0, 0, 0, 0};
-    engine::Ref<GamePanel> dressed;
-    engine::Ref<engine::GameObject> wheel;
-    double wheelUntil = 0;
-    auto box = [](const std::string& name, engine::GameObject* parent, engine::Vector2 pos,
-                  engine::Vector2 size) {
-        auto* go = engine::GameObject::Create(name, parent);
-        go->transform().anchoredPosition(pos);
-        go->transform().sizeDelta(size);
-        go->AddComponent<engine::Image>();
-        return go;
-    };
-    Start([&] {
-        if (wheel && wheel->activeSelf() && driver.simulatedSeconds() > wheelUntil) wheel->SetActive(false);
-        GamePanel* game = GamePanel::Running();
-        if (!game || game == dressed.get()) return;
-        dressed = game;
-        engine::GameObject* root = game->gameObject();
-        // A slot machine that is up as the game starts; its one spin brings the wheel for a second.
-        auto* slot = box("SlotGame", root, {0, 0}, {1080, 1920});
-        auto* spin = box("SpinBtn", box("Machine", slot, {0, 0}, {600, 400}), {0, 0}, {200, 100})
-                         ->AddComponent<engine::Button>();
-        wheel = engine::GameObject::Create("Turntable", root);
-        wheel->SetActive(false);
-        spin->onClick += [&, slot] {
-            ++spins;
-            slot->SetActive(false);
-            wheel->SetActive(true);
-            wheelUntil = driver.simulatedSeconds() + 1;
-            EvtCenter::Emit(Evt::finish_roll, Args{});
-        };
-        engine::GameObject* bottom = root->Find("Bottom");
-        for (int k = 1; k <= 3; ++k) {
-            auto* parent = engine::GameObject::Create("Buff" + std::to_string(k), bottom);
-            parent->transform().anchoredPosition({-400.0f + 200.0f * static_cast<float>(k), 0});
-            box("Btn", parent, {0, 0}, {100, 100})->AddComponent<engine::Button>()->onClick +=
-                [&, k] { ++boosts[k]; };
-        }
-        box("CatBtn", root, {320, -875}, {80, 80})->AddComponent<engine::Button>()->onClick +=
-            [&] { ++cats; };
-    });
-    auto out = Play(2, 1);
-    ASSERT_TRUE(out.ok) << out.error;
-    EXPECT_EQ(spins, 2);
-    EXPECT_EQ(out.summary.slot_spins, 2);
-    EXPECT_EQ(out.summary.wheel_spins, 2);
-    EXPECT_EQ(cats, 2);  // once a game
-    for (int k = 1; k <= 3; ++k)
-        EXPECT_EQ(boosts[k], 2) << "boost " << k;  // no tip came up: tried once a game
-}
-
-// The real bonus rounds: paid lines turn into slot spins, the box bar spins the wheel, and the
-// tutorial game uses each boost's free use.
+// The real bonus rounds: paid lines turn into slot spins, the box bar spins the wheel, the
+// tutorial game uses each boost's free use, and the cat is tapped (once a game at most) when it shows.
 TEST_F(AutoplayTest, PlaysTheSlotSpinsTheWheelAndTheFreeBoosts) {
-    if (!GameHasBonusControls())
-        GTEST_SKIP() << "the game screen has no slot machine, boosts or cat button yet";
+    // The bot's policy finds these by path: a template that moved them would quietly go untapped.
+    ASSERT_TRUE(GameHasBonusControls());
     Start();
     auto out = Play(5, 1);
     ASSERT_TRUE(out.ok) << out.error;
     EXPECT_GT(out.summary.slot_spins, 0);
     EXPECT_LE(out.summary.slot_spins, out.summary.lines_paid);  // one spin a paid line at most
     EXPECT_GT(out.summary.wheel_spins, 0);
+    EXPECT_GT(out.summary.cat_taps, 0);
+    EXPECT_LE(out.summary.cat_taps, out.summary.games);
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(GameData::GetData<int>("DailyFreeBuff_" + std::to_string(k), 1), 0) << k;
 }
