@@ -50,6 +50,7 @@ done <<'EOF'
 --autoplay 2 --jobs 0|bingo: --jobs needs a number of workers from 1 to 1024, not '0'
 --autoplay 2 --jobs two|bingo: --jobs needs a number of workers from 1 to 1024, not 'two'
 --headless --jobs 2|bingo: --jobs splits the bot's games: it goes with --autoplay
+--headless --auto-daub|bingo: --auto-daub is the bot's way to play: it goes with --autoplay
 --autoplay 2 --jobs 2 --data-dir x|bingo: --jobs plays new players, each in a folder of its own: no --data-dir with it
 EOF
 echo "all good"
