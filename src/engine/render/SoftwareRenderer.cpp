@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/render/Sprites.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/Texture.h"
@@ -116,6 +120,54 @@ inline uint32_t Over4(uint32_t src, uint32_t dst) {
     uint32_t rb = (src & 0xFF00FFu) + ((((dst & 0xFF00FFu) * k) >> 8) & 0xFF00FFu);
     uint32_t ag = ((src >> 8) & 0xFF00FFu) + (((((dst >> 8) & 0xFF00FFu) * k) >> 8) & 0xFF00FFu);
     return rb | (ag << 8);
+}
+
+// Spans four pixels at a time. Every step is the scalar one above done in 16-bit lanes (products of
+// a channel and a weight of at most 256 fit), so the pixels come out exactly as the scalar code makes
+// them, whatever the instruction set; without SSE2 the scalar loops do it all.
+#if defined(__SSE2__)
+// Each 16-bit lane of p and q blended by its own weight f (0..256).
+inline __m128i Lerp16(__m128i p, __m128i q, __m128i f) {
+    const __m128i k256 = _mm_set1_epi16(256);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(k256, f)), _mm_mullo_epi16(q, f)), 8);
+}
+// Premultiplied src over dst, two pixels in 16-bit lanes: Over4 lane by lane.
+inline __m128i Over16(__m128i s, __m128i d) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    k = _mm_add_epi16(k, _mm_srli_epi16(k, 7));
+    return _mm_add_epi16(s, _mm_srli_epi16(_mm_mullo_epi16(d, k), 8));
+}
+// Four pixels of src over four of dst; a src pixel with no alpha leaves its dst as it was.
+inline __m128i Over4x4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = Over16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    __m128i hi = Over16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    __m128i out = _mm_packus_epi16(lo, hi);
+    __m128i none = _mm_cmpeq_epi32(_mm_and_si128(s, _mm_set1_epi32(int(0xFF000000u))), zero);
+    return _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
+}
+// Two pixels' weights, each spread over its four channels.
+inline __m128i Weights2(unsigned f0, unsigned f1) {
+    return _mm_set_epi16(short(f1), short(f1), short(f1), short(f1), short(f0), short(f0), short(f0), short(f0));
+}
+#endif
+
+// Solid colour over a span.
+inline void OverSolidSpan(uint32_t* d, int n, uint32_t solid) {
+    int i = 0;
+    if (solid >> 24 == 255) {
+        std::fill(d, d + n, solid);
+        return;
+    }
+#if defined(__SSE2__)
+    const __m128i s = _mm_set1_epi32(int(solid));
+    for (; i + 4 <= n; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Over4x4(s, v));
+    }
+#endif
+    for (; i < n; ++i) d[i] = Over4(solid, d[i]);
 }
 
 void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f, const Region& r,
@@ -271,7 +323,7 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
             uint32_t* d = reinterpret_cast<uint32_t*>(dst.at(xi0, y));
             float x0c = float(xi0) + 0.5f;
             if (!texPx) {
-                for (int x = xi0; x < xi1; ++x, ++d) *d = Over4(solid, *d);
+                OverSolidSpan(d, xi1 - xi0, solid);
             } else {
                 // Positions are worked out per pixel, never stepped along the row, so a pixel comes
                 // out the same whichever part of the row is painted.
@@ -289,7 +341,67 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                     const int64_t x0F = std::llround((double(ay) * yc + ac - 0.5 + double(ax) * 0.5) * 65536.0);
                     const int64_t loF = int64_t(std::ceil(double(txLo) * 65536.0));
                     const int64_t hiF = std::max(loF, int64_t(std::floor(double(txHi) * 65536.0)));
-                    for (int x = xi0; x < xi1; ++x, ++d) {
+                    int x = xi0;
+#if defined(__SSE2__)
+                    // A picture at the window's scale, lying on whole texels along the whole span:
+                    // no filtering, the row of texels is blended over the row of pixels as it is.
+                    if (fy == 0 && axF == 65536 && xi1 - xi0 >= 4 && (x0F & 0xFFFF) < 256 &&
+                        x0F + axF * xi0 >= loF && x0F + axF * (xi1 - 1) <= hiF) {
+                        const uint32_t* src = r0 + (x0F >> 16) + xi0;
+                        const int n = xi1 - xi0;
+                        const __m128i zero = _mm_setzero_si128();
+                        const __m128i tint16 = _mm_set1_epi16(short(std::min(256u, evenTint)));
+                        int i = 0;
+                        for (; i + 4 <= n; i += 4) {
+                            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+                            if (evenTint < 256) {
+                                __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), tint16), 8);
+                                __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), tint16), 8);
+                                c = _mm_packus_epi16(lo, hi);
+                            }
+                            __m128i a = _mm_and_si128(c, _mm_set1_epi32(int(0xFF000000u)));
+                            __m128i* dp = reinterpret_cast<__m128i*>(d + i);
+                            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(int(0xFF000000u)))) == 0xFFFF)
+                                _mm_storeu_si128(dp, c);  // all opaque
+                            else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) != 0xFFFF)
+                                _mm_storeu_si128(dp, Over4x4(c, _mm_loadu_si128(dp)));
+                        }
+                        for (; i < n; ++i) {
+                            uint32_t c = src[i];
+                            if (evenTint < 256) c = Scale4(c, evenTint);
+                            if (c >> 24) d[i] = Over4(c, d[i]);
+                        }
+                        x = xi1;
+                    }
+                    const __m128i zero = _mm_setzero_si128();
+                    const __m128i tint16 = _mm_set1_epi16(short(std::min(256u, evenTint)));
+                    const __m128i fy16 = _mm_set1_epi16(short(fy));
+                    for (; x + 4 <= xi1; x += 4, d += 4) {
+                        alignas(16) uint32_t p00[4], p10[4], p01[4], p11[4];
+                        unsigned fx[4];
+                        for (int j = 0; j < 4; ++j) {
+                            const int64_t XF = std::clamp(x0F + axF * (x + j), loF, hiF);
+                            int ix = int(XF >> 16), ix1 = std::min(ix + 1, txMax);
+                            fx[j] = unsigned(XF >> 8) & 255u;
+                            p00[j] = r0[ix], p10[j] = r0[ix1], p01[j] = r1[ix], p11[j] = r1[ix1];
+                        }
+                        auto half = [&](int j, auto unpack) {
+                            __m128i f = Weights2(fx[j], fx[j + 1]);
+                            auto ld = [&](const uint32_t* v) {
+                                return unpack(_mm_load_si128(reinterpret_cast<const __m128i*>(v)), zero);
+                            };
+                            __m128i top = Lerp16(ld(p00), ld(p10), f), bottom = Lerp16(ld(p01), ld(p11), f);
+                            __m128i c = Lerp16(top, bottom, fy16);
+                            return _mm_srli_epi16(_mm_mullo_epi16(c, tint16), 8);
+                        };
+                        __m128i lo = half(0, [](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); });
+                        __m128i hi = half(2, [](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); });
+                        __m128i c = _mm_packus_epi16(lo, hi);
+                        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Over4x4(c, dv));
+                    }
+#endif
+                    for (; x < xi1; ++x, ++d) {
                         const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
                         int ix = int(XF >> 16);
                         unsigned fx = unsigned(XF >> 8) & 255u;
