@@ -107,6 +107,13 @@ void curl_easy_cleanup(CURL* curl) {
     if (Lib().ok) Lib().easy_cleanup(curl);
 }
 
+// libcurl's declarations fix the last named parameter of the two calls below as an enum, which clang
+// warns may be promoted before va_start; libcurl itself reads its arguments the same way.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // One value follows the option; its type is told by the option's number, as libcurl reads it.
 CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
     if (!Lib().ok) return CURLE_FAILED_INIT;
@@ -138,6 +145,10 @@ CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
     va_end(ap);
     return rc;
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 CURLcode curl_easy_perform(CURL* curl) {
     return Lib().ok ? Lib().easy_perform(curl) : CURLE_FAILED_INIT;
