@@ -343,35 +343,61 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                     const int64_t hiF = std::max(loF, int64_t(std::floor(double(txHi) * 65536.0)));
                     int x = xi0;
 #if defined(__SSE2__)
-                    // A picture at the window's scale, lying on whole texels along the whole span:
-                    // no filtering, the row of texels is blended over the row of pixels as it is.
-                    if (fy == 0 && axF == 65536 && xi1 - xi0 >= 4 && (x0F & 0xFFFF) < 256 &&
-                        x0F + axF * xi0 >= loF && x0F + axF * (xi1 - 1) <= hiF) {
-                        const uint32_t* src = r0 + (x0F >> 16) + xi0;
-                        const int n = xi1 - xi0;
-                        const __m128i zero = _mm_setzero_si128();
-                        const __m128i tint16 = _mm_set1_epi16(short(std::min(256u, evenTint)));
-                        int i = 0;
-                        for (; i + 4 <= n; i += 4) {
-                            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-                            if (evenTint < 256) {
-                                __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), tint16), 8);
-                                __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), tint16), 8);
-                                c = _mm_packus_epi16(lo, hi);
+                    // A picture at the window's scale: one texel a pixel, so every pixel of the row
+                    // takes the same blend of two neighbouring texels (none at all when it lands on
+                    // whole texels), read straight along the picture's rows.
+                    if (axF == 65536) {
+                        // The pixels whose texel and the one after it need no clamping.
+                        auto floorDiv = [](int64_t v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 65536); };
+                        const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
+                        const int xa = int(std::clamp<int64_t>(-floorDiv(x0F - loF), xi0, xi1));
+                        const int xb = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, xa, xi1));
+                        if (xb - xa >= 4) {
+                            for (; x < xa; ++x, ++d) {
+                                const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
+                                int ix = int(XF >> 16), ix1 = std::min(ix + 1, txMax);
+                                unsigned fx = unsigned(XF >> 8) & 255u;
+                                uint32_t c = Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
+                                if (evenTint < 256) c = Scale4(c, evenTint);
+                                if (c >> 24) *d = Over4(c, *d);
                             }
-                            __m128i a = _mm_and_si128(c, _mm_set1_epi32(int(0xFF000000u)));
-                            __m128i* dp = reinterpret_cast<__m128i*>(d + i);
-                            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(int(0xFF000000u)))) == 0xFFFF)
-                                _mm_storeu_si128(dp, c);  // all opaque
-                            else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) != 0xFFFF)
-                                _mm_storeu_si128(dp, Over4x4(c, _mm_loadu_si128(dp)));
+                            const unsigned fxc = unsigned(x0F >> 8) & 255u;
+                            const int64_t base = x0F >> 16;  // texel of pixel 0
+                            const uint32_t* s0 = r0 + base;
+                            const uint32_t* s1 = r1 + base;
+                            const __m128i zero = _mm_setzero_si128();
+                            const __m128i tint16 = _mm_set1_epi16(short(std::min(256u, evenTint)));
+                            const __m128i fx16 = _mm_set1_epi16(short(fxc)), fy16 = _mm_set1_epi16(short(fy));
+                            const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+                            auto load = [](const uint32_t* p) {
+                                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                            };
+                            for (; x + 4 <= xb; x += 4, d += 4) {
+                                __m128i c;
+                                if (fxc == 0 && fy == 0 && evenTint >= 256) {
+                                    c = load(s0 + x);
+                                } else {
+                                    auto half = [&](auto unpack) {
+                                        __m128i top = unpack(load(s0 + x), zero);
+                                        if (fxc) top = Lerp16(top, unpack(load(s0 + x + 1), zero), fx16);
+                                        if (fy) {
+                                            __m128i bottom = unpack(load(s1 + x), zero);
+                                            if (fxc) bottom = Lerp16(bottom, unpack(load(s1 + x + 1), zero), fx16);
+                                            top = Lerp16(top, bottom, fy16);
+                                        }
+                                        return evenTint < 256 ? _mm_srli_epi16(_mm_mullo_epi16(top, tint16), 8) : top;
+                                    };
+                                    c = _mm_packus_epi16(half([](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); }),
+                                                         half([](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); }));
+                                }
+                                __m128i a = _mm_and_si128(c, opaque);
+                                __m128i* dp = reinterpret_cast<__m128i*>(d);
+                                if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, opaque)) == 0xFFFF)
+                                    _mm_storeu_si128(dp, c);  // all opaque
+                                else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) != 0xFFFF)
+                                    _mm_storeu_si128(dp, Over4x4(c, _mm_loadu_si128(dp)));
+                            }
                         }
-                        for (; i < n; ++i) {
-                            uint32_t c = src[i];
-                            if (evenTint < 256) c = Scale4(c, evenTint);
-                            if (c >> 24) d[i] = Over4(c, d[i]);
-                        }
-                        x = xi1;
                     }
                     const __m128i zero = _mm_setzero_si128();
                     const __m128i tint16 = _mm_set1_epi16(short(std::min(256u, evenTint)));
