@@ -402,6 +402,55 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                     const __m128i zero = _mm_setzero_si128();
                     const __m128i tint16 = _mm_set1_epi16(short(std::min(256u, evenTint)));
                     const __m128i fy16 = _mm_set1_epi16(short(fy));
+                    if (axF > 0 && x < xi1) {
+                        // Any other step: the pixels whose two texels need no clamping read them as
+                        // one pair from each picture row. Whole numbers step exactly, so stepping
+                        // gives each pixel the position it would have by itself.
+                        auto floorDiv = [axF](int64_t v) { return v >= 0 ? v / axF : -((-v + axF - 1) / axF); };
+                        const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
+                        const int xa = int(std::clamp<int64_t>(-floorDiv(x0F - loF), x, xi1));
+                        const int xb = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, xa, xi1));
+                        if (xb - xa >= 4) {
+                            for (; x < xa; ++x, ++d) {
+                                const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
+                                int ix = int(XF >> 16), ix1 = std::min(ix + 1, txMax);
+                                unsigned fx = unsigned(XF >> 8) & 255u;
+                                uint32_t c = Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
+                                if (evenTint < 256) c = Scale4(c, evenTint);
+                                if (c >> 24) *d = Over4(c, *d);
+                            }
+                            const __m128i k256 = _mm_set1_epi16(256);
+                            int64_t XF = x0F + axF * x;
+                            // Two pixels: each one's pair of texels blended across, then down.
+                            auto two = [&]() {
+                                const int ixA = int(XF >> 16);
+                                const __m128i fA = _mm_set1_epi16(short(unsigned(XF >> 8) & 255u));
+                                XF += axF;
+                                const int ixB = int(XF >> 16);
+                                const __m128i fB = _mm_set1_epi16(short(unsigned(XF >> 8) & 255u));
+                                XF += axF;
+                                const __m128i wA = _mm_unpacklo_epi64(_mm_sub_epi16(k256, fA), fA);
+                                const __m128i wB = _mm_unpacklo_epi64(_mm_sub_epi16(k256, fB), fB);
+                                auto pair = [&](const uint32_t* row, int ix) {
+                                    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ix)), zero);
+                                };
+                                auto across = [&](const uint32_t* row) {
+                                    __m128i a = _mm_mullo_epi16(pair(row, ixA), wA), b = _mm_mullo_epi16(pair(row, ixB), wB);
+                                    return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+                                };
+                                __m128i c = across(r0);
+                                if (fy) c = Lerp16(c, across(r1), fy16);
+                                return evenTint < 256 ? _mm_srli_epi16(_mm_mullo_epi16(c, tint16), 8) : c;
+                            };
+                            for (; x + 4 <= xb; x += 4, d += 4) {
+                                __m128i lo = two();
+                                __m128i hi = two();
+                                __m128i c = _mm_packus_epi16(lo, hi);
+                                __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+                                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Over4x4(c, dv));
+                            }
+                        }
+                    }
                     for (; x + 4 <= xi1; x += 4, d += 4) {
                         alignas(16) uint32_t p00[4], p10[4], p01[4], p11[4];
                         unsigned fx[4];
