@@ -147,6 +147,16 @@ inline __m128i Over4x4(__m128i s, __m128i d) {
     __m128i none = _mm_cmpeq_epi32(_mm_and_si128(s, _mm_set1_epi32(int(0xFF000000u))), zero);
     return _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
 }
+// Four pixels of src over dst in memory: opaque ones simply replace it, invisible ones leave it.
+inline void StoreOver(uint32_t* d, __m128i c) {
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    __m128i a = _mm_and_si128(c, opaque);
+    __m128i* dp = reinterpret_cast<__m128i*>(d);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, opaque)) == 0xFFFF)
+        _mm_storeu_si128(dp, c);
+    else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xFFFF)
+        _mm_storeu_si128(dp, Over4x4(c, _mm_loadu_si128(dp)));
+}
 // Two pixels' weights, each spread over its four channels.
 inline __m128i Weights2(unsigned f0, unsigned f1) {
     return _mm_set_epi16(short(f1), short(f1), short(f1), short(f1), short(f0), short(f0), short(f0), short(f0));
@@ -445,9 +455,7 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                             for (; x + 4 <= xb; x += 4, d += 4) {
                                 __m128i lo = two();
                                 __m128i hi = two();
-                                __m128i c = _mm_packus_epi16(lo, hi);
-                                __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-                                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Over4x4(c, dv));
+                                StoreOver(d, _mm_packus_epi16(lo, hi));
                             }
                         }
                     }
@@ -471,9 +479,7 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                         };
                         __m128i lo = half(0, [](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); });
                         __m128i hi = half(2, [](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); });
-                        __m128i c = _mm_packus_epi16(lo, hi);
-                        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Over4x4(c, dv));
+                        StoreOver(d, _mm_packus_epi16(lo, hi));
                     }
 #endif
                     for (; x < xi1; ++x, ++d) {
