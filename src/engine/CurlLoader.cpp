@@ -62,25 +62,27 @@ const Api& Lib() {
         void* lib = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
         if (!lib) {
             const char* why = dlerror();
-            engine::Debug::LogError(std::string("cannot load ") + kLibrary + ": " + (why ? why : "not found"));
+            engine::Debug::LogError(std::string("cannot load ") + kLibrary + ": " +
+                                    (why ? why : "not found"));
             return;
         }
         Api a;
-        bool ok = Bind(lib, "curl_global_init", a.global_init) && Bind(lib, "curl_easy_init", a.easy_init) &&
-                  Bind(lib, "curl_easy_cleanup", a.easy_cleanup) && Bind(lib, "curl_easy_setopt", a.easy_setopt) &&
-                  Bind(lib, "curl_easy_getinfo", a.easy_getinfo) &&
-                  Bind(lib, "curl_easy_perform", a.easy_perform) &&
-                  Bind(lib, "curl_easy_strerror", a.easy_strerror) && Bind(lib, "curl_mime_init", a.mime_init) &&
-                  Bind(lib, "curl_mime_free", a.mime_free) && Bind(lib, "curl_mime_addpart", a.mime_addpart) &&
-                  Bind(lib, "curl_mime_name", a.mime_name) && Bind(lib, "curl_mime_filename", a.mime_filename) &&
-                  Bind(lib, "curl_mime_type", a.mime_type) && Bind(lib, "curl_mime_data", a.mime_data) &&
-                  Bind(lib, "curl_multi_init", a.multi_init) && Bind(lib, "curl_multi_cleanup", a.multi_cleanup) &&
-                  Bind(lib, "curl_multi_add_handle", a.multi_add_handle) &&
-                  Bind(lib, "curl_multi_remove_handle", a.multi_remove_handle) &&
-                  Bind(lib, "curl_multi_perform", a.multi_perform) &&
-                  Bind(lib, "curl_multi_info_read", a.multi_info_read) &&
-                  Bind(lib, "curl_slist_append", a.slist_append) &&
-                  Bind(lib, "curl_slist_free_all", a.slist_free_all);
+        bool ok =
+            Bind(lib, "curl_global_init", a.global_init) && Bind(lib, "curl_easy_init", a.easy_init) &&
+            Bind(lib, "curl_easy_cleanup", a.easy_cleanup) && Bind(lib, "curl_easy_setopt", a.easy_setopt) &&
+            Bind(lib, "curl_easy_getinfo", a.easy_getinfo) &&
+            Bind(lib, "curl_easy_perform", a.easy_perform) &&
+            Bind(lib, "curl_easy_strerror", a.easy_strerror) && Bind(lib, "curl_mime_init", a.mime_init) &&
+            Bind(lib, "curl_mime_free", a.mime_free) && Bind(lib, "curl_mime_addpart", a.mime_addpart) &&
+            Bind(lib, "curl_mime_name", a.mime_name) && Bind(lib, "curl_mime_filename", a.mime_filename) &&
+            Bind(lib, "curl_mime_type", a.mime_type) && Bind(lib, "curl_mime_data", a.mime_data) &&
+            Bind(lib, "curl_multi_init", a.multi_init) && Bind(lib, "curl_multi_cleanup", a.multi_cleanup) &&
+            Bind(lib, "curl_multi_add_handle", a.multi_add_handle) &&
+            Bind(lib, "curl_multi_remove_handle", a.multi_remove_handle) &&
+            Bind(lib, "curl_multi_perform", a.multi_perform) &&
+            Bind(lib, "curl_multi_info_read", a.multi_info_read) &&
+            Bind(lib, "curl_slist_append", a.slist_append) &&
+            Bind(lib, "curl_slist_free_all", a.slist_free_all);
         if (!ok) {
             engine::Debug::LogError(std::string(kLibrary) + " lacks a function the game calls");
             return;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -129,7 +129,8 @@ inline uint32_t Over4(uint32_t src, uint32_t dst) {
 // Each 16-bit lane of p and q blended by its own weight f (0..256).
 inline __m128i Lerp16(__m128i p, __m128i q, __m128i f) {
     const __m128i k256 = _mm_set1_epi16(256);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(k256, f)), _mm_mullo_epi16(q, f)), 8);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(k256, f)), _mm_mullo_epi16(q, f)),
+                          8);
 }
 // Premultiplied src over dst, two pixels in 16-bit lanes: Over4 lane by lane.
 inline __m128i Over16(__m128i s, __m128i d) {
@@ -159,7 +160,8 @@ inline void StoreOver(uint32_t* d, __m128i c) {
 }
 // Two pixels' weights, each spread over its four channels.
 inline __m128i Weights2(unsigned f0, unsigned f1) {
-    return _mm_set_epi16(short(f1), short(f1), short(f1), short(f1), short(f0), short(f0), short(f0), short(f0));
+    return _mm_set_epi16(short(f1), short(f1), short(f1), short(f1), short(f0), short(f0), short(f0),
+                         short(f0));
 }
 #endif
 
@@ -348,7 +350,8 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                     // Along the row in 16.16 fixed point, from the pixel's own x (whole numbers
                     // only: no conversions between float and int in the loop).
                     const int64_t axF = std::llround(double(ax) * 65536.0);
-                    const int64_t x0F = std::llround((double(ay) * yc + ac - 0.5 + double(ax) * 0.5) * 65536.0);
+                    const int64_t x0F =
+                        std::llround((double(ay) * yc + ac - 0.5 + double(ax) * 0.5) * 65536.0);
                     const int64_t loF = int64_t(std::ceil(double(txLo) * 65536.0));
                     const int64_t hiF = std::max(loF, int64_t(std::floor(double(txHi) * 65536.0)));
                     int x = xi0;
@@ -358,7 +361,9 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                     // whole texels), read straight along the picture's rows.
                     if (axF == 65536) {
                         // The pixels whose texel and the one after it need no clamping.
-                        auto floorDiv = [](int64_t v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 65536); };
+                        auto floorDiv = [](int64_t v) {
+                            return v >= 0 ? v / 65536 : -((-v + 65535) / 65536);
+                        };
                         const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
                         const int xa = int(std::clamp<int64_t>(-floorDiv(x0F - loF), xi0, xi1));
                         const int xb = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, xa, xi1));
@@ -367,7 +372,8 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                                 const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
                                 int ix = int(XF >> 16), ix1 = std::min(ix + 1, txMax);
                                 unsigned fx = unsigned(XF >> 8) & 255u;
-                                uint32_t c = Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
+                                uint32_t c =
+                                    Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
                                 if (evenTint < 256) c = Scale4(c, evenTint);
                                 if (c >> 24) *d = Over4(c, *d);
                             }
@@ -392,13 +398,17 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                                         if (fxc) top = Lerp16(top, unpack(load(s0 + x + 1), zero), fx16);
                                         if (fy) {
                                             __m128i bottom = unpack(load(s1 + x), zero);
-                                            if (fxc) bottom = Lerp16(bottom, unpack(load(s1 + x + 1), zero), fx16);
+                                            if (fxc)
+                                                bottom = Lerp16(bottom, unpack(load(s1 + x + 1), zero), fx16);
                                             top = Lerp16(top, bottom, fy16);
                                         }
-                                        return evenTint < 256 ? _mm_srli_epi16(_mm_mullo_epi16(top, tint16), 8) : top;
+                                        return evenTint < 256
+                                                   ? _mm_srli_epi16(_mm_mullo_epi16(top, tint16), 8)
+                                                   : top;
                                     };
-                                    c = _mm_packus_epi16(half([](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); }),
-                                                         half([](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); }));
+                                    c = _mm_packus_epi16(
+                                        half([](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); }),
+                                        half([](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); }));
                                 }
                                 __m128i a = _mm_and_si128(c, opaque);
                                 __m128i* dp = reinterpret_cast<__m128i*>(d);
@@ -416,7 +426,9 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                         // Any other step: the pixels whose two texels need no clamping read them as
                         // one pair from each picture row. Whole numbers step exactly, so stepping
                         // gives each pixel the position it would have by itself.
-                        auto floorDiv = [axF](int64_t v) { return v >= 0 ? v / axF : -((-v + axF - 1) / axF); };
+                        auto floorDiv = [axF](int64_t v) {
+                            return v >= 0 ? v / axF : -((-v + axF - 1) / axF);
+                        };
                         const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
                         const int xa = int(std::clamp<int64_t>(-floorDiv(x0F - loF), x, xi1));
                         const int xb = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, xa, xi1));
@@ -425,7 +437,8 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                                 const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
                                 int ix = int(XF >> 16), ix1 = std::min(ix + 1, txMax);
                                 unsigned fx = unsigned(XF >> 8) & 255u;
-                                uint32_t c = Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
+                                uint32_t c =
+                                    Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
                                 if (evenTint < 256) c = Scale4(c, evenTint);
                                 if (c >> 24) *d = Over4(c, *d);
                             }
@@ -442,11 +455,14 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                                 const __m128i wA = _mm_unpacklo_epi64(_mm_sub_epi16(k256, fA), fA);
                                 const __m128i wB = _mm_unpacklo_epi64(_mm_sub_epi16(k256, fB), fB);
                                 auto pair = [&](const uint32_t* row, int ix) {
-                                    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ix)), zero);
+                                    return _mm_unpacklo_epi8(
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ix)), zero);
                                 };
                                 auto across = [&](const uint32_t* row) {
-                                    __m128i a = _mm_mullo_epi16(pair(row, ixA), wA), b = _mm_mullo_epi16(pair(row, ixB), wB);
-                                    return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+                                    __m128i a = _mm_mullo_epi16(pair(row, ixA), wA),
+                                            b = _mm_mullo_epi16(pair(row, ixB), wB);
+                                    return _mm_srli_epi16(
+                                        _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
                                 };
                                 __m128i c = across(r0);
                                 if (fy) c = Lerp16(c, across(r1), fy16);
@@ -498,7 +514,8 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                     const float rowX = ay * yc + ac - 0.5f, rowY = by * yc + bc - 0.5f;
                     for (int x = xi0; x < xi1; ++x, ++d) {
                         float xc = float(x) + 0.5f;
-                        float cx = std::clamp(ax * xc + rowX, txLo, txHi), cy = std::clamp(bx * xc + rowY, tyLo, tyHi);
+                        float cx = std::clamp(ax * xc + rowX, txLo, txHi),
+                              cy = std::clamp(bx * xc + rowY, tyLo, tyHi);
                         int ix = int(cx), iy = int(cy);
                         unsigned fx = unsigned((cx - float(ix)) * 256.f),
                                  fy = unsigned((cy - float(iy)) * 256.f);
@@ -602,7 +619,8 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
 }
 // Whole pixels around a float box, one more on each side than the painter reaches.
 PixelRect Around(float minx, float miny, float maxx, float maxy) {
-    if (!(std::isfinite(minx) && std::isfinite(miny) && std::isfinite(maxx) && std::isfinite(maxy))) return {};
+    if (!(std::isfinite(minx) && std::isfinite(miny) && std::isfinite(maxx) && std::isfinite(maxy)))
+        return {};
     auto c = [](float v) { return std::clamp(v, -1e6f, 1e6f); };
     return {int(std::floor(c(minx))) - 2, int(std::floor(c(miny))) - 2, int(std::ceil(c(maxx))) + 2,
             int(std::ceil(c(maxy))) + 2};
@@ -653,12 +671,14 @@ long long SoftwareRenderer::damagedPixels() const {
     return n;
 }
 
-SoftwareRenderer::Clip SoftwareRenderer::Bounds(const Command& cmd, const Prepared& p, const Viewport& vp) const {
+SoftwareRenderer::Clip SoftwareRenderer::Bounds(const Command& cmd, const Prepared& p,
+                                                const Viewport& vp) const {
     PixelRect b;
     if (auto* q = std::get_if<Quad>(&cmd)) {
         if (q->color.a <= 0 || q->fillAmount <= 0) return {};
         // The fourth corner follows from the other three, as the painter takes it.
-        Vector2 p0 = vp.ToPixel(q->corners[0]), pa = vp.ToPixel(q->corners[3]), pb = vp.ToPixel(q->corners[1]);
+        Vector2 p0 = vp.ToPixel(q->corners[0]), pa = vp.ToPixel(q->corners[3]),
+                pb = vp.ToPixel(q->corners[1]);
         Vector2 pc = pa + pb - p0;
         b = Around(std::min({p0.x, pa.x, pb.x, pc.x}), std::min({p0.y, pa.y, pb.y, pc.y}),
                    std::max({p0.x, pa.x, pb.x, pc.x}), std::max({p0.y, pa.y, pb.y, pc.y}));
@@ -699,7 +719,9 @@ std::vector<PixelRect> SoftwareRenderer::Diff(const DrawList& list, const Viewpo
         if (auto* pc = std::get_if<PushClip>(&cmds[k])) {
             Vector2 tl = vp.ToPixel({pc->rect.x, pc->rect.y + pc->rect.h});
             Vector2 br = vp.ToPixel({pc->rect.x + pc->rect.w, pc->rect.y});
-            auto px = [](float v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0; };
+            auto px = [](float v) {
+                return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0;
+            };
             clips.push_back(Intersect(clips.back(), {px(tl.x), px(tl.y), px(br.x), px(br.y)}));
         } else if (std::holds_alternative<PopClip>(cmds[k])) {
             // An unmatched pop never removes the canvas itself.
@@ -734,7 +756,8 @@ std::vector<PixelRect> SoftwareRenderer::Diff(const DrawList& list, const Viewpo
     size_t pre = 0;
     while (pre < n && pre < m && same(pre, pre)) take(pre, pre), ++pre;
     size_t suf = 0;
-    while (suf < n - pre && suf < m - pre && same(n - 1 - suf, m - 1 - suf)) take(n - 1 - suf, m - 1 - suf), ++suf;
+    while (suf < n - pre && suf < m - pre && same(n - 1 - suf, m - 1 - suf))
+        take(n - 1 - suf, m - 1 - suf), ++suf;
     const size_t midNew = n - pre - suf, midOld = m - pre - suf;
     if (reuse && midNew == midOld) {
         for (size_t i = pre; i < pre + midNew; ++i) {
@@ -762,9 +785,10 @@ void SoftwareRenderer::Render(const DrawList& list, Image& target) {
     fonts_.Trim();
     // What was drawn last is only worth comparing against when it is still what the picture holds
     // and every picture and character it used is still there.
-    bool reuse = valid_ && stamp_ != 0 && target.painted.value == stamp_ && lastWidth_ == target.width && lastHeight_ == target.height && lastBar_ == barColor &&
-                 lastCanvas_ == canvasColor && spriteGeneration_ == sprites_.generation() &&
-                 fontGeneration_ == fonts_.generation() && recipeScale_ == sprites_.recipeScale;
+    bool reuse = valid_ && stamp_ != 0 && target.painted.value == stamp_ && lastWidth_ == target.width &&
+                 lastHeight_ == target.height && lastBar_ == barColor && lastCanvas_ == canvasColor &&
+                 spriteGeneration_ == sprites_.generation() && fontGeneration_ == fonts_.generation() &&
+                 recipeScale_ == sprites_.recipeScale;
     std::vector<PixelRect> rects = Diff(list, vp, canvas, reuse);
     const PixelRect whole{0, 0, target.width, target.height};
     if (!reuse) {
