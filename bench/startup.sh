@@ -21,15 +21,19 @@ measure() {
     local best=999999 rss=0
     for _ in $(seq "$runs"); do
         rm -rf "${data:?}"/*
-        local out
-        /usr/bin/time -o "$data.time" -f "%e %M" "$@" --data-dir "$data" >/dev/null 2>&1
-        out=$(tail -1 "$data.time")
-        local t=${out% *} m=${out#* }
+        # Wall time from our own clock to the millisecond (time's %e has only hundredths).
+        local t0 t1 m
+        t0=$(date +%s%N)
+        /usr/bin/time -o "$data.time" -f "%M" "$@" --data-dir "$data" >/dev/null 2>&1
+        t1=$(date +%s%N)
+        m=$(tail -1 "$data.time")
+        local t
+        t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
         best=$(awk -v a="$best" -v b="$t" 'BEGIN { print (b < a) ? b : a }')
         (( m > rss )) && rss=$m
     done
     awk -v l="$label" -v b="$best" -v d="$less" -v r="$rss" \
-        'BEGIN { printf "%-9s best wall %.2f s, beyond the display time %3.0f ms, peak RSS %.1f MiB\n", l, b, (b - d) * 1000, r / 1024 }'
+        'BEGIN { printf "%-9s best wall %.3f s, beyond the display time %3.0f ms, peak RSS %.1f MiB\n", l, b, (b - d) * 1000, r / 1024 }'
 }
 measure headless 0 "$bin" --headless --seconds 2.1
 measure window 2.1 env SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER=dummy "$bin" --seconds 2.1

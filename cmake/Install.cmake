@@ -50,7 +50,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# libcurl is opened at run time (src/engine/CurlLoader.cpp), so dpkg-shlibdeps cannot see it either.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libcurl4 (>= 7.88)")
 # Only the program goes into the package, not the tests, tools or fuzzers.
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/render/Sprites.h"
 #include "engine/render/TextLayout.h"
@@ -116,6 +120,66 @@ inline uint32_t Over4(uint32_t src, uint32_t dst) {
     uint32_t rb = (src & 0xFF00FFu) + ((((dst & 0xFF00FFu) * k) >> 8) & 0xFF00FFu);
     uint32_t ag = ((src >> 8) & 0xFF00FFu) + (((((dst >> 8) & 0xFF00FFu) * k) >> 8) & 0xFF00FFu);
     return rb | (ag << 8);
+}
+
+// Spans four pixels at a time. Every step is the scalar one above done in 16-bit lanes (products of
+// a channel and a weight of at most 256 fit), so the pixels come out exactly as the scalar code makes
+// them, whatever the instruction set; without SSE2 the scalar loops do it all.
+#if defined(__SSE2__)
+// Each 16-bit lane of p and q blended by its own weight f (0..256).
+inline __m128i Lerp16(__m128i p, __m128i q, __m128i f) {
+    const __m128i k256 = _mm_set1_epi16(256);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(k256, f)), _mm_mullo_epi16(q, f)),
+                          8);
+}
+// Premultiplied src over dst, two pixels in 16-bit lanes: Over4 lane by lane.
+inline __m128i Over16(__m128i s, __m128i d) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    k = _mm_add_epi16(k, _mm_srli_epi16(k, 7));
+    return _mm_add_epi16(s, _mm_srli_epi16(_mm_mullo_epi16(d, k), 8));
+}
+// Four pixels of src over four of dst; a src pixel with no alpha leaves its dst as it was.
+inline __m128i Over4x4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = Over16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    __m128i hi = Over16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    __m128i out = _mm_packus_epi16(lo, hi);
+    __m128i none = _mm_cmpeq_epi32(_mm_and_si128(s, _mm_set1_epi32(int(0xFF000000u))), zero);
+    return _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
+}
+// Four pixels of src over dst in memory: opaque ones simply replace it, invisible ones leave it.
+inline void StoreOver(uint32_t* d, __m128i c) {
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    __m128i a = _mm_and_si128(c, opaque);
+    __m128i* dp = reinterpret_cast<__m128i*>(d);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, opaque)) == 0xFFFF)
+        _mm_storeu_si128(dp, c);
+    else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xFFFF)
+        _mm_storeu_si128(dp, Over4x4(c, _mm_loadu_si128(dp)));
+}
+// Two pixels' weights, each spread over its four channels.
+inline __m128i Weights2(unsigned f0, unsigned f1) {
+    return _mm_set_epi16(short(f1), short(f1), short(f1), short(f1), short(f0), short(f0), short(f0),
+                         short(f0));
+}
+#endif
+
+// Solid colour over a span.
+inline void OverSolidSpan(uint32_t* d, int n, uint32_t solid) {
+    int i = 0;
+    if (solid >> 24 == 255) {
+        std::fill(d, d + n, solid);
+        return;
+    }
+#if defined(__SSE2__)
+    const __m128i s = _mm_set1_epi32(int(solid));
+    for (; i + 4 <= n; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Over4x4(s, v));
+    }
+#endif
+    for (; i < n; ++i) d[i] = Over4(solid, d[i]);
 }
 
 void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f, const Region& r,
@@ -271,7 +335,7 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
             uint32_t* d = reinterpret_cast<uint32_t*>(dst.at(xi0, y));
             float x0c = float(xi0) + 0.5f;
             if (!texPx) {
-                for (int x = xi0; x < xi1; ++x, ++d) *d = Over4(solid, *d);
+                OverSolidSpan(d, xi1 - xi0, solid);
             } else {
                 // Positions are worked out per pixel, never stepped along the row, so a pixel comes
                 // out the same whichever part of the row is painted.
@@ -286,10 +350,155 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                     // Along the row in 16.16 fixed point, from the pixel's own x (whole numbers
                     // only: no conversions between float and int in the loop).
                     const int64_t axF = std::llround(double(ax) * 65536.0);
-                    const int64_t x0F = std::llround((double(ay) * yc + ac - 0.5 + double(ax) * 0.5) * 65536.0);
+                    const int64_t x0F =
+                        std::llround((double(ay) * yc + ac - 0.5 + double(ax) * 0.5) * 65536.0);
                     const int64_t loF = int64_t(std::ceil(double(txLo) * 65536.0));
                     const int64_t hiF = std::max(loF, int64_t(std::floor(double(txHi) * 65536.0)));
-                    for (int x = xi0; x < xi1; ++x, ++d) {
+                    int x = xi0;
+#if defined(__SSE2__)
+                    // A picture at the window's scale: one texel a pixel, so every pixel of the row
+                    // takes the same blend of two neighbouring texels (none at all when it lands on
+                    // whole texels), read straight along the picture's rows.
+                    if (axF == 65536) {
+                        // The pixels whose texel and the one after it need no clamping.
+                        auto floorDiv = [](int64_t v) {
+                            return v >= 0 ? v / 65536 : -((-v + 65535) / 65536);
+                        };
+                        const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
+                        const int xa = int(std::clamp<int64_t>(-floorDiv(x0F - loF), xi0, xi1));
+                        const int xb = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, xa, xi1));
+                        if (xb - xa >= 4) {
+                            for (; x < xa; ++x, ++d) {
+                                const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
+                                int ix = int(XF >> 16), ix1 = std::min(ix + 1, txMax);
+                                unsigned fx = unsigned(XF >> 8) & 255u;
+                                uint32_t c =
+                                    Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
+                                if (evenTint < 256) c = Scale4(c, evenTint);
+                                if (c >> 24) *d = Over4(c, *d);
+                            }
+                            const unsigned fxc = unsigned(x0F >> 8) & 255u;
+                            const int64_t base = x0F >> 16;  // texel of pixel 0
+                            const uint32_t* s0 = r0 + base;
+                            const uint32_t* s1 = r1 + base;
+                            const __m128i zero = _mm_setzero_si128();
+                            const __m128i tint16 = _mm_set1_epi16(short(std::min(256u, evenTint)));
+                            const __m128i fx16 = _mm_set1_epi16(short(fxc)), fy16 = _mm_set1_epi16(short(fy));
+                            const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+                            auto load = [](const uint32_t* p) {
+                                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                            };
+                            for (; x + 4 <= xb; x += 4, d += 4) {
+                                __m128i c;
+                                if (fxc == 0 && fy == 0 && evenTint >= 256) {
+                                    c = load(s0 + x);
+                                } else {
+                                    auto half = [&](auto unpack) {
+                                        __m128i top = unpack(load(s0 + x), zero);
+                                        if (fxc) top = Lerp16(top, unpack(load(s0 + x + 1), zero), fx16);
+                                        if (fy) {
+                                            __m128i bottom = unpack(load(s1 + x), zero);
+                                            if (fxc)
+                                                bottom = Lerp16(bottom, unpack(load(s1 + x + 1), zero), fx16);
+                                            top = Lerp16(top, bottom, fy16);
+                                        }
+                                        return evenTint < 256
+                                                   ? _mm_srli_epi16(_mm_mullo_epi16(top, tint16), 8)
+                                                   : top;
+                                    };
+                                    c = _mm_packus_epi16(
+                                        half([](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); }),
+                                        half([](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); }));
+                                }
+                                __m128i a = _mm_and_si128(c, opaque);
+                                __m128i* dp = reinterpret_cast<__m128i*>(d);
+                                if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, opaque)) == 0xFFFF)
+                                    _mm_storeu_si128(dp, c);  // all opaque
+                                else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) != 0xFFFF)
+                                    _mm_storeu_si128(dp, Over4x4(c, _mm_loadu_si128(dp)));
+                            }
+                        }
+                    }
+                    const __m128i zero = _mm_setzero_si128();
+                    const __m128i tint16 = _mm_set1_epi16(short(std::min(256u, evenTint)));
+                    const __m128i fy16 = _mm_set1_epi16(short(fy));
+                    if (axF > 0 && x < xi1) {
+                        // Any other step: the pixels whose two texels need no clamping read them as
+                        // one pair from each picture row. Whole numbers step exactly, so stepping
+                        // gives each pixel the position it would have by itself.
+                        auto floorDiv = [axF](int64_t v) {
+                            return v >= 0 ? v / axF : -((-v + axF - 1) / axF);
+                        };
+                        const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
+                        const int xa = int(std::clamp<int64_t>(-floorDiv(x0F - loF), x, xi1));
+                        const int xb = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, xa, xi1));
+                        if (xb - xa >= 4) {
+                            for (; x < xa; ++x, ++d) {
+                                const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
+                                int ix = int(XF >> 16), ix1 = std::min(ix + 1, txMax);
+                                unsigned fx = unsigned(XF >> 8) & 255u;
+                                uint32_t c =
+                                    Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
+                                if (evenTint < 256) c = Scale4(c, evenTint);
+                                if (c >> 24) *d = Over4(c, *d);
+                            }
+                            const __m128i k256 = _mm_set1_epi16(256);
+                            int64_t XF = x0F + axF * x;
+                            // Two pixels: each one's pair of texels blended across, then down.
+                            auto two = [&]() {
+                                const int ixA = int(XF >> 16);
+                                const __m128i fA = _mm_set1_epi16(short(unsigned(XF >> 8) & 255u));
+                                XF += axF;
+                                const int ixB = int(XF >> 16);
+                                const __m128i fB = _mm_set1_epi16(short(unsigned(XF >> 8) & 255u));
+                                XF += axF;
+                                const __m128i wA = _mm_unpacklo_epi64(_mm_sub_epi16(k256, fA), fA);
+                                const __m128i wB = _mm_unpacklo_epi64(_mm_sub_epi16(k256, fB), fB);
+                                auto pair = [&](const uint32_t* row, int ix) {
+                                    return _mm_unpacklo_epi8(
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ix)), zero);
+                                };
+                                auto across = [&](const uint32_t* row) {
+                                    __m128i a = _mm_mullo_epi16(pair(row, ixA), wA),
+                                            b = _mm_mullo_epi16(pair(row, ixB), wB);
+                                    return _mm_srli_epi16(
+                                        _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+                                };
+                                __m128i c = across(r0);
+                                if (fy) c = Lerp16(c, across(r1), fy16);
+                                return evenTint < 256 ? _mm_srli_epi16(_mm_mullo_epi16(c, tint16), 8) : c;
+                            };
+                            for (; x + 4 <= xb; x += 4, d += 4) {
+                                __m128i lo = two();
+                                __m128i hi = two();
+                                StoreOver(d, _mm_packus_epi16(lo, hi));
+                            }
+                        }
+                    }
+                    for (; x + 4 <= xi1; x += 4, d += 4) {
+                        alignas(16) uint32_t p00[4], p10[4], p01[4], p11[4];
+                        unsigned fx[4];
+                        for (int j = 0; j < 4; ++j) {
+                            const int64_t XF = std::clamp(x0F + axF * (x + j), loF, hiF);
+                            int ix = int(XF >> 16), ix1 = std::min(ix + 1, txMax);
+                            fx[j] = unsigned(XF >> 8) & 255u;
+                            p00[j] = r0[ix], p10[j] = r0[ix1], p01[j] = r1[ix], p11[j] = r1[ix1];
+                        }
+                        auto half = [&](int j, auto unpack) {
+                            __m128i f = Weights2(fx[j], fx[j + 1]);
+                            auto ld = [&](const uint32_t* v) {
+                                return unpack(_mm_load_si128(reinterpret_cast<const __m128i*>(v)), zero);
+                            };
+                            __m128i top = Lerp16(ld(p00), ld(p10), f), bottom = Lerp16(ld(p01), ld(p11), f);
+                            __m128i c = Lerp16(top, bottom, fy16);
+                            return _mm_srli_epi16(_mm_mullo_epi16(c, tint16), 8);
+                        };
+                        __m128i lo = half(0, [](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); });
+                        __m128i hi = half(2, [](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); });
+                        StoreOver(d, _mm_packus_epi16(lo, hi));
+                    }
+#endif
+                    for (; x < xi1; ++x, ++d) {
                         const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
                         int ix = int(XF >> 16);
                         unsigned fx = unsigned(XF >> 8) & 255u;
@@ -305,7 +514,8 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                     const float rowX = ay * yc + ac - 0.5f, rowY = by * yc + bc - 0.5f;
                     for (int x = xi0; x < xi1; ++x, ++d) {
                         float xc = float(x) + 0.5f;
-                        float cx = std::clamp(ax * xc + rowX, txLo, txHi), cy = std::clamp(bx * xc + rowY, tyLo, tyHi);
+                        float cx = std::clamp(ax * xc + rowX, txLo, txHi),
+                              cy = std::clamp(bx * xc + rowY, tyLo, tyHi);
                         int ix = int(cx), iy = int(cy);
                         unsigned fx = unsigned((cx - float(ix)) * 256.f),
                                  fy = unsigned((cy - float(iy)) * 256.f);
@@ -409,7 +619,8 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
 }
 // Whole pixels around a float box, one more on each side than the painter reaches.
 PixelRect Around(float minx, float miny, float maxx, float maxy) {
-    if (!(std::isfinite(minx) && std::isfinite(miny) && std::isfinite(maxx) && std::isfinite(maxy))) return {};
+    if (!(std::isfinite(minx) && std::isfinite(miny) && std::isfinite(maxx) && std::isfinite(maxy)))
+        return {};
     auto c = [](float v) { return std::clamp(v, -1e6f, 1e6f); };
     return {int(std::floor(c(minx))) - 2, int(std::floor(c(miny))) - 2, int(std::ceil(c(maxx))) + 2,
             int(std::ceil(c(maxy))) + 2};
@@ -460,12 +671,14 @@ long long SoftwareRenderer::damagedPixels() const {
     return n;
 }
 
-SoftwareRenderer::Clip SoftwareRenderer::Bounds(const Command& cmd, const Prepared& p, const Viewport& vp) const {
+SoftwareRenderer::Clip SoftwareRenderer::Bounds(const Command& cmd, const Prepared& p,
+                                                const Viewport& vp) const {
     PixelRect b;
     if (auto* q = std::get_if<Quad>(&cmd)) {
         if (q->color.a <= 0 || q->fillAmount <= 0) return {};
         // The fourth corner follows from the other three, as the painter takes it.
-        Vector2 p0 = vp.ToPixel(q->corners[0]), pa = vp.ToPixel(q->corners[3]), pb = vp.ToPixel(q->corners[1]);
+        Vector2 p0 = vp.ToPixel(q->corners[0]), pa = vp.ToPixel(q->corners[3]),
+                pb = vp.ToPixel(q->corners[1]);
         Vector2 pc = pa + pb - p0;
         b = Around(std::min({p0.x, pa.x, pb.x, pc.x}), std::min({p0.y, pa.y, pb.y, pc.y}),
                    std::max({p0.x, pa.x, pb.x, pc.x}), std::max({p0.y, pa.y, pb.y, pc.y}));
@@ -506,7 +719,9 @@ std::vector<PixelRect> SoftwareRenderer::Diff(const DrawList& list, const Viewpo
         if (auto* pc = std::get_if<PushClip>(&cmds[k])) {
             Vector2 tl = vp.ToPixel({pc->rect.x, pc->rect.y + pc->rect.h});
             Vector2 br = vp.ToPixel({pc->rect.x + pc->rect.w, pc->rect.y});
-            auto px = [](float v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0; };
+            auto px = [](float v) {
+                return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0;
+            };
             clips.push_back(Intersect(clips.back(), {px(tl.x), px(tl.y), px(br.x), px(br.y)}));
         } else if (std::holds_alternative<PopClip>(cmds[k])) {
             // An unmatched pop never removes the canvas itself.
@@ -541,7 +756,8 @@ std::vector<PixelRect> SoftwareRenderer::Diff(const DrawList& list, const Viewpo
     size_t pre = 0;
     while (pre < n && pre < m && same(pre, pre)) take(pre, pre), ++pre;
     size_t suf = 0;
-    while (suf < n - pre && suf < m - pre && same(n - 1 - suf, m - 1 - suf)) take(n - 1 - suf, m - 1 - suf), ++suf;
+    while (suf < n - pre && suf < m - pre && same(n - 1 - suf, m - 1 - suf))
+        take(n - 1 - suf, m - 1 - suf), ++suf;
     const size_t midNew = n - pre - suf, midOld = m - pre - suf;
     if (reuse && midNew == midOld) {
         for (size_t i = pre; i < pre + midNew; ++i) {
@@ -569,9 +785,10 @@ void SoftwareRenderer::Render(const DrawList& list, Image& target) {
     fonts_.Trim();
     // What was drawn last is only worth comparing against when it is still what the picture holds
     // and every picture and character it used is still there.
-    bool reuse = valid_ && stamp_ != 0 && target.painted.value == stamp_ && lastWidth_ == target.width && lastHeight_ == target.height && lastBar_ == barColor &&
-                 lastCanvas_ == canvasColor && spriteGeneration_ == sprites_.generation() &&
-                 fontGeneration_ == fonts_.generation() && recipeScale_ == sprites_.recipeScale;
+    bool reuse = valid_ && stamp_ != 0 && target.painted.value == stamp_ && lastWidth_ == target.width &&
+                 lastHeight_ == target.height && lastBar_ == barColor && lastCanvas_ == canvasColor &&
+                 spriteGeneration_ == sprites_.generation() && fontGeneration_ == fonts_.generation() &&
+                 recipeScale_ == sprites_.recipeScale;
     std::vector<PixelRect> rects = Diff(list, vp, canvas, reuse);
     const PixelRect whole{0, 0, target.width, target.height};
     if (!reuse) {
