@@ -77,7 +77,20 @@ bool Window::Open(const Options& o, std::string& error) {
         };
         put();
         SDL_ShowWindow(window_);
-        // The frame is often known only once the window is shown: place it again with it.
+        // The frame is known only once the window manager has framed the shown window: wait for it a
+        // moment (a quarter of a second at most, once per run), then place the window again with it.
+        for (int i = 0; i < 25; ++i) {
+            SDL_PumpEvents();
+            FrameBorders b;
+            if (SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0) break;
+            if (b.top || b.left || b.bottom || b.right) {
+                // Framed; the window manager may still be placing it: let that settle first.
+                SDL_Delay(50);
+                SDL_PumpEvents();
+                break;
+            }
+            SDL_Delay(10);
+        }
         ScreenRect r = put();
         windowed_ = r;
         if (saved && saved->fullscreen) ToggleFullscreen();
