@@ -93,7 +93,6 @@ bool Window::Open(const Options& o, std::string& error) {
         }
         ScreenRect r = put();
         windowed_ = r;
-        if (saved && saved->fullscreen) ToggleFullscreen();
     }
     if (!window_) {
         error = std::string("the game window cannot open (") + SDL_GetError() + ")";
@@ -122,6 +121,8 @@ bool Window::Open(const Options& o, std::string& error) {
     SDL_StartTextInput();
     Resize();
     if (!placed) NoteWindowedPlace();
+    // Only now: the window's surface must not be made before the way of presenting is chosen.
+    if (saved && saved->fullscreen) ToggleFullscreen();
     return true;
 }
 

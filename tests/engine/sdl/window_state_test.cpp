@@ -195,6 +195,16 @@ TEST_F(WindowStateTest, TheWindowsPlaceIsRememberedBetweenRuns) {
         ASSERT_TRUE(window.Open(options, error)) << error;
         EXPECT_EQ(window.place().rect, moved);
     }
+    // Closed in full screen: the next run opens in full screen, the windowed place kept for F11.
+    ASSERT_TRUE(sdl::SavePlace(file, {moved, true}));
+    {
+        sdl::Window window;
+        std::string error;
+        ASSERT_TRUE(window.Open(options, error)) << error;
+        EXPECT_TRUE(window.fullscreen());
+        EXPECT_TRUE(SDL_GetWindowFlags(window.handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+        EXPECT_EQ(window.place(), (sdl::SavedPlace{moved, true}));
+    }
     std::ofstream(file) << "{\"x\":";
     {
         sdl::Window window;
