@@ -220,6 +220,8 @@ int main(int argc, char** argv) {
     if (!headless) {
         engine::sdl::Window::Options options;
         options.title = engine::Application::productName();
+        options.fitToDisplay = true;
+        options.placeFile = engine::Application::configPath() + "/window.json";
         std::string why;
         if (!window.Open(options, why)) {
             std::fprintf(stderr, "bingo: %s\n", why.c_str());

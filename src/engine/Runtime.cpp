@@ -15,6 +15,12 @@ std::map<Runtime::Phase, std::vector<std::function<void()>>>& Hooks() {
     return hooks;
 }
 double g_fixedAccumulator = 0;
+bool g_paused = false;
+int g_nextPauseListener = 1;
+std::map<int, std::function<void(bool)>>& PauseListeners() {
+    static std::map<int, std::function<void(bool)>> listeners;
+    return listeners;
+}
 }  // namespace
 
 void Runtime::AddHook(Phase phase, std::function<void()> fn) {
@@ -22,6 +28,38 @@ void Runtime::AddHook(Phase phase, std::function<void()> fn) {
 }
 void Runtime::ClearHooks() {
     Hooks().clear();
+    PauseListeners().clear();
+    g_paused = false;
+}
+
+int Runtime::AddPauseListener(std::function<void(bool)> fn) {
+    int id = g_nextPauseListener++;
+    PauseListeners()[id] = std::move(fn);
+    return id;
+}
+void Runtime::RemovePauseListener(int id) {
+    PauseListeners().erase(id);
+}
+bool Runtime::paused() {
+    return g_paused;
+}
+void Runtime::Pause() {
+    if (g_paused) return;
+    g_paused = true;
+    TellPause(true);
+}
+void Runtime::Resume() {
+    if (!g_paused) return;
+    g_paused = false;
+    TellPause(false);
+}
+void Runtime::TellPause(bool paused) {
+    struct Commit {
+        Commit() { PlayerPrefs::BeginFrame(); }
+        ~Commit() { PlayerPrefs::EndFrame(); }
+    } commit;
+    auto listeners = PauseListeners();  // a listener may remove itself
+    for (auto& [id, fn] : listeners) fn(paused);
 }
 
 void Runtime::RunHooks(Phase p) {

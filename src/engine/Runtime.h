@@ -17,12 +17,24 @@ public:
     static void ClearHooks();
     // Back to frame 0 at time 0 (tests).
     static void ResetTime();
+
+    // While the window is minimised or hidden the driver runs no frames, so game time stands still;
+    // what follows the wall clock (refills, the day) catches up when it hears the pause end. The
+    // listeners run inside a commit of the preference store, as a frame's work does. Pausing twice,
+    // or resuming when not paused, does nothing. ClearHooks removes the listeners and the pause.
+    static void Pause();
+    static void Resume();
+    static bool paused();
+    // Called with true when a pause starts and false when it ends; the id removes it.
+    static int AddPauseListener(std::function<void(bool paused)> fn);
+    static void RemovePauseListener(int id);
     // Longest frame the simulation takes in one go; a longer pause counts as this long.
     static constexpr double kMaxDelta = 1.0 / 3.0;
     static constexpr int kMaxFixedSteps = 20;
 
 private:
     static void RunHooks(Phase p);
+    static void TellPause(bool paused);
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/Application.h"
+#include "engine/Debug.h"
 #include "engine/Routine.h"
 #include "engine/Runtime.h"
 #include "engine/tween/Tween.h"
@@ -22,6 +23,8 @@ namespace {
 // The ways to run without a window.
 // Longest sleep of an idle window between frames.
 constexpr double kIdleTick = 0.1;
+// Longest wait of a paused window for an event; nothing in the game needs it to wake sooner.
+constexpr int kPausedWaitMs = 5000;
 constexpr const char* kWithoutDisplay =
     "without one, run --headless, --script FILE or --headless --screenshot FILE";
 }  // namespace
@@ -55,8 +58,42 @@ bool Window::Open(const Options& o, std::string& error) {
         error = std::string("no display for the game window (") + SDL_GetError() + "); " + kWithoutDisplay;
         return false;
     }
+    placeFile_ = o.placeFile;
+    std::optional<SavedPlace> saved;
+    if (!placeFile_.empty()) saved = LoadPlace(placeFile_);
+    const bool placed = o.fitToDisplay || saved;
+    // A window to be placed opens hidden, so it never shows where it will not stay.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (placed ? SDL_WINDOW_HIDDEN : 0);
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                               o.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               o.height, flags);
+    if (window_ && placed) {
+        std::optional<ScreenRect> remembered;
+        if (saved) remembered = saved->rect;
+        auto put = [&] {
+            ScreenRect r = PlaceWindow(remembered, UsableAreas(), borders(), o.width, o.height);
+            SDL_SetWindowSize(window_, r.w, r.h);
+            SDL_SetWindowPosition(window_, r.x, r.y);
+            return r;
+        };
+        put();
+        SDL_ShowWindow(window_);
+        // The frame is known only once the window manager has framed the shown window: wait for it a
+        // moment (a quarter of a second at most, once per run), then place the window again with it.
+        for (int i = 0; i < 25; ++i) {
+            SDL_PumpEvents();
+            FrameBorders b;
+            if (SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0) break;
+            if (b.top || b.left || b.bottom || b.right) {
+                // Framed; the window manager may still be placing it: let that settle first.
+                SDL_Delay(50);
+                SDL_PumpEvents();
+                break;
+            }
+            SDL_Delay(10);
+        }
+        ScreenRect r = put();
+        windowed_ = r;
+    }
     if (!window_) {
         error = std::string("the game window cannot open (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -83,7 +120,66 @@ bool Window::Open(const Options& o, std::string& error) {
     SDL_SetWindowMinimumSize(window_, 180, 320);
     SDL_StartTextInput();
     Resize();
+    if (!placed) NoteWindowedPlace();
+    // Only now: the window's surface must not be made before the way of presenting is chosen.
+    if (saved && saved->fullscreen) ToggleFullscreen();
     return true;
+}
+
+std::vector<ScreenRect> Window::UsableAreas() {
+    std::vector<ScreenRect> areas;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+        if (r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
+    }
+    return areas;
+}
+
+FrameBorders Window::borders() const {
+    FrameBorders b;
+    // Not every video driver knows its frame; without one the window is placed as if it had none.
+    if (!window_ || SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0) return {};
+    return b;
+}
+
+void Window::NoteWindowedPlace() {
+    if (!window_ || fullscreen_ || minimised_) return;
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN))
+        return;
+    ScreenRect r;
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.w, &r.h);
+    if (r.w > 0 && r.h > 0) windowed_ = r;
+}
+
+void Window::ToggleFullscreen() {
+    if (!window_) return;
+    bool on = !fullscreen_;
+    if (on) NoteWindowedPlace();
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Debug::LogWarning(std::string("full screen: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    if (!on && windowed_.w > 0 && windowed_.h > 0) {
+        // Not every driver gives the window its size back by itself.
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    exposed_ = true;
+    Resize();
+}
+
+SavedPlace Window::place() const {
+    return {windowed_, fullscreen_};
+}
+
+bool Window::SavePlace() {
+    if (placeFile_.empty() || !window_) return true;
+    NoteWindowedPlace();
+    if (windowed_.w < 1 || windowed_.h < 1) return false;
+    return sdl::SavePlace(placeFile_, place());
 }
 
 bool Window::OpenRenderer(bool software, std::string& error) {
@@ -268,14 +364,40 @@ bool Window::PumpEvents(InputQueue& queue) {
             closed_ = true;
             continue;
         }
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            Resize();
-            continue;
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    Resize();
+                    NoteWindowedPlace();
+                    continue;
+                case SDL_WINDOWEVENT_MOVED:
+                    NoteWindowedPlace();
+                    continue;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_ = true;
+                    continue;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    hidden_ = true;
+                    continue;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimised_ = false;
+                    exposed_ = true;
+                    continue;
+                case SDL_WINDOWEVENT_SHOWN:
+                    hidden_ = false;
+                    exposed_ = true;
+                    continue;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    exposed_ = true;
+                    continue;
+                default:
+                    break;
+            }
         }
-        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                          e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                                          e.window.event == SDL_WINDOWEVENT_SHOWN)) {
-            exposed_ = true;
+        // Full screen is the window's business, never a key of the game.
+        if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_F11) {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) ToggleFullscreen();
             continue;
         }
         InputEvent ev;
@@ -346,6 +468,18 @@ int Run(Window& window, const RunOptions& run) {
         if (run.maxSeconds > 0 && played + 1e-9 >= run.maxSeconds) reached = true;
         if (reached) break;
         if (!window.PumpEvents(InputQueue::Main()) || Application::isQuitting()) break;
+        if (window.paused()) {
+            // Minimised or hidden: no frame, no painting, and the loop sleeps until an event comes.
+            Runtime::Pause();
+            if (run.waitWhilePaused)
+                run.waitWhilePaused(kPausedWaitMs);
+            else
+                SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
+            last = next = clock::now();  // the pause is no game time
+            --frame;                     // nor a frame of a limited run
+            continue;
+        }
+        Runtime::Resume();
         auto now = clock::now();
         double dt = frame == 0
                         ? 0.0
@@ -379,6 +513,8 @@ int Run(Window& window, const RunOptions& run) {
         }
     }
     if (limited && reached && run.atEnd) run.atEnd();
+    Runtime::Resume();  // closed while minimised: the wall clock's catch-up still runs before saving
+    window.SavePlace();
     Clipboard::SetSource(nullptr);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Viewport.h"
+#include "engine/sdl/WindowPlace.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -40,13 +41,18 @@ private:
 
 // The game's window: portrait, resizable, the reference canvas letterboxed inside it. Mouse, touch
 // and keyboard become InputEvents on a queue; each frame a draw list is painted in software and
-// shown.
+// shown. F11 toggles full screen (on the whole desktop, letterboxed as ever) and never reaches the
+// game. Minimised or hidden, the window is paused: Run then runs no frames until it comes back.
 class Window {
 public:
     struct Options {
         int width = 540;
         int height = 960;
         std::string title = "Bingo";
+        // Fit the first window to the display's usable area (a laptop screen shorter than the game).
+        bool fitToDisplay = false;
+        // Where the window's place is remembered between runs; empty: not remembered.
+        std::string placeFile;
     };
 
     Window() = default;
@@ -73,12 +79,26 @@ public:
     long long paintedPixels() const { return painter_.damagedPixels(); }
     const std::vector<render::PixelRect>& damage() const { return painter_.damage(); }
 
+    // Minimised or hidden: nothing to paint, and the game's clock stands still.
+    bool paused() const { return minimised_ || hidden_; }
+    bool fullscreen() const { return fullscreen_; }
+    void ToggleFullscreen();
+    // The place to remember: the windowed place (kept from before full screen) and full screen.
+    SavedPlace place() const;
+    // Writes place() to the place file (when there is one); false when it could not be written.
+    bool SavePlace();
+    // The usable areas of the displays (the primary one first) and the window manager's frame.
+    static std::vector<ScreenRect> UsableAreas();
+    FrameBorders borders() const;
+    SDL_Window* handle() const { return window_; }
+
     // Where the canvas lies in the window's pixels now.
     const render::Viewport& viewport() const { return viewport_; }
     const render::Image& frame() const { return frame_; }
 
 private:
     void Resize();
+    void NoteWindowedPlace();
     bool OpenRenderer(bool software, std::string& error);
 
     PresentPath path_ = PresentPath::Surface;
@@ -91,6 +111,9 @@ private:
     render::SoftwareRenderer painter_;
     InputMapper input_;
     bool closed_ = false;
+    bool minimised_ = false, hidden_ = false, fullscreen_ = false;
+    ScreenRect windowed_;  // the place as a window, kept while full screen
+    std::string placeFile_;
 };
 
 // How long a windowed run lasts and what happens after its last frame.
@@ -98,12 +121,17 @@ struct RunOptions {
     long maxFrames = 0;           // > 0: stop after this many frames
     double maxSeconds = 0;        // > 0: stop once this much game time has passed
     std::function<void()> atEnd;  // after the last frame of a limited run, window still open
+    // How a paused window waits for events, at most this many milliseconds (tests replace it; by
+    // default SDL_WaitEventTimeout).
+    std::function<void(int ms)> waitWhilePaused;
 };
 
 // Runs the frame loop in an open window until it is closed, the game quits or a limit is reached:
 // input, one frame of the engine with real elapsed time, then the scene's draw list; paced to
 // Application::targetFrameRate. The system clipboard is what the interface pastes meanwhile.
-// Returns the process exit code.
+// While the window is paused no frame runs and nothing is painted: the loop blocks on events, and the
+// engine hears the pause (Runtime::Pause / Resume); game time does not count it. At the end the
+// window's place is saved. Returns the process exit code.
 int Run(Window& window, const RunOptions& run = {});
 
 // Opens a window and runs it; without a display it prints one line and returns 1.

@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Runtime.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
@@ -62,6 +63,40 @@ void MainGame::Start() {
     TimerManager::AddTimerEvent(
         60, [this](int) { MinuteTick(); }, nullptr, -1);
     CheckOffLineHp();
+    _pauseListener = engine::Runtime::AddPauseListener([this](bool paused) { OnPause(paused); });
+}
+
+void MainGame::OnDestroy() {
+    engine::Runtime::RemovePauseListener(_pauseListener);
+    _pauseListener = 0;
+}
+
+void MainGame::OnPause(bool paused) {
+    if (paused) {
+        _pausedAt = engine::Clock::Now();
+        MinuteTick();  // a run ended while minimised counts the time away from here
+        return;
+    }
+    if (!_pausedAt) return;
+    // Wall-clock seconds, as the once-a-second countdown would have counted them; a clock set back is
+    // no time away, and a year refills everything there is.
+    double away = std::clamp(engine::Clock::Now().SecondsSince(*_pausedAt), 0.0, 366.0 * 86400.0) + _awayCarry;
+    _pausedAt.reset();
+    int64_t ticks = static_cast<int64_t>(std::floor(away));
+    _awayCarry = away - static_cast<double>(ticks);
+    const int interval = GameData::RecoverHpTimeInterval;
+    if (ticks > 0) {
+        if (ticks < cutDownSec) {
+            cutDownSec -= static_cast<int>(ticks);
+        } else {
+            int64_t past = ticks - cutDownSec;  // seconds after the first card of the pause
+            int gained = static_cast<int>(std::min<int64_t>(1 + past / interval, 1000000));
+            cutDownSec = interval - static_cast<int>(past % interval);
+            GameData::Hp(GameData::Hp() + gained);
+        }
+        OutCutDownTime();
+    }
+    MinuteTick();  // a day that began meanwhile starts now
 }
 
 engine::Routine MainGame::CreatTask(std::function<void()> action) {

@@ -38,9 +38,14 @@ public:
     // Seconds counted as time away between two dates (see CheckOffLineHp), at most a year.
     static int64_t SecondsAway(const engine::DateTime& last, const engine::DateTime& now);
 
+    // The window was minimised (true) or came back (false): the refill and the day follow the wall
+    // clock, so on the way back they catch up with the time the game's clock stood still.
+    void OnPause(bool paused);
+
 protected:
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
 private:
     engine::Routine CreatTask(std::function<void()> action);
@@ -51,6 +56,9 @@ private:
     std::vector<std::shared_ptr<engine::Routine>> _task;
     // "LastPlayDate" as the previous run left it (none on a first start), for the day change at start-up.
     std::optional<engine::DateTime> _lastPlayDate;
+    int _pauseListener = 0;
+    std::optional<engine::DateTime> _pausedAt;
+    double _awayCarry = 0;  // part of a second away, kept for the next pause
     float _doller = 0;
     int _gd = 0;
     int _exp = 0;
