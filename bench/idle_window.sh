@@ -20,6 +20,8 @@ trap 'kill $pid $xvfb 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$da
 for k in Guide_1 Guide_2 Guide_3 CallBallGuide CardBingo; do "$bin" prefs --data-dir "$data" set "$k" int 1; done
 sleep 1
 export DISPLAY=$disp
+# A window place remembered from another run would move the buttons clicked below.
+export XDG_CONFIG_HOME=$data/config
 SDL_AUDIODRIVER=dummy "$bin" --data-dir "$data" >/dev/null 2>&1 &
 pid=$!
 sleep 4  # the loading screen's two seconds, and the home screen settling

@@ -15,7 +15,9 @@ build=${1:-build}
 runs=${2:-5}
 bin="$build/bingo"
 data=$(mktemp -d)
-trap 'rm -rf "$data" "$data.time"' EXIT
+trap 'rm -rf "$data" "$data.time" "$data.config"' EXIT
+# No settings or window place from the machine's own config folder.
+export XDG_CONFIG_HOME=$data.config
 measure() {
     local label=$1 less=$2; shift 2
     local best=999999 rss=0
