@@ -333,18 +333,27 @@ void FocusRing::LateUpdate() {
     Focus::Refresh();
     GameObject* ring = ring_.get();
     if (!ring) return;
-    GameObject* target = Focus::RingShown() ? Focus::Current() : nullptr;
+    State& s = S();
+    GameObject* target = s.shown ? s.current.get() : nullptr;
     if (!target || !target->activeInHierarchy()) {
         if (ring->activeSelf()) ring->SetActive(false);
         return;
     }
     Box b = BoxOf(*target);
+    b = {b.left - kPadding, b.bottom - kPadding, b.right + kPadding, b.top + kPadding};
+    // A control as big as the screen (a guide's shade) still shows its ring, at the screen's edge.
+    if (GameObject* parent = ring->parent()) {
+        Box area = BoxOf(*parent);
+        if (area.right > area.left && area.top > area.bottom)
+            b = {std::max(b.left, area.left), std::max(b.bottom, area.bottom), std::min(b.right, area.right),
+                 std::min(b.top, area.top)};
+    }
     auto& rt = ring->transform();
     Vector3 scale = ring->parent() ? ring->parent()->transform().lossyScale() : Vector3{1, 1, 1};
     float sx = scale.x != 0 ? scale.x : 1, sy = scale.y != 0 ? scale.y : 1;
     Vector2 c = b.centre();
     rt.position({c.x, c.y, 0});
-    rt.SetSize({(b.right - b.left) / sx + 2 * kPadding, (b.top - b.bottom) / sy + 2 * kPadding});
+    rt.SetSize({(b.right - b.left) / sx, (b.top - b.bottom) / sy});
     if (!ring->activeSelf()) ring->SetActive(true);
 }
 
