@@ -21,8 +21,15 @@ struct State {
     Ref<GameObject> scope;
     Ref<GameObject> current;
     bool shown = false;
-    // Each scope's last focused control, so that closing a dialog brings the ring back where it was.
-    std::map<const GameObject*, std::pair<Ref<GameObject>, Ref<GameObject>>> memory;
+    bool synced = false;  // Refresh's last look, and the scene's change stamp then
+    uint64_t syncStamp = 0;
+    // Each scope's recently focused controls, the latest last, so that closing a dialog (a panel on
+    // top, or a box inside the panel) brings the ring back where it was.
+    struct History {
+        Ref<GameObject> scope;
+        std::vector<Ref<GameObject>> controls;
+    };
+    std::map<const GameObject*, History> memory;
 };
 
 State& S() {
@@ -51,17 +58,24 @@ bool Within(const GameObject* go, const GameObject* root) {
     return go && root && (go == root || go->IsChildOf(root));
 }
 
-bool Focusable(Selectable& s) {
-    GameObject* go = s.gameObject();
-    return go && s.isActiveAndEnabled() && s.IsInteractable() && EventSystem::Reaches(*go);
+// The focusable controls under a root, in reading order: Selectables and focus-press handlers.
+std::vector<GameObject*> ControlsOf(GameObject& root) {
+    std::vector<GameObject*> out;
+    auto add = [&](GameObject* go) {
+        if (go && std::find(out.begin(), out.end(), go) == out.end() && EventSystem::Reaches(*go)) out.push_back(go);
+    };
+    for (Selectable* s : root.GetComponentsInChildren<Selectable>())
+        if (s->isActiveAndEnabled() && s->IsInteractable()) add(s->gameObject());
+    for (Behaviour* b : root.GetComponentsInChildren<Behaviour>())
+        if (auto* h = dynamic_cast<IFocusPressHandler*>(b); h && b->isActiveAndEnabled() && h->TakesFocus())
+            add(b->gameObject());
+    return Focus::ReadingOrder(std::move(out));
 }
 
-// The focusable controls under a root, in reading order.
-std::vector<Selectable*> ControlsOf(GameObject& root) {
-    std::vector<Selectable*> out;
-    for (Selectable* s : root.GetComponentsInChildren<Selectable>())
-        if (Focusable(*s)) out.push_back(s);
-    return Focus::ReadingOrder(std::move(out));
+IFocusPressHandler* PressHandlerOf(GameObject& go) {
+    for (auto& c : go.components())
+        if (auto* h = dynamic_cast<IFocusPressHandler*>(c.get())) return h;
+    return nullptr;
 }
 
 std::vector<GameObject*> Scopes() {
@@ -75,17 +89,37 @@ std::vector<GameObject*> Scopes() {
     return roots;
 }
 
+constexpr size_t kHistory = 8;
+
 void Remember() {
     State& s = S();
-    if (s.scope && s.current) s.memory[s.scope.get()] = {s.scope, s.current};
-    std::erase_if(s.memory, [](const auto& kv) { return !kv.second.first; });
+    std::erase_if(s.memory, [](const auto& kv) { return !kv.second.scope; });
+    if (!s.scope || !s.current) return;
+    auto& h = s.memory[s.scope.get()];
+    if (h.scope.get() != s.scope.get()) h = {s.scope, {}};
+    GameObject* cur = s.current.get();
+    std::erase_if(h.controls, [&](const Ref<GameObject>& r) { return !r || r.get() == cur; });
+    h.controls.push_back(s.current);
+    if (h.controls.size() > kHistory) h.controls.erase(h.controls.begin());
+}
+
+// The latest control of the scope's history that can take focus now, or null.
+GameObject* Recall(GameObject* scope, const std::vector<GameObject*>& controls) {
+    State& s = S();
+    auto it = s.memory.find(scope);
+    if (it == s.memory.end() || it->second.scope.get() != scope) return nullptr;
+    auto& list = it->second.controls;
+    for (auto r = list.rbegin(); r != list.rend(); ++r)
+        if (GameObject* go = r->get(); go && std::find(controls.begin(), controls.end(), go) != controls.end())
+            return go;
+    return nullptr;
 }
 
 // Puts the state on the top-most scope that has controls, and the focus on a control of it: the one
 // it had there before when it still can, else the first. Returns that scope's controls.
-std::vector<Selectable*> Sync() {
+std::vector<GameObject*> Sync() {
     State& s = S();
-    std::vector<Selectable*> controls;
+    std::vector<GameObject*> controls;
     GameObject* scope = nullptr;
     for (GameObject* root : Scopes()) {
         if (!root || !root->activeInHierarchy()) continue;
@@ -100,37 +134,31 @@ std::vector<Selectable*> Sync() {
         s.current = nullptr;
         return controls;
     }
-    auto listed = [&](GameObject* go) {
-        return std::any_of(controls.begin(), controls.end(), [&](Selectable* c) { return c->gameObject() == go; });
-    };
     if (s.scope.get() != scope) {
         s.scope = scope;
-        s.current = nullptr;
-        if (auto it = s.memory.find(scope);
-            it != s.memory.end() && it->second.first.get() == scope && listed(it->second.second.get()))
-            s.current = it->second.second;
+        s.current = Recall(scope, controls);
     }
     // A control that is inert for a moment (a button waiting out an animation) keeps the focus while
-    // it is still shown in the scope; one that went away gives it to the first.
+    // it is shown and uncovered in the scope; one that went away, or that a box inside the panel now
+    // covers, gives it to the latest control before it that can take it, else to the first.
     GameObject* cur = s.current.get();
-    if (!cur || !cur->activeInHierarchy() || !Within(cur, scope)) s.current = controls.front()->gameObject();
+    bool listed = cur && std::find(controls.begin(), controls.end(), cur) != controls.end();
+    if (!listed && (!cur || !Within(cur, scope) || !EventSystem::Reaches(*cur))) {
+        GameObject* back = Recall(scope, controls);
+        s.current = back ? back : controls.front();
+    }
     Remember();
     return controls;
 }
 
 // The focus list with the focused control in it, in reading order, and its place there.
-std::vector<Selectable*> WithCurrent(std::vector<Selectable*> controls, size_t& at) {
-    State& s = S();
-    GameObject* cur = s.current.get();
-    auto has = [&] {
-        return std::find_if(controls.begin(), controls.end(), [&](Selectable* c) { return c->gameObject() == cur; });
-    };
-    if (has() == controls.end())
-        if (auto* sel = cur ? cur->GetComponent<Selectable>() : nullptr) {
-            controls.push_back(sel);
-            controls = Focus::ReadingOrder(std::move(controls));
-        }
-    auto it = has();
+std::vector<GameObject*> WithCurrent(std::vector<GameObject*> controls, size_t& at) {
+    GameObject* cur = S().current.get();
+    if (cur && std::find(controls.begin(), controls.end(), cur) == controls.end()) {
+        controls.push_back(cur);
+        controls = Focus::ReadingOrder(std::move(controls));
+    }
+    auto it = std::find(controls.begin(), controls.end(), cur);
     at = it == controls.end() ? 0 : size_t(it - controls.begin());
     return controls;
 }
@@ -146,25 +174,25 @@ GameObject* Focus::Scope() {
     return S().scope.get();
 }
 
-std::vector<Selectable*> Focus::Controls() {
+std::vector<GameObject*> Focus::Controls() {
     return Sync();
 }
 
-std::vector<Selectable*> Focus::ReadingOrder(std::vector<Selectable*> controls) {
+std::vector<GameObject*> Focus::ReadingOrder(std::vector<GameObject*> controls) {
     struct Item {
-        Selectable* s;
+        GameObject* s;
         Box box;
     };
     std::vector<Item> items;
-    for (Selectable* s : controls)
-        if (s && s->gameObject()) items.push_back({s, BoxOf(*s->gameObject())});
+    for (GameObject* go : controls)
+        if (go) items.push_back({go, BoxOf(*go)});
     // Higher first (y grows upwards); ties left to right, so the order never depends on the input's.
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         Vector2 ca = a.box.centre(), cb = b.box.centre();
         if (ca.y != cb.y) return ca.y > cb.y;
         return ca.x < cb.x;
     });
-    std::vector<Selectable*> out;
+    std::vector<GameObject*> out;
     for (size_t i = 0; i < items.size();) {
         // A row: the first control left and every later one whose centre is within its height.
         size_t end = i + 1;
@@ -188,8 +216,8 @@ bool Focus::RingShown() {
 bool Focus::Set(GameObject* control) {
     auto controls = Sync();
     State& s = S();
-    for (Selectable* c : controls)
-        if (c->gameObject() == control) {
+    for (GameObject* c : controls)
+        if (c == control) {
             s.current = control;
             s.shown = true;
             Remember();
@@ -210,7 +238,7 @@ bool Focus::Step(int direction) {
     controls = WithCurrent(std::move(controls), at);
     size_t n = controls.size();
     size_t next = direction >= 0 ? (at + 1) % n : (at + n - 1) % n;
-    s.current = controls[next]->gameObject();
+    s.current = controls[next];
     Remember();
     return true;
 }
@@ -230,8 +258,7 @@ bool Focus::MoveToward(Vector2 direction) {
     GameObject* best = nullptr;
     bool bestInCone = false;
     float bestScore = 0;
-    for (Selectable* c : controls) {
-        GameObject* go = c->gameObject();
+    for (GameObject* go : controls) {
         if (go == cur) continue;
         Vector2 d = BoxOf(*go).centre() - from;
         float along = d.x * direction.x + d.y * direction.y;
@@ -257,6 +284,11 @@ bool Focus::Press() {
     State& s = S();
     GameObject* cur = s.current.get();
     if (!cur) return false;
+    if (IFocusPressHandler* h = PressHandlerOf(*cur)) {
+        if (!h->TakesFocus() || !EventSystem::Reaches(*cur)) return false;
+        h->OnFocusPress();
+        return true;
+    }
     return static_cast<bool>(EventSystem::ClickObject(*cur));
 }
 
@@ -297,7 +329,14 @@ void Focus::PointerPressed() {
 }
 
 void Focus::Refresh() {
-    if (S().shown) Sync();
+    // Where the ring belongs changes only with what hit testing sees (keys look for themselves).
+    State& s = S();
+    if (!s.shown) return;
+    uint64_t stamp = Scene::changeStamp();
+    if (s.synced && stamp == s.syncStamp) return;
+    Sync();
+    s.synced = true;
+    s.syncStamp = Scene::changeStamp();
 }
 
 void Focus::Reset() {
@@ -305,6 +344,7 @@ void Focus::Reset() {
     s.scope = nullptr;
     s.current = nullptr;
     s.shown = false;
+    s.synced = false;
     s.memory.clear();
 }
 

@@ -10,13 +10,21 @@
 namespace engine {
 
 class GameObject;
-class Selectable;
+
+// A control that is no Selectable (no button to tap) but takes the ring: Return or Space while it is
+// focused calls OnFocusPress, a keyboard's stand-in for what a finger does to it.
+struct IFocusPressHandler {
+    virtual ~IFocusPressHandler() = default;
+    // Whether it takes the ring now (it must also be active and reachable by a tap).
+    virtual bool TakesFocus() const { return true; }
+    virtual void OnFocusPress() = 0;
+};
 
 // Keyboard focus: a ring over one control of the top-most panel that Tab, Shift+Tab and the arrows
 // move and Return (or Space) presses, so that every screen can be played without a pointer.
 //
-// A control can take focus when it is a Selectable that is active in the scene, interactable and not
-// covered where a tap would land (its centre reaches it through hit testing). The controls are taken
+// A control can take focus when it is a Selectable (or an IFocusPressHandler) that is active in the
+// scene, interactable and not covered where a tap would land (its centre reaches it through hit testing). The controls are taken
 // from the first scope, top-most first, that has any; each scope remembers its last focused control,
 // so the ring moves to a dialog when it opens and comes back where it was when it closes.
 class Focus {
@@ -28,10 +36,10 @@ public:
 
     // The scope the ring is in now, and its focusable controls in reading order.
     static GameObject* Scope();
-    static std::vector<Selectable*> Controls();
+    static std::vector<GameObject*> Controls();
     // Top to bottom, then left to right, by the controls' screen rectangles: a control belongs to a
     // row when its centre lies within the height of the row's first control.
-    static std::vector<Selectable*> ReadingOrder(std::vector<Selectable*> controls);
+    static std::vector<GameObject*> ReadingOrder(std::vector<GameObject*> controls);
 
     // The focused control (kept while the ring is hidden, null when it left the scope) and whether
     // the ring is shown.
@@ -44,7 +52,8 @@ public:
     static bool Step(int direction);
     // The nearest control that way (a unit screen direction, y up): on a grid the neighbouring cell.
     static bool MoveToward(Vector2 direction);
-    // Taps the focused control as a finger would. False when nothing is focused or the tap missed.
+    // Taps the focused control as a finger would (or calls its OnFocusPress). False when nothing is
+    // focused or the tap missed.
     static bool Press();
     static void HideRing();
 

@@ -26,9 +26,9 @@ protected:
         driver.Step();
     }
     void Space() { Key(KeyCode::Other, false, "Space"); }
-    static std::vector<std::string> Names(const std::vector<Selectable*>& controls) {
+    static std::vector<std::string> Names(const std::vector<GameObject*>& controls) {
         std::vector<std::string> out;
-        for (auto* c : controls) out.push_back(c->gameObject()->name());
+        for (auto* c : controls) out.push_back(c->name());
         return out;
     }
     std::string Focused() const {
