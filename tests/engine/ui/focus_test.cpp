@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/ui/Focus.h"
+#include "engine/ui/ScratchMask.h"
 #include "support/UiFixture.h"
 
 using namespace engine;
@@ -232,6 +233,35 @@ TEST_F(FocusTest, TheRingOutlinesTheFocusedControlOnTop) {
     EXPECT_EQ(clicks, 1);
     driver.Step();
     EXPECT_FALSE(ring->activeInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+// A scratch card's cover takes the ring; each Return rubs the next band off, top to bottom, until
+// none is left, and a cover that takes no input passes the ring by.
+TEST_F(FocusTest, ReturnRubsAScratchCoverBandByBand) {
+    auto* canvas = MakeCanvas();
+    auto* go = GameObject::Create("Cover", canvas);
+    go->transform().sizeDelta({600, 400});
+    auto* mask = go->AddComponent<ScratchMask>();
+    mask->brushRadius(50);
+    driver.Step();
+    Key(KeyCode::Tab);
+    ASSERT_EQ(Focused(), "Cover");
+    std::vector<float> seen;
+    for (int i = 0; i < 5; ++i) {
+        Key(KeyCode::Return);
+        seen.push_back(mask->progress());
+    }
+    for (size_t i = 1; i < 4; ++i) EXPECT_GT(seen[i], seen[i - 1]) << "press " << i + 1;
+    EXPECT_TRUE(mask->CellErased(0, 0));
+    EXPECT_FLOAT_EQ(seen.back(), 1.0f);
+    mask->Clear();
+    mask->inputEnabled(false);
+    driver.Step();
+    EXPECT_TRUE(Focus::Controls().empty());
 }
 
 }  // namespace
