@@ -275,8 +275,11 @@ private:
         GameObject* focused = engine::Focus::RingShown() ? engine::Focus::Current() : nullptr;
         if (!go)
             Fail(c, what, "the focus ring on it", "no object at that path");
-        else if (focused != go)
+        else if (focused != go) {
+            BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
             Fail(c, what, "the focus ring on it", focused ? "it on '" + focused->Path() + "'" : "no focus ring");
+            BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
+        }
         return true;
     }
     bool ExpectActive(const Command& c) {
