@@ -15,6 +15,7 @@
 #include "engine/render/Image.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 
@@ -147,6 +148,7 @@ public:
         if (c.verb == "expect-text") return ExpectText(c);
         if (c.verb == "expect-active") return ExpectActive(c);
         if (c.verb == "expect-sprite") return ExpectSprite(c);
+        if (c.verb == "expect-focus") return ExpectFocus(c);
         if (c.verb == "tree") return Print(DescribeTree());
         if (c.verb == "prefs") {
             if (engine::PlayerPrefs::IsOpen())
@@ -160,6 +162,7 @@ public:
             engine::InputEvent e;
             e.kind = engine::InputEvent::Kind::Key;
             e.key = c.key;
+            e.shift = c.text == "Shift+Tab";
             if (c.key == engine::KeyCode::Other) e.text = c.text;
             engine::EventSystem::Inject(std::move(e));
             return Frames(1);
@@ -265,6 +268,20 @@ private:
             Fail(c, what, Quote(c.text), Quote(img->spritePath()));
         return true;
     }
+    // The focus ring is shown on the object.
+    bool ExpectFocus(const Command& c) {
+        std::string what = "expect-focus " + c.path;
+        GameObject* go = Resolve(c.path);
+        GameObject* focused = engine::Focus::RingShown() ? engine::Focus::Current() : nullptr;
+        if (!go)
+            Fail(c, what, "the focus ring on it", "no object at that path");
+        else if (focused != go) {
+            BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
+            Fail(c, what, "the focus ring on it", focused ? "it on '" + focused->Path() + "'" : "no focus ring");
+            BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
+        }
+        return true;
+    }
     bool ExpectActive(const Command& c) {
         std::string what = "expect-active " + c.path;
         const char* want = c.active ? "true" : "false";
@@ -325,10 +342,11 @@ bool Parse(const std::string& text, std::vector<Command>& out, std::string& erro
             if (!ParseFrames(rest, c.frames))
                 return bad("frames needs a number of frames, not '" + rest + "'");
             if (c.frames > kMaxFrames) return bad("frames takes at most 10000000 frames at a time");
-        } else if (v == "click" || v == "expect-active" || v == "expect-text" || v == "expect-sprite") {
+        } else if (v == "click" || v == "expect-active" || v == "expect-text" || v == "expect-sprite" ||
+                   v == "expect-focus") {
             if (!ReadPath(line, pos, c.path)) return bad(v + " needs an object path");
-            if (v == "click") {
-                if (!Trim(line.substr(pos)).empty()) return bad("click takes one object path");
+            if (v == "click" || v == "expect-focus") {
+                if (!Trim(line.substr(pos)).empty()) return bad(v + " takes one object path");
             } else if (v == "expect-active") {
                 std::string flag = Trim(line.substr(pos));
                 if (flag != "true" && flag != "false")
@@ -358,7 +376,8 @@ bool Parse(const std::string& text, std::vector<Command>& out, std::string& erro
         } else if (v == "key") {
             static const std::pair<const char*, engine::KeyCode> kKeys[] = {
                 {"Escape", engine::KeyCode::Escape}, {"Return", engine::KeyCode::Return},
-                {"Tab", engine::KeyCode::Tab},       {"Backspace", engine::KeyCode::Backspace},
+                {"Tab", engine::KeyCode::Tab},       {"Shift+Tab", engine::KeyCode::Tab},
+                {"Backspace", engine::KeyCode::Backspace},
                 {"Left", engine::KeyCode::Left},     {"Right", engine::KeyCode::Right},
                 {"Up", engine::KeyCode::Up},         {"Down", engine::KeyCode::Down},
                 {"Space", engine::KeyCode::Other}};
@@ -366,7 +385,7 @@ bool Parse(const std::string& text, std::vector<Command>& out, std::string& erro
             for (auto& [name, code] : kKeys)
                 if (rest == name) c.key = code, c.text = rest, known = true;
             if (!known)
-                return bad("key needs Escape, Return, Tab, Backspace, Left, Right, Up, Down or Space, not '" +
+                return bad("key needs Escape, Return, Tab, Shift+Tab, Backspace, Left, Right, Up, Down or Space, not '" +
                            rest + "'");
         } else if (v == "tree" || v == "prefs" || v == "quit") {
             if (!rest.empty()) return bad(v + " takes nothing after it");

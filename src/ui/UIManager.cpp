@@ -6,6 +6,7 @@
 #include "engine/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 
@@ -69,11 +70,29 @@ void UIManager::Awake() {
     keyListener_ = engine::EventSystem::AddKeyListener([self](engine::KeyCode key, const std::string&) {
         if (self && key == engine::KeyCode::Escape) self->PressEscape();
     });
+    // Keyboard focus moves through the top-most open panel's controls.
+    engine::Focus::SetScopeProvider([self] { return self ? self->PanelsTopFirst() : std::vector<engine::GameObject*>{}; });
+    if (engine::GameObject* go = gameObject(); go && !go->GetComponent<engine::FocusRing>())
+        go->AddComponent<engine::FocusRing>();
+}
+
+std::vector<engine::GameObject*> UIManager::PanelsTopFirst() const {
+    std::vector<engine::GameObject*> out;
+    for (auto layer = _layerList.rbegin(); layer != _layerList.rend(); ++layer) {
+        engine::GameObject* container = layer->second.get();
+        if (!container || !container->activeInHierarchy()) continue;
+        for (size_t i = container->childCount(); i-- > 0;) {
+            engine::GameObject* go = container->GetChild(i);
+            if (go->activeInHierarchy() && go->GetComponent<BaseUI>()) out.push_back(go);
+        }
+    }
+    return out;
 }
 
 void UIManager::OnDestroy() {
     engine::EventSystem::RemoveKeyListener(keyListener_);
     keyListener_ = 0;
+    engine::Focus::SetScopeProvider(nullptr);
 }
 
 bool UIManager::PressEscape() {

@@ -68,6 +68,9 @@ public:
     // front-most first). A tap that something covers (a dialog without a close button, the input
     // lock) does nothing. True when a button took the tap.
     bool PressEscape();
+    // The active open panels, the top-most first (highest layer, front-most first): where keyboard
+    // focus looks for controls.
+    std::vector<engine::GameObject*> PanelsTopFirst() const;
 
     // Open panels in the order they were first shown.
     const std::vector<OpenPanel>& panleList();

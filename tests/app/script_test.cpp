@@ -173,7 +173,7 @@ TEST_F(ScriptTest, MalformedScriptsExitTwoAndRunNothing) {
         {"screenshot", "line 2: screenshot needs a file name"},
         {"tree now", "line 2: tree takes nothing after it"},
         {"key F13",
-         "line 2: key needs Escape, Return, Tab, Backspace, Left, Right, Up, Down or Space, not 'F13'"},
+         "line 2: key needs Escape, Return, Tab, Shift+Tab, Backspace, Left, Right, Up, Down or Space, not 'F13'"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c[0]);

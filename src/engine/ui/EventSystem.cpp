@@ -8,6 +8,7 @@
 #include "engine/Runtime.h"
 #include "engine/Warnings.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
 
@@ -348,6 +349,7 @@ void EventSystem::Dispatch(const InputEvent& e) {
     State& s = S();
     switch (e.kind) {
         case InputEvent::Kind::PointerDown:
+            if (e.finger != kScriptFinger) Focus::PointerPressed();
             HandleDown(e.finger, s.pointers[e.finger], e.position);
             break;
         case InputEvent::Kind::PointerUp:
@@ -369,7 +371,7 @@ void EventSystem::Dispatch(const InputEvent& e) {
                 taken = true;
                 h.OnKey(e.key);
             });
-            if (taken) break;
+            if (taken || Focus::HandleKey(e)) break;
             // A listener may join or leave others: call a copy, skipping those removed meanwhile.
             auto listeners = s.keyListeners;
             for (auto& [id, fn] : listeners)
@@ -423,6 +425,13 @@ ClickResult EventSystem::ClickObject(GameObject& go) {
     return r;
 }
 
+bool EventSystem::Reaches(GameObject& go) {
+    if (!go.alive() || !go.inScene() || !go.activeInHierarchy()) return false;
+    LayoutRebuilder::RebuildAll();
+    GameObject* hit = Raycast(go.transform().worldCenter());
+    return hit && Related(hit, &go);
+}
+
 GameObject* EventSystem::currentSelectedGameObject() {
     return S().selected.get();
 }
@@ -462,6 +471,7 @@ void EventSystem::Reset() {
     s.probeTarget = nullptr;
     s.targets.clear();
     s.targetsValid = false;
+    Focus::Reset();
 }
 
 int Input::touchCount() {

@@ -118,6 +118,9 @@ public:
     // tap hit the object (or a part of it, or the control it is part of) and a click handler of that
     // group took it; a covered, inactive or inert control does not receive it.
     static ClickResult ClickObject(GameObject& go);
+    // Whether a tap at the object's centre would land on it (or on a part of it): it is active and
+    // nothing covers it there.
+    static bool Reaches(GameObject& go);
 
     static GameObject* currentSelectedGameObject();
     static void SetSelectedGameObject(GameObject* go);
@@ -129,7 +132,8 @@ public:
     static bool IsPointerDown(int finger);
 
     // Keys that no selected text input took (shortcuts of a screen): the key and, for Other, its
-    // name ("Space"). Listeners are called in the order they joined.
+    // name ("Space"). Listeners are called in the order they joined, after the focus ring (Focus.h)
+    // has had its keys.
     using KeyListener = std::function<void(KeyCode key, const std::string& name)>;
     static uint64_t AddKeyListener(KeyListener listener);
     static void RemoveKeyListener(uint64_t id);

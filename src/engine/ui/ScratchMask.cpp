@@ -135,6 +135,7 @@ void ScratchMask::Clear() {
     Sync();
     int before = erased_;
     revealed_ = false;
+    keyStrokes_ = 0;
     strokes_.clear();
     std::fill(alpha_.begin(), alpha_.end(), uint8_t(255));
     std::fill(cells_.begin(), cells_.end(), uint8_t(0));
@@ -247,6 +248,18 @@ void ScratchMask::OnPointerDown(PointerEventData& e) {
     Vector2 p = ToRect(e.position);
     fingers_[e.pointerId] = p;
     Apply({p, p, brushRadius_});
+}
+
+void ScratchMask::OnFocusPress() {
+    if (!inputEnabled_ || !gameObject()) return;
+    Sync();
+    // Bands a little less than the brush's width apart, so that every cell centre is passed over.
+    float step = brushRadius_ * 1.8f;
+    int bands = std::max(1, int(std::ceil((size_.y - 2 * brushRadius_) / step)) + 1);
+    float y = size_.y - brushRadius_ - step * float(keyStrokes_ % bands);
+    y = std::max(y, std::min(brushRadius_, size_.y / 2));
+    ++keyStrokes_;
+    Apply({{0, y}, {size_.x, y}, brushRadius_});
 }
 
 void ScratchMask::OnDrag(PointerEventData& e) {

@@ -7,6 +7,7 @@
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -21,7 +22,8 @@ namespace engine {
 class ScratchMask : public Graphic,
                     public IPointerDownHandler,
                     public IDragHandler,
-                    public IPointerUpHandler {
+                    public IPointerUpHandler,
+                    public IFocusPressHandler {
 public:
     // Cells of the coarse grid, in canvas units each way (about).
     static constexpr float kGridCell = 20;
@@ -78,6 +80,10 @@ public:
     void OnPointerDown(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
+    // From the keyboard: each press rubs the next band of the cover, top to bottom, as a finger's
+    // stroke across it would.
+    bool TakesFocus() const override { return inputEnabled_ && !revealed_; }
+    void OnFocusPress() override;
 
     void ReadProps(const Props& p) override;
 
@@ -103,6 +109,7 @@ private:
     float resolution_ = 0.5f;
     bool inputEnabled_ = true;
     bool revealed_ = false;
+    int keyStrokes_ = 0;  // bands rubbed from the keyboard
 
     Vector2 size_{};  // the rectangle the records were made for
     int maskW_ = 0, maskH_ = 0;
