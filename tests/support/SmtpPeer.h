@@ -1,96 +1,36 @@
 #pragma once
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 
-extern char** environ;
+#include "support/PythonPeer.h"
 
 // The test mail server (tests/redeem/smtp_peer.py, on aiosmtpd) in a child process: started once,
 // it tells its ports and certificate files, records what it accepts in its folder, and ends when
 // its input closes.
-class SmtpPeer {
+class SmtpPeer : public PythonPeer {
 public:
     static constexpr const char* kAccount = "bingo-redeem@example.org";
     static constexpr const char* kPassword = "s3cret-Pa55";
 
     // Empty error when it is up.
     std::string Start(const std::filesystem::path& dir) {
-        dir_ = dir;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return "no pipes";
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&fa, fd);
-        std::string script = std::string(BINGO_SOURCE_DIR) + "/tests/redeem/smtp_peer.py";
-        std::string folder = dir.string();
-        char* argv[] = {const_cast<char*>(BINGO_PYTHON3), script.data(), folder.data(), nullptr};
-        int rc = posix_spawn(&pid_, BINGO_PYTHON3, &fa, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(in[0]);
-        close(out[1]);
-        input_ = in[1];
-        fcntl(input_, F_SETFD, FD_CLOEXEC);
-        if (rc != 0) return "cannot start " BINGO_PYTHON3;
-        std::string line;
-        pollfd p{out[0], POLLIN, 0};
-        char c;
-        while (line.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0 && read(out[0], &c, 1) == 1)
-            line += c;
-        close(out[0]);
-        std::istringstream words(line);
-        for (std::string w; words >> w;)
-            if (auto eq = w.find('='); eq != std::string::npos) values_[w.substr(0, eq)] = w.substr(eq + 1);
-        if (!values_.count("good"))
-            return "the mail server did not start (needs python3-aiosmtpd and openssl): '" + line + "'";
-        return "";
+        return StartScript("tests/redeem/smtp_peer.py", dir, "good",
+                           "the mail server did not start (needs python3-aiosmtpd and openssl)");
     }
-    void Stop() {
-        if (input_ >= 0) close(input_);
-        input_ = -1;
-        if (pid_ > 0) {
-            int status = 0;
-            for (int i = 0; i < 200 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(10000);
-            if (waitpid(pid_, &status, WNOHANG) == 0) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-            }
-        }
-        pid_ = -1;
-        std::filesystem::remove_all(dir_);
-    }
-    ~SmtpPeer() { Stop(); }
 
     int Port(const std::string& name) const { return std::stoi(values_.at(name)); }
-    std::string Value(const std::string& name) const { return values_.at(name); }
     // Messages accepted so far.
     int Received() const {
         int n = 0;
-        while (std::filesystem::exists(dir_ / ("msg-" + std::to_string(n) + ".eml"))) ++n;
+        while (std::filesystem::exists(dir() / ("msg-" + std::to_string(n) + ".eml"))) ++n;
         return n;
     }
     std::string Message(int n, const std::string& ext = "eml") const {
-        std::ifstream f(dir_ / ("msg-" + std::to_string(n) + "." + ext), std::ios::binary);
+        std::ifstream f(dir() / ("msg-" + std::to_string(n) + "." + ext), std::ios::binary);
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
     }
-
-private:
-    std::filesystem::path dir_;
-    pid_t pid_ = -1;
-    int input_ = -1;
-    std::map<std::string, std::string> values_;
 };
