@@ -354,6 +354,20 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                         std::llround((double(ay) * yc + ac - 0.5 + double(ax) * 0.5) * 65536.0);
                     const int64_t loF = int64_t(std::ceil(double(txLo) * 65536.0));
                     const int64_t hiF = std::max(loF, int64_t(std::floor(double(txHi) * 65536.0)));
+                    // One pixel by itself, its texels clamped to the picture: the span's ends and
+                    // whatever the vector loops leave.
+                    auto onePixel = [&](int px, uint32_t* at) {
+                        const int64_t XF = std::clamp(x0F + axF * px, loF, hiF);
+                        int ix = int(XF >> 16);
+                        unsigned fx = unsigned(XF >> 8) & 255u;
+                        int ix1 = std::min(ix + 1, txMax);
+                        // A picture at the window's scale often lands on whole texels: no filtering
+                        // to do (a blend by 0 is the texel itself).
+                        uint32_t top = fx ? Lerp2(r0[ix], r0[ix1], fx) : r0[ix];
+                        uint32_t c = fy ? Lerp2(top, fx ? Lerp2(r1[ix], r1[ix1], fx) : r1[ix], fy) : top;
+                        if (evenTint < 256) c = Scale4(c, evenTint);
+                        if (c >> 24) *at = Over4(c, *at);
+                    };
                     int x = xi0;
 #if defined(__SSE2__)
                     // A picture at the window's scale: one texel a pixel, so every pixel of the row
@@ -368,15 +382,7 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                         const int xa = int(std::clamp<int64_t>(-floorDiv(x0F - loF), xi0, xi1));
                         const int xb = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, xa, xi1));
                         if (xb - xa >= 4) {
-                            for (; x < xa; ++x, ++d) {
-                                const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
-                                int ix = int(XF >> 16), ix1 = std::min(ix + 1, txMax);
-                                unsigned fx = unsigned(XF >> 8) & 255u;
-                                uint32_t c =
-                                    Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
-                                if (evenTint < 256) c = Scale4(c, evenTint);
-                                if (c >> 24) *d = Over4(c, *d);
-                            }
+                            for (; x < xa; ++x, ++d) onePixel(x, d);
                             const unsigned fxc = unsigned(x0F >> 8) & 255u;
                             const int64_t base = x0F >> 16;  // texel of pixel 0
                             const uint32_t* s0 = r0 + base;
@@ -433,15 +439,7 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                         const int xa = int(std::clamp<int64_t>(-floorDiv(x0F - loF), x, xi1));
                         const int xb = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, xa, xi1));
                         if (xb - xa >= 4) {
-                            for (; x < xa; ++x, ++d) {
-                                const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
-                                int ix = int(XF >> 16), ix1 = std::min(ix + 1, txMax);
-                                unsigned fx = unsigned(XF >> 8) & 255u;
-                                uint32_t c =
-                                    Lerp2(Lerp2(r0[ix], r0[ix1], fx), Lerp2(r1[ix], r1[ix1], fx), fy);
-                                if (evenTint < 256) c = Scale4(c, evenTint);
-                                if (c >> 24) *d = Over4(c, *d);
-                            }
+                            for (; x < xa; ++x, ++d) onePixel(x, d);
                             const __m128i k256 = _mm_set1_epi16(256);
                             int64_t XF = x0F + axF * x;
                             // Two pixels: each one's pair of texels blended across, then down.
@@ -498,18 +496,7 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
                         StoreOver(d, _mm_packus_epi16(lo, hi));
                     }
 #endif
-                    for (; x < xi1; ++x, ++d) {
-                        const int64_t XF = std::clamp(x0F + axF * x, loF, hiF);
-                        int ix = int(XF >> 16);
-                        unsigned fx = unsigned(XF >> 8) & 255u;
-                        int ix1 = std::min(ix + 1, txMax);
-                        // A picture at the window's scale often lands on whole texels: no filtering
-                        // to do (a blend by 0 is the texel itself).
-                        uint32_t top = fx ? Lerp2(r0[ix], r0[ix1], fx) : r0[ix];
-                        uint32_t c = fy ? Lerp2(top, fx ? Lerp2(r1[ix], r1[ix1], fx) : r1[ix], fy) : top;
-                        if (evenTint < 256) c = Scale4(c, evenTint);
-                        if (c >> 24) *d = Over4(c, *d);
-                    }
+                    for (; x < xi1; ++x, ++d) onePixel(x, d);
                 } else {
                     const float rowX = ay * yc + ac - 0.5f, rowY = by * yc + bc - 0.5f;
                     for (int x = xi0; x < xi1; ++x, ++d) {
