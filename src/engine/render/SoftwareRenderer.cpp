@@ -1,6 +1,7 @@
 #include "engine/render/SoftwareRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 #include <thread>
 #include <vector>
 
@@ -53,6 +56,18 @@ inline void Blend(uint8_t* d, unsigned r, unsigned g, unsigned b, unsigned a) {
     d[2] = uint8_t(std::min(255u, b + Div255(d[2] * k)));
     d[3] = uint8_t(std::min(255u, a + Div255(d[3] * k)));
 }
+
+// Where a region is painted: the target picture, or a kept piece of one whose top-left pixel is
+// (ox, oy) in the target's coordinates.
+struct Surface {
+    uint8_t* base = nullptr;
+    size_t stride = 0;  // bytes a row
+    int ox = 0, oy = 0;
+    explicit Surface(Image& img) : base(img.pixels.data()), stride(size_t(img.width) * 4) {}
+    Surface(uint32_t* px, int width, int x0, int y0)
+        : base(reinterpret_cast<uint8_t*>(px)), stride(size_t(width) * 4), ox(x0), oy(y0) {}
+    uint8_t* at(int x, int y) const { return base + size_t(y - oy) * stride + size_t(x - ox) * 4; }
+};
 
 // The affine frame of a drawn quad in pixels: P = p0 + s * A + t * B for s, t in [0, 1].
 struct Frame {
@@ -182,9 +197,9 @@ inline void OverSolidSpan(uint32_t* d, int n, uint32_t solid) {
     for (; i < n; ++i) d[i] = Over4(solid, d[i]);
 }
 
-void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f, const Region& r,
-                  const Image* tex, const Tint& sh, const Radial& radial) {
-    // Bounds from the region's corners, one pixel wider for the smoothed edges.
+// The pixels a region may touch inside a clip: the box of its corners, one pixel wider for the
+// smoothed edges.
+PixelRect RegionBox(int cx0, int cy0, int cx1, int cy1, const Frame& f, const Region& r) {
     Vector2 pts[4] = {f.p0 + f.a * r.s0 + f.b * r.t0, f.p0 + f.a * r.s1 + f.b * r.t0,
                       f.p0 + f.a * r.s1 + f.b * r.t1, f.p0 + f.a * r.s0 + f.b * r.t1};
     float minx = pts[0].x, maxx = pts[0].x, miny = pts[0].y, maxy = pts[0].y;
@@ -198,7 +213,14 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
     maxy = std::clamp(maxy, float(cy0) - 2, float(cy1) + 2);
     int x0 = std::max(cx0, int(std::floor(minx)) - 1), x1 = std::min(cx1, int(std::ceil(maxx)) + 1);
     int y0 = std::max(cy0, int(std::floor(miny)) - 1), y1 = std::min(cy1, int(std::ceil(maxy)) + 1);
-    if (x0 >= x1 || y0 >= y1) return;
+    return {x0, y0, x1, y1};
+}
+
+void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f, const Region& r,
+                  const Image* tex, const Tint& sh, const Radial& radial) {
+    const PixelRect box = RegionBox(cx0, cy0, cx1, cy1, f, r);
+    if (box.empty()) return;
+    const int x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
 
     // Accepted ranges: smoothed edges reach half a pixel out.
     float es = 0.5f / f.ks, et = 0.5f / f.kt;
@@ -270,7 +292,11 @@ void RasterRegion(Image& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f
             d[0] = uint8_t(cr), d[1] = uint8_t(cg), d[2] = uint8_t(cb), d[3] = 255;
             return;
         }
-        Blend(d, std::min(cr, ca), std::min(cg, ca), std::min(cb, ca), ca);
+        // The same blend as the inner spans', so that a region kept aside and laid over the target
+        // later comes out exactly as one painted straight into it.
+        uint32_t c = std::min(cr, ca) | std::min(cg, ca) << 8 | std::min(cb, ca) << 16 | ca << 24;
+        uint32_t* dp = reinterpret_cast<uint32_t*>(d);
+        *dp = Over4(c, *dp);
     };
 
     // Pixels in the inner span lie a half pixel or more inside every edge: no coverage to work out.
@@ -648,9 +674,150 @@ void MergeRects(std::vector<PixelRect>& rects) {
 
 }  // namespace
 
+// Regions kept as finished pixels. A region's pixels depend only on what is in its key (where it
+// lies, which picture and part of it, tint, fill, the clips around it), never on what lies beneath,
+// so laying the kept pixels over the target with the painter's own blend gives exactly what painting
+// it there again would. Only what was drawn at the same place two frames running is kept: a picture
+// in flight is painted straight, every frame somewhere else.
+class SoftwareRenderer::Kept {
+public:
+    // Draws the region from what is kept, keeping it first when it has been seen before; false when
+    // it is to be painted straight.
+    bool Draw(Image& target, const Clip& clip, const Clip& within, const Frame& f, const Region& r,
+              const Image* level, const Tint& sh, const Radial& radial) {
+        Key key = MakeKey(within, f, r, level, sh, radial);
+        Entry* e = nullptr;
+        {
+            std::lock_guard<std::mutex> lk(m_);
+            auto it = entries_.find(key);
+            if (it != entries_.end()) {
+                e = it->second.get();
+                e->used = frame_;
+                // Another band is still working it out: this one paints its part straight.
+                if (!e->ready.load(std::memory_order_acquire)) return false;
+            } else {
+                bool again = seenBefore_.count(key.hash) > 0;
+                seen_.insert(key.hash);
+                if (!again) return false;
+                PixelRect box = RegionBox(within.x0, within.y0, within.x1, within.y1, f, r);
+                long long bytes = box.area() * 4;
+                if (box.empty() || total_ + bytes > budget_) return false;
+                auto made = std::make_unique<Entry>();
+                e = made.get();
+                e->box = box;
+                e->used = frame_;
+                total_ += bytes;
+                entries_.emplace(key, std::move(made));
+            }
+        }
+        if (!e->ready.load(std::memory_order_acquire)) {
+            // Worked out on a blank piece: the painter's blend over nothing leaves the region's own
+            // premultiplied colour.
+            const PixelRect& b = e->box;
+            e->px.assign(size_t(b.area()), 0u);
+            RasterRegion(Surface(e->px.data(), b.x1 - b.x0, b.x0, b.y0), b.x0, b.y0, b.x1, b.y1, f, r, level,
+                         sh, radial);
+            e->ready.store(true, std::memory_order_release);
+        }
+        Lay(*e, target, clip);
+        return true;
+    }
+
+    // After a frame: what went unused for a few frames is dropped.
+    void EndFrame(long long budget) {
+        budget_ = budget;
+        ++frame_;
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (it->second->used + 3 <= frame_ || total_ > budget_) {
+                total_ -= it->second->box.area() * 4;
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        seenBefore_.swap(seen_);
+        seen_.clear();
+    }
+    void Clear() {
+        entries_.clear();
+        seen_.clear();
+        seenBefore_.clear();
+        total_ = 0;
+    }
+    long long bytes() const { return total_; }
+
+private:
+    struct Key {
+        std::array<uint32_t, 37> w{};
+        uint64_t hash = 0;
+        bool operator==(const Key& o) const { return w == o.w; }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const { return size_t(k.hash); }
+    };
+    struct Entry {
+        PixelRect box;
+        std::vector<uint32_t> px;  // premultiplied, box's rows one after another
+        unsigned long long used = 0;
+        std::atomic<bool> ready{false};
+    };
+
+    static Key MakeKey(const Clip& within, const Frame& f, const Region& r, const Image* level, const Tint& sh,
+                       const Radial& radial) {
+        Key k;
+        size_t n = 0;
+        auto put = [&](auto v) {
+            static_assert(sizeof(v) == 4);
+            std::memcpy(&k.w[n++], &v, 4);
+        };
+        uint64_t ptr = uint64_t(reinterpret_cast<uintptr_t>(level));
+        put(uint32_t(ptr)), put(uint32_t(ptr >> 32));
+        put(within.x0), put(within.y0), put(within.x1), put(within.y1);
+        put(f.p0.x), put(f.p0.y), put(f.a.x), put(f.a.y), put(f.b.x), put(f.b.y);
+        for (float v : {r.s0, r.s1, r.t0, r.t1, r.ms0, r.ms1, r.mt0, r.mt1, r.u0, r.u1, r.v0, r.v1}) put(v);
+        put(uint32_t(r.smooth[0]) | uint32_t(r.smooth[1]) << 1 | uint32_t(r.smooth[2]) << 2 |
+            uint32_t(r.smooth[3]) << 3 | uint32_t(sh.grey) << 4 | uint32_t(radial.on) << 5 |
+            uint32_t(radial.wide) << 6);
+        put(sh.r), put(sh.g), put(sh.b), put(sh.a);
+        if (radial.on)
+            for (float v : {radial.c.x, radial.c.y, radial.ns.x, radial.ns.y, radial.ne.x, radial.ne.y}) put(v);
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t w : k.w) h = (h ^ w) * 1099511628211ull;
+        k.hash = h;
+        return k;
+    }
+
+    static void Lay(const Entry& e, Image& target, const Clip& clip) {
+        const PixelRect c = Intersect(e.box, clip);
+        if (c.empty()) return;
+        const size_t w = size_t(e.box.x1 - e.box.x0);
+        const int n = c.x1 - c.x0;
+        for (int y = c.y0; y < c.y1; ++y) {
+            const uint32_t* s = e.px.data() + size_t(y - e.box.y0) * w + size_t(c.x0 - e.box.x0);
+            uint32_t* d = reinterpret_cast<uint32_t*>(target.at(c.x0, y));
+            int i = 0;
+#if defined(__SSE2__)
+            for (; i + 4 <= n; i += 4) StoreOver(d + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+#endif
+            for (; i < n; ++i)
+                if (s[i] >> 24) d[i] = Over4(s[i], d[i]);
+        }
+    }
+
+    std::mutex m_;
+    std::unordered_map<Key, std::unique_ptr<Entry>, Hash> entries_;
+    std::unordered_set<uint64_t> seen_, seenBefore_;  // missed this frame, and the frame before
+    long long total_ = 0, budget_ = 0;
+    unsigned long long frame_ = 0;
+};
+
 SoftwareRenderer::SoftwareRenderer(SpriteLibrary& sprites, Fonts& fonts) : sprites_(sprites), fonts_(fonts) {}
 SoftwareRenderer::SoftwareRenderer() : SoftwareRenderer(SpriteLibrary::Shared(), Fonts::Shared()) {}
 SoftwareRenderer::~SoftwareRenderer() = default;
+
+long long SoftwareRenderer::keptNow() const {
+    return kept_ ? kept_->bytes() : 0;
+}
 
 long long SoftwareRenderer::damagedPixels() const {
     long long n = 0;
@@ -785,7 +952,15 @@ void SoftwareRenderer::Render(const DrawList& list, Image& target) {
         MergeRects(rects);
     }
     damage_ = rects;
-    if (!rects.empty()) Paint(list, target, vp, canvas, rects);
+    if (!rects.empty()) {
+        // Kept regions point into pictures that a new generation or scale of them replaced.
+        if (!kept_) kept_ = std::make_unique<Kept>();
+        if (keptGeneration_ != sprites_.generation() || keptScale_ != sprites_.recipeScale) kept_->Clear();
+        keptGeneration_ = sprites_.generation(), keptScale_ = sprites_.recipeScale;
+        Paint(list, target, vp, canvas, rects);
+        long long budget = keptBytes >= 0 ? keptBytes : 8ll * target.width * target.height * 4;
+        kept_->EndFrame(budget);
+    }
 
     last_ = list.commands();
     lastPrep_.swap(prep_);
@@ -824,7 +999,8 @@ void SoftwareRenderer::Paint(const DrawList& list, Image& target, const Viewport
             if (c.empty()) continue;
             c = Intersect(p.clip, r);
             if (auto* q = std::get_if<Quad>(&cmds[k]))
-                DrawQuad(*q, p.tex, target, vp, c);
+                // A picture made while drawing may change under the same pointer: never kept.
+                DrawQuad(*q, p.tex, target, vp, c, p.clip, !q->texture);
             else if (p.text)
                 DrawText(*p.text, target, c);
         }
@@ -890,7 +1066,7 @@ std::shared_ptr<SoftwareRenderer::PreparedText> SoftwareRenderer::PrepareText(co
 }
 
 void SoftwareRenderer::DrawQuad(const Quad& q, const Texture* tex, Image& target, const Viewport& vp,
-                                const Clip& clip) {
+                                const Clip& clip, const Clip& within, bool keep) {
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     if (q.color.a <= 0 || q.fillAmount <= 0) return;
 
@@ -971,7 +1147,8 @@ void SoftwareRenderer::DrawQuad(const Quad& q, const Texture* tex, Image& target
                 if (fill < r.t1) r.t1 = fill, r.smooth[3] = true;
             }
             const Image* level = tex ? PickLevel(*tex, f, r) : nullptr;
-            RasterRegion(target, clip.x0, clip.y0, clip.x1, clip.y1, f, r, level, sh, radial);
+            if (keep && kept_ && kept_->Draw(target, clip, within, f, r, level, sh, radial)) continue;
+            RasterRegion(Surface(target), clip.x0, clip.y0, clip.x1, clip.y1, f, r, level, sh, radial);
         }
     }
 }

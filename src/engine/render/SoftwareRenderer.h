@@ -51,6 +51,13 @@ public:
     Color canvasColor = {0, 0, 0, 1};
     // Bands of rows painted side by side; 0: one per core, up to four.
     int threads = 0;
+    // Pieces of pictures drawn at the same place two frames running are kept as finished pixels
+    // (picture, tint, fill and edges worked out) and laid over the target from then on, until they
+    // go unused for a few frames. At most this many bytes are kept; below 0: eight pictures the size
+    // of the target; 0: none.
+    long long keptBytes = -1;
+    // What is kept now, in bytes.
+    long long keptNow() const;
 
 private:
     using Clip = PixelRect;
@@ -72,18 +79,23 @@ private:
         Clip bounds;  // pixels it may touch, inside its clip
     };
     class Pool;
+    class Kept;
     std::vector<PixelRect> Diff(const DrawList& list, const Viewport& vp, const Clip& canvas, bool reuse);
     void Paint(const DrawList& list, Image& target, const Viewport& vp, const Clip& canvas,
                const std::vector<PixelRect>& rects);
     Clip Bounds(const Command& cmd, const Prepared& p, const Viewport& vp) const;
     std::shared_ptr<PreparedText> PrepareText(const Text& t, const Viewport& vp);
-    void DrawQuad(const Quad& q, const Texture* tex, Image& target, const Viewport& vp, const Clip& clip);
+    // clip: what may be painted now; within: the clips pushed around the quad (what is kept of it
+    // is cut to that alone, so that it serves whatever part a later frame repaints).
+    void DrawQuad(const Quad& q, const Texture* tex, Image& target, const Viewport& vp, const Clip& clip,
+                  const Clip& within, bool keep);
     void DrawText(const PreparedText& text, Image& target, const Clip& clip);
     void DrawTurnedGlyph(const PreparedText& text, const PreparedGlyph& pg, Image& target, const Clip& clip);
 
     SpriteLibrary& sprites_;
     Fonts& fonts_;
     std::unique_ptr<Pool> pool_;
+    std::unique_ptr<Kept> kept_;
 
     // The last frame: its commands, what was worked out for them, and the picture it went into.
     std::vector<Command> last_;
@@ -96,6 +108,8 @@ private:
     Color lastBar_, lastCanvas_;
     unsigned spriteGeneration_ = 0, fontGeneration_ = 0;
     float recipeScale_ = 0;
+    unsigned keptGeneration_ = 0;
+    float keptScale_ = -1;
 };
 
 // Renders a draw list headless into a w x h PNG file. Throws ImageError when the file cannot be

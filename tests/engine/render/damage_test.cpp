@@ -223,6 +223,53 @@ TEST_F(DamageTest, ANewPictureOrNewColoursArePaintedWhole) {
     EXPECT_EQ(renderer.damagedPixels(), (long long)kW * kH);
 }
 
+// Pieces drawn at the same place frame after frame are kept as finished pixels and laid over the
+// target from then on: every frame still comes out exactly as painted straight, whether painted whole
+// or only where a picture in flight passed, and in bands.
+TEST_F(DamageTest, KeptPiecesPaintTheSamePixelsAsPaintingStraight) {
+    auto withFlight = [](int frame) {
+        DrawList list = Scene();
+        Quad coin = Quad::Rect(40 + 37.3f * float(frame), 180 + 61.7f * float(frame), 90, 90, Color::white(),
+                               "Texture/t/coin");
+        list.Add(coin);
+        return list;
+    };
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        SoftwareRenderer r(sprites);
+        r.threads = threads;
+        Image img(kW, kH);
+        for (int frame = 0; frame < 12; ++frame) {
+            // Every third frame painted whole, the others where the flight went.
+            if (frame % 3 == 2) r.Invalidate();
+            DrawList list = withFlight(frame);
+            r.Render(list, img);
+            EXPECT_EQ(Differing(img, Whole(list)), 0) << "frame " << frame;
+        }
+        EXPECT_GT(r.keptNow(), 0);  // the still parts were laid from what was kept
+        EXPECT_LE(r.keptNow(), 8ll * kW * kH * 4);
+    }
+
+    // Nothing kept when the allowance is none, and what was kept goes with the pictures it came from.
+    SoftwareRenderer none(sprites);
+    none.keptBytes = 0;
+    Image img(kW, kH);
+    for (int i = 0; i < 3; ++i) none.Invalidate(), none.Render(Scene(), img);
+    EXPECT_EQ(none.keptNow(), 0);
+    EXPECT_EQ(Differing(img, Whole(Scene())), 0);
+
+    SoftwareRenderer r(sprites);
+    for (int i = 0; i < 3; ++i) r.Invalidate(), r.Render(Scene(), img);
+    ASSERT_GT(r.keptNow(), 0);
+    sprites.LoadManifest(R"({"sprites": [
+        {"path": "Texture/t/coin", "kind": "coin", "size": [120, 120], "color": "#3366ff"},
+        {"path": "Texture/t/star", "kind": "star", "size": [90, 80], "color": "#ff0000"},
+        {"path": "Texture/t/ball", "kind": "ball", "size": [100, 100], "label": "C"}]})");
+    sprites.ClearCache();
+    r.Render(Scene(), img);
+    EXPECT_EQ(Differing(img, Whole(Scene())), 0);
+}
+
 // Splitting a frame into bands for several threads changes no pixel.
 TEST_F(DamageTest, ThreadsPaintTheSamePixels) {
     for (int threads : {2, 4, 7}) {
