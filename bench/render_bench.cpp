@@ -69,6 +69,7 @@ void BM_RenderBusyFrame(benchmark::State& state) {
         renderer.Render(list, target);
         benchmark::DoNotOptimize(target.pixels.data());
     }
+    state.counters["kept_MiB"] = double(renderer.keptNow()) / (1 << 20);
     state.SetLabel(state.range(2) == 1 ? "500 quads + 100 texts, one thread"
                                        : "500 quads + 100 texts, up to 4 threads");
 }
@@ -185,6 +186,7 @@ void BM_RenderFourCardGame(benchmark::State& state) {
     }
     state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
     state.counters["commands"] = double(frames.back().size());
+    state.counters["kept_MiB"] = double(renderer.keptNow()) / (1 << 20);
     state.SetLabel(std::string(state.range(1) ? "whole" : "changed") +
                    (state.range(0) == 1 ? ", one thread" : ", up to 4 threads"));
 }

@@ -36,7 +36,10 @@ public:
             error = SDL_GetError();
             return false;
         }
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        // The rate and channels of the game's own sounds: the mixer keeps every clip converted to
+        // its output format, so a 44.1 kHz stereo output held each call and tune four times over (and
+        // mixed four times the samples) for nothing. 512 frames keep the latency of before.
+        if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 512) != 0) {
             error = Mix_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;

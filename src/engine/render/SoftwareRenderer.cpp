@@ -681,46 +681,37 @@ void MergeRects(std::vector<PixelRect>& rects) {
 // in flight is painted straight, every frame somewhere else.
 class SoftwareRenderer::Kept {
 public:
-    // Draws the region from what is kept, keeping it first when it has been seen before; false when
-    // it is to be painted straight.
-    bool Draw(Image& target, const Clip& clip, const Clip& within, const Frame& f, const Region& r,
+    // Draws the region where clip allows, band by band: a band is laid from what is kept, kept first
+    // when it was seen before, else painted straight. Bands keep what is held to the rows a frame
+    // really repaints (a picture in flight over the backdrop keeps a band of it, not all of it).
+    void Draw(Image& target, const Clip& clip, const Clip& within, const Frame& f, const Region& r,
               const Image* level, const Tint& sh, const Radial& radial) {
+        const PixelRect box = RegionBox(within.x0, within.y0, within.x1, within.y1, f, r);
+        const PixelRect part = Intersect(box, clip);
+        if (part.empty()) return;
         Key key = MakeKey(within, f, r, level, sh, radial);
-        Entry* e = nullptr;
-        {
-            std::lock_guard<std::mutex> lk(m_);
-            auto it = entries_.find(key);
-            if (it != entries_.end()) {
-                e = it->second.get();
-                e->used = frame_;
-                // Another band is still working it out: this one paints its part straight.
-                if (!e->ready.load(std::memory_order_acquire)) return false;
-            } else {
-                bool again = seenBefore_.count(key.hash) > 0;
-                seen_.insert(key.hash);
-                if (!again) return false;
-                PixelRect box = RegionBox(within.x0, within.y0, within.x1, within.y1, f, r);
-                long long bytes = box.area() * 4;
-                if (box.empty() || total_ + bytes > budget_) return false;
-                auto made = std::make_unique<Entry>();
-                e = made.get();
-                e->box = box;
-                e->used = frame_;
-                total_ += bytes;
-                entries_.emplace(key, std::move(made));
+        const uint64_t base = key.hash;
+        const int b0 = (part.y0 - box.y0) / kBand, b1 = (part.y1 - 1 - box.y0) / kBand;
+        for (int b = b0; b <= b1; ++b) {
+            const PixelRect band{box.x0, box.y0 + b * kBand, box.x1, std::min(box.y1, box.y0 + (b + 1) * kBand)};
+            const PixelRect now = Intersect(band, clip);
+            key.w.back() = uint32_t(b);
+            key.hash = (base ^ uint64_t(b)) * 1099511628211ull;
+            Entry* e = Find(key, band);
+            if (!e) {
+                RasterRegion(Surface(target), now.x0, now.y0, now.x1, now.y1, f, r, level, sh, radial);
+                continue;
             }
+            if (!e->ready.load(std::memory_order_acquire)) {
+                // Worked out on a blank piece: the painter's blend over nothing leaves the region's
+                // own premultiplied colour.
+                e->px.assign(size_t(band.area()), 0u);
+                RasterRegion(Surface(e->px.data(), band.x1 - band.x0, band.x0, band.y0), band.x0, band.y0,
+                             band.x1, band.y1, f, r, level, sh, radial);
+                e->ready.store(true, std::memory_order_release);
+            }
+            Lay(*e, target, now);
         }
-        if (!e->ready.load(std::memory_order_acquire)) {
-            // Worked out on a blank piece: the painter's blend over nothing leaves the region's own
-            // premultiplied colour.
-            const PixelRect& b = e->box;
-            e->px.assign(size_t(b.area()), 0u);
-            RasterRegion(Surface(e->px.data(), b.x1 - b.x0, b.x0, b.y0), b.x0, b.y0, b.x1, b.y1, f, r, level,
-                         sh, radial);
-            e->ready.store(true, std::memory_order_release);
-        }
-        Lay(*e, target, clip);
-        return true;
     }
 
     // After a frame: what went unused for a few frames is dropped.
@@ -747,8 +738,9 @@ public:
     long long bytes() const { return total_; }
 
 private:
+    static constexpr int kBand = 64;  // rows
     struct Key {
-        std::array<uint32_t, 37> w{};
+        std::array<uint32_t, 38> w{};  // the last word: which band
         uint64_t hash = 0;
         bool operator==(const Key& o) const { return w == o.w; }
     };
@@ -761,6 +753,30 @@ private:
         unsigned long long used = 0;
         std::atomic<bool> ready{false};
     };
+
+    // The kept band for key, made (empty, for the caller to fill) when it was seen the frame before
+    // and the allowance has room; null when the band is to be painted straight, also while another
+    // thread is still filling it.
+    Entry* Find(const Key& key, const PixelRect& band) {
+        std::lock_guard<std::mutex> lk(m_);
+        auto it = entries_.find(key);
+        if (it != entries_.end()) {
+            Entry* e = it->second.get();
+            e->used = frame_;
+            return e->ready.load(std::memory_order_acquire) ? e : nullptr;
+        }
+        bool again = seenBefore_.count(key.hash) > 0;
+        seen_.insert(key.hash);
+        const long long bytes = band.area() * 4;
+        if (!again || total_ + bytes > budget_) return nullptr;
+        auto made = std::make_unique<Entry>();
+        Entry* e = made.get();
+        e->box = band;
+        e->used = frame_;
+        total_ += bytes;
+        entries_.emplace(key, std::move(made));
+        return e;
+    }
 
     static Key MakeKey(const Clip& within, const Frame& f, const Region& r, const Image* level, const Tint& sh,
                        const Radial& radial) {
@@ -1008,7 +1024,9 @@ void SoftwareRenderer::Paint(const DrawList& list, Image& target, const Viewport
 
     long long area = 0;
     for (const PixelRect& r : rects) area += r.area();
-    int n = threads > 0 ? threads : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    // Asked once: the C library reads a file under /sys for it, which every frame would pay for.
+    static const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    int n = threads > 0 ? threads : cores;
     // Small repaints are not worth waking anyone for.
     if (area < 64 * 1024) n = 1;
     n = std::clamp(n, 1, std::max(1, target.height / 32));
@@ -1147,8 +1165,10 @@ void SoftwareRenderer::DrawQuad(const Quad& q, const Texture* tex, Image& target
                 if (fill < r.t1) r.t1 = fill, r.smooth[3] = true;
             }
             const Image* level = tex ? PickLevel(*tex, f, r) : nullptr;
-            if (keep && kept_ && kept_->Draw(target, clip, within, f, r, level, sh, radial)) continue;
-            RasterRegion(Surface(target), clip.x0, clip.y0, clip.x1, clip.y1, f, r, level, sh, radial);
+            if (keep && kept_)
+                kept_->Draw(target, clip, within, f, r, level, sh, radial);
+            else
+                RasterRegion(Surface(target), clip.x0, clip.y0, clip.x1, clip.y1, f, r, level, sh, radial);
         }
     }
 }
