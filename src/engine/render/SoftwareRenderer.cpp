@@ -827,6 +827,13 @@ private:
     unsigned long long frame_ = 0;
 };
 
+struct SoftwareRenderer::PreparedText::Pixels {
+    std::atomic<int> state{0};  // 0: not made, 1: being made, 2: made, 3: not to be kept
+    unsigned long long firstFrame = 0;
+    PixelRect box;
+    std::vector<uint32_t> px;  // premultiplied ink, box's rows one after another
+};
+
 SoftwareRenderer::SoftwareRenderer(SpriteLibrary& sprites, Fonts& fonts) : sprites_(sprites), fonts_(fonts) {}
 SoftwareRenderer::SoftwareRenderer() : SoftwareRenderer(SpriteLibrary::Shared(), Fonts::Shared()) {}
 SoftwareRenderer::~SoftwareRenderer() = default;
@@ -955,11 +962,14 @@ void SoftwareRenderer::Render(const DrawList& list, Image& target) {
     fonts_.Trim();
     // What was drawn last is only worth comparing against when it is still what the picture holds
     // and every picture and character it used is still there.
-    bool reuse = valid_ && stamp_ != 0 && target.painted.value == stamp_ && lastWidth_ == target.width &&
-                 lastHeight_ == target.height && lastBar_ == barColor && lastCanvas_ == canvasColor &&
-                 spriteGeneration_ == sprites_.generation() && fontGeneration_ == fonts_.generation() &&
-                 recipeScale_ == sprites_.recipeScale;
-    std::vector<PixelRect> rects = Diff(list, vp, canvas, reuse);
+    // What was worked out for the last list (pictures found, labels laid out and kept) serves the
+    // same commands again at the same size, even when the picture itself is to be painted anew.
+    bool prepared = stamp_ != 0 && lastWidth_ == target.width && lastHeight_ == target.height &&
+                    spriteGeneration_ == sprites_.generation() && fontGeneration_ == fonts_.generation() &&
+                    recipeScale_ == sprites_.recipeScale;
+    bool reuse = prepared && valid_ && target.painted.value == stamp_ && lastBar_ == barColor &&
+                 lastCanvas_ == canvasColor;
+    std::vector<PixelRect> rects = Diff(list, vp, canvas, prepared);
     const PixelRect whole{0, 0, target.width, target.height};
     if (!reuse) {
         rects = {whole};
@@ -976,6 +986,7 @@ void SoftwareRenderer::Render(const DrawList& list, Image& target) {
         Paint(list, target, vp, canvas, rects);
         long long budget = keptBytes >= 0 ? keptBytes : 8ll * target.width * target.height * 4;
         kept_->EndFrame(budget);
+        ++frame_;
     }
 
     last_ = list.commands();
@@ -1018,7 +1029,7 @@ void SoftwareRenderer::Paint(const DrawList& list, Image& target, const Viewport
                 // A picture made while drawing may change under the same pointer: never kept.
                 DrawQuad(*q, p.tex, target, vp, c, p.clip, !q->texture);
             else if (p.text)
-                DrawText(*p.text, target, c);
+                DrawText(*p.text, target, c, p.bounds);
         }
     };
 
@@ -1054,6 +1065,8 @@ std::shared_ptr<SoftwareRenderer::PreparedText> SoftwareRenderer::PrepareText(co
         if (!std::isfinite(v) || std::fabs(v) > 1e5f) return nullptr;
     if (!std::isfinite(t.rotation)) return nullptr;
     auto p = std::make_shared<PreparedText>();
+    p->kept = std::make_shared<PreparedText::Pixels>();
+    p->kept->firstFrame = frame_ + 1;
     if (float turn = std::remainder(t.rotation, 360.f); std::fabs(turn) > 1e-3f) {
         p->turned = true;
         p->cos = std::cos(turn * kPi / 180), p->sin = std::sin(turn * kPi / 180);
@@ -1173,10 +1186,90 @@ void SoftwareRenderer::DrawQuad(const Quad& q, const Texture* tex, Image& target
     }
 }
 
-void SoftwareRenderer::DrawText(const PreparedText& text, Image& target, const Clip& clip) {
+namespace {
+
+// Blended labels keep the blend they always had (rounded division by 255), four pixels at a time:
+// the vector lanes do exactly what Blend does, so kept ink laid over the target matches ink painted
+// straight into it.
+inline void BlendSpan(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), k255 = _mm_set1_epi16(255), k128 = _mm_set1_epi16(128),
+                  k257 = _mm_set1_epi16(257);
+    for (; i + 4 <= n; i += 4) {
+        __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;
+        __m128i* dp = reinterpret_cast<__m128i*>(d + i);
+        __m128i dst = _mm_loadu_si128(dp);
+        auto half = [&](__m128i sv, __m128i dv) {
+            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sv, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            __m128i x = _mm_add_epi16(_mm_mullo_epi16(dv, _mm_sub_epi16(k255, a)), k128);
+            return _mm_add_epi16(sv, _mm_mulhi_epu16(x, k257));
+        };
+        __m128i lo = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
+        __m128i hi = half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
+        __m128i out = _mm_packus_epi16(lo, hi);
+        // A clear pixel leaves the target as it was, as the straight path skips it.
+        __m128i none = _mm_cmpeq_epi32(src, zero);
+        _mm_storeu_si128(dp, _mm_or_si128(_mm_and_si128(none, dst), _mm_andnot_si128(none, out)));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (!s[i]) continue;
+        uint8_t* dp = reinterpret_cast<uint8_t*>(d + i);
+        Blend(dp, s[i] & 255u, (s[i] >> 8) & 255u, (s[i] >> 16) & 255u, s[i] >> 24);
+    }
+}
+
+}  // namespace
+
+void SoftwareRenderer::DrawText(const PreparedText& text, Image& target, const Clip& clip, const Clip& within) {
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    auto straight = [&] {
+        PaintText(text, [&](int x, int y) { return target.at(x, y); }, clip, nullptr);
+    };
+    // Labels bigger than the picture are not worth holding.
+    PreparedText::Pixels* k = text.kept.get();
+    if (!k || within.empty() || within.area() > (long long)target.width * target.height) return straight();
+    int state = k->state.load(std::memory_order_acquire);
+    if (state == 0 && k->firstFrame != 0 && k->firstFrame < frame_ + 1 &&
+        k->state.compare_exchange_strong(state, 1, std::memory_order_acq_rel)) {
+        // Seen in an earlier frame and still the same: its ink is worked out once on a clear piece.
+        k->box = within;
+        const int w = within.x1 - within.x0;
+        k->px.assign(size_t(within.area()), 0u);
+        bool overlap = false;
+        PaintText(
+            text,
+            [&](int x, int y) {
+                return reinterpret_cast<uint8_t*>(k->px.data() + size_t(y - within.y0) * size_t(w) +
+                                                  size_t(x - within.x0));
+            },
+            within, &overlap);
+        // Where two glyphs' ink meets, blending them first and the sum over the target after would
+        // round otherwise than blending each over the target: such a label is painted straight.
+        if (overlap) {
+            k->px = {};
+            k->state.store(3, std::memory_order_release);
+            return straight();
+        }
+        k->state.store(2, std::memory_order_release);
+        state = 2;
+    }
+    if (state != 2) return straight();
+    const PixelRect c = Intersect(k->box, clip);
+    if (c.empty()) return;
+    const size_t w = size_t(k->box.x1 - k->box.x0);
+    for (int y = c.y0; y < c.y1; ++y)
+        BlendSpan(reinterpret_cast<uint32_t*>(target.at(c.x0, y)),
+                  k->px.data() + size_t(y - k->box.y0) * w + size_t(c.x0 - k->box.x0), c.x1 - c.x0);
+}
+
+template <class At>
+void SoftwareRenderer::PaintText(const PreparedText& text, const At& at, const Clip& clip, bool* overlap) {
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     if (text.turned) {
-        for (const PreparedGlyph& pg : text.glyphs) DrawTurnedGlyph(text, pg, target, clip);
+        for (const PreparedGlyph& pg : text.glyphs) PaintTurnedGlyph(text, pg, at, clip, overlap);
         return;
     }
     for (const PreparedGlyph& pg : text.glyphs) {
@@ -1185,10 +1278,11 @@ void SoftwareRenderer::DrawText(const PreparedText& text, Image& target, const C
         int xStart = std::max(pg.x, clip.x0), xEnd = std::min(pg.x + g.width, clip.x1);
         for (int y = yStart; y < yEnd; ++y) {
             const uint8_t* m = &g.alpha[size_t(y - pg.y) * size_t(g.width)];
-            uint8_t* d = target.at(xStart, y);
+            uint8_t* d = at(xStart, y);
             for (int x = xStart; x < xEnd; ++x, d += 4) {
                 unsigned m8 = m[x - pg.x];
                 if (!m8) continue;
+                if (overlap && (d[0] | d[1] | d[2] | d[3])) *overlap = true;
                 Blend(d, (m8 * pg.r) >> 8, (m8 * pg.g) >> 8, (m8 * pg.b) >> 8, (m8 * pg.a) >> 8);
             }
         }
@@ -1197,8 +1291,9 @@ void SoftwareRenderer::DrawText(const PreparedText& text, Image& target, const C
 
 // A glyph's mask turned about the label's centre: every pixel of the turned mask's bounds looks back
 // into the upright mask and filters it, so edges stay smooth at any angle.
-void SoftwareRenderer::DrawTurnedGlyph(const PreparedText& text, const PreparedGlyph& pg, Image& target,
-                                       const Clip& clip) {
+template <class At>
+void SoftwareRenderer::PaintTurnedGlyph(const PreparedText& text, const PreparedGlyph& pg, const At& at,
+                                        const Clip& clip, bool* overlap) {
     const Glyph& g = *pg.glyph;
     if (g.width <= 0 || g.height <= 0) return;
     const float c = text.cos, s = text.sin;
@@ -1225,7 +1320,7 @@ void SoftwareRenderer::DrawTurnedGlyph(const PreparedText& text, const PreparedG
         // Worked out per pixel, not stepped, so a part of the row painted alone comes out the same.
         const float qy = float(y) + 0.5f - text.cy;
         const float rowX = -s * qy - ox - 0.5f, rowY = c * qy - oy - 0.5f;
-        uint8_t* d = target.at(x0, y);
+        uint8_t* d = at(x0, y);
         for (int x = x0; x < x1; ++x, d += 4) {
             const float qx = float(x) + 0.5f - text.cx;
             const float mx = c * qx + rowX, my = s * qx + rowY;
@@ -1236,6 +1331,7 @@ void SoftwareRenderer::DrawTurnedGlyph(const PreparedText& text, const PreparedG
             unsigned bottom = texel(ix, iy + 1) * (256 - fx) + texel(ix + 1, iy + 1) * fx;
             unsigned m8 = (top * (256 - fy) + bottom * fy + 32768) >> 16;
             if (!m8) continue;
+            if (overlap && (d[0] | d[1] | d[2] | d[3])) *overlap = true;
             Blend(d, (m8 * pg.r) >> 8, (m8 * pg.g) >> 8, (m8 * pg.b) >> 8, (m8 * pg.a) >> 8);
         }
     }

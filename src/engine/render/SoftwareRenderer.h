@@ -71,6 +71,10 @@ private:
         // A turned label: its glyphs turn about this pixel (the box's centre), y down.
         bool turned = false;
         float cos = 1, sin = 0, cx = 0, cy = 0;
+        // The label's finished pixels, made the second frame it is painted (a label lives as long as
+        // its command stays the same; a new text, colour or place makes a new one).
+        struct Pixels;
+        std::shared_ptr<Pixels> kept;
     };
     struct Prepared {
         const Texture* tex = nullptr;
@@ -89,8 +93,15 @@ private:
     // is cut to that alone, so that it serves whatever part a later frame repaints).
     void DrawQuad(const Quad& q, const Texture* tex, Image& target, const Viewport& vp, const Clip& clip,
                   const Clip& within, bool keep);
-    void DrawText(const PreparedText& text, Image& target, const Clip& clip);
-    void DrawTurnedGlyph(const PreparedText& text, const PreparedGlyph& pg, Image& target, const Clip& clip);
+    // within: the label's own box in its clips, what is kept of it.
+    void DrawText(const PreparedText& text, Image& target, const Clip& clip, const Clip& within);
+    // Blends the label's glyphs where clip allows into the picture at(x, y) points into; overlap (when
+    // given) is set when two glyphs put ink on one pixel.
+    template <class At>
+    static void PaintText(const PreparedText& text, const At& at, const Clip& clip, bool* overlap);
+    template <class At>
+    static void PaintTurnedGlyph(const PreparedText& text, const PreparedGlyph& pg, const At& at, const Clip& clip,
+                                 bool* overlap);
 
     SpriteLibrary& sprites_;
     Fonts& fonts_;
@@ -109,6 +120,7 @@ private:
     unsigned spriteGeneration_ = 0, fontGeneration_ = 0;
     float recipeScale_ = 0;
     unsigned keptGeneration_ = 0;
+    unsigned long long frame_ = 0;  // frames painted
     float keptScale_ = -1;
 };
 

@@ -232,6 +232,17 @@ TEST_F(DamageTest, KeptPiecesPaintTheSamePixelsAsPaintingStraight) {
         Quad coin = Quad::Rect(40 + 37.3f * float(frame), 180 + 61.7f * float(frame), 90, 90, Color::white(),
                                "Texture/t/coin");
         list.Add(coin);
+        // Lines pressed onto each other so that their ink meets: a kept label must come out as if
+        // each glyph were blended by itself.
+        Text tight;
+        tight.lineSpacing = 0.3f;
+        tight.wrap = false;
+        tight.text = "AVAWA\nWWWWW\nMMMMM";
+        tight.rect = {40, 1500, 1000, 200};
+        tight.fontSize = 150;
+        tight.bold = true;
+        tight.color = Color{1, 0.8f, 0.2f, 0.9f};
+        list.Add(tight);
         return list;
     };
     for (int threads : {1, 3}) {
