@@ -81,6 +81,25 @@ BENCHMARK(BM_RenderBusyFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The busy frame painted whole with nothing kept: every picture filtered, tinted and edged anew, as
+// the first frame of a screen (or one where everything moved) costs.
+void BM_RenderBusyFrameStraight(benchmark::State& state) {
+    DrawList list = BusyFrame();
+    Image target(540, 960);
+    SpriteLibrary::Shared().FitRecipesTo(0.5f);
+    SoftwareRenderer renderer;
+    renderer.threads = 1;
+    renderer.keptBytes = 0;
+    renderer.Render(list, target);
+    for (auto _ : state) {
+        renderer.Invalidate();
+        renderer.Render(list, target);
+        benchmark::DoNotOptimize(target.pixels.data());
+    }
+    state.SetLabel("500 quads + 100 texts, nothing kept, one thread");
+}
+BENCHMARK(BM_RenderBusyFrameStraight)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A hundred wheel-cell labels on the backdrop, upright (0) or turned to every angle (1): what turning
 // the letters costs over drawing them upright.
 void BM_RenderWheelLabels(benchmark::State& state) {

@@ -1230,7 +1230,8 @@ void SoftwareRenderer::DrawText(const PreparedText& text, Image& target, const C
     };
     // Labels bigger than the picture are not worth holding.
     PreparedText::Pixels* k = text.kept.get();
-    if (!k || within.empty() || within.area() > (long long)target.width * target.height) return straight();
+    if (!k || keptBytes == 0 || within.empty() || within.area() > (long long)target.width * target.height)
+        return straight();
     int state = k->state.load(std::memory_order_acquire);
     if (state == 0 && k->firstFrame != 0 && k->firstFrame < frame_ + 1 &&
         k->state.compare_exchange_strong(state, 1, std::memory_order_acq_rel)) {

@@ -53,8 +53,9 @@ public:
     int threads = 0;
     // Pieces of pictures drawn at the same place two frames running are kept as finished pixels
     // (picture, tint, fill and edges worked out) and laid over the target from then on, until they
-    // go unused for a few frames. At most this many bytes are kept; below 0: eight pictures the size
-    // of the target; 0: none.
+    // go unused for a few frames; labels likewise keep their ink while they stay the same. At most
+    // this many bytes of pictures are kept; below 0: eight pictures the size of the target; 0: none,
+    // and no labels either.
     long long keptBytes = -1;
     // What is kept now, in bytes.
     long long keptNow() const;
