@@ -37,8 +37,8 @@ configure_file(dist/bingo.metainfo.xml.in ${CMAKE_BINARY_DIR}/dist/${BINGO_APP_I
 install(FILES ${CMAKE_BINARY_DIR}/dist/${BINGO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/dist/${BINGO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The .deb: its library dependencies come from dpkg-shlibdeps; the font the game draws with is named
-# by hand, as no library asks for it.
+# The .deb: its linked libraries' dependencies come from dpkg-shlibdeps; the font the game draws with
+# is named by hand, as no library asks for it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bingo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -50,8 +50,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl is opened at run time (src/engine/CurlLoader.cpp), so dpkg-shlibdeps cannot see it either.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libcurl4 (>= 7.88)")
+# libcurl (src/engine/CurlLoader.cpp) and SDL2 with its font, picture and sound libraries
+# (src/engine/SdlLoader.cpp) are opened at run time, so dpkg-shlibdeps cannot see them either; the
+# versions are Debian 12's, the oldest the game is built and tested on.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libcurl4 (>= 7.88), libsdl2-2.0-0 (>= 2.26), \
+libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-image-2.0-0 (>= 2.6), libsdl2-mixer-2.0-0 (>= 2.6)")
 # Only the program goes into the package, not the tests, tools or fuzzers.
 set(CPACK_STRIP_FILES ON)
 include(CPack)

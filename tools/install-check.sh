@@ -40,7 +40,7 @@ appstreamcli validate --no-net "$p/share/metainfo/$app.metainfo.xml" > "$stage/a
 (cd "$build" && cpack -G DEB > "$stage/cpack.log" 2>&1) || { cat "$stage/cpack.log"; fail "cpack failed"; }
 deb=$(ls -t "$build"/bingo_*.deb | head -n1)
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2 libsdl2-mixer libsdl2-ttf libsqlite3 libcurl fonts-dejavu-core; do
+for lib in libsdl2 libsdl2-mixer libsdl2-ttf libsdl2-image libsqlite3 libcurl fonts-dejavu-core; do
   echo "$depends" | grep -q "$lib" || fail "$deb does not depend on $lib (Depends: $depends)"
 done
 contents=$(dpkg-deb -c "$deb")
