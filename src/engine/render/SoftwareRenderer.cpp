@@ -9,9 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -681,9 +680,10 @@ void MergeRects(std::vector<PixelRect>& rects) {
 // in flight is painted straight, every frame somewhere else.
 class SoftwareRenderer::Kept {
 public:
-    // Draws the region where clip allows, band by band: a band is laid from what is kept, kept first
-    // when it was seen before, else painted straight. Bands keep what is held to the rows a frame
-    // really repaints (a picture in flight over the backdrop keeps a band of it, not all of it).
+    // Draws the region where clip allows, tile by tile: a tile is laid from what is kept, kept first
+    // when it was seen the frame before, else painted straight. Tiles hold what is kept to the parts
+    // frames really repaint (a picture in flight over the backdrop keeps the tiles along its way, not
+    // the whole backdrop) and what making one costs to its own pixels.
     void Draw(Image& target, const Clip& clip, const Clip& within, const Frame& f, const Region& r,
               const Image* level, const Tint& sh, const Radial& radial) {
         const PixelRect box = RegionBox(within.x0, within.y0, within.x1, within.y1, f, r);
@@ -691,41 +691,63 @@ public:
         if (part.empty()) return;
         Key key = MakeKey(within, f, r, level, sh, radial);
         const uint64_t base = key.hash;
-        const int b0 = (part.y0 - box.y0) / kBand, b1 = (part.y1 - 1 - box.y0) / kBand;
-        for (int b = b0; b <= b1; ++b) {
-            const PixelRect band{box.x0, box.y0 + b * kBand, box.x1, std::min(box.y1, box.y0 + (b + 1) * kBand)};
-            const PixelRect now = Intersect(band, clip);
-            key.w.back() = uint32_t(b);
-            key.hash = (base ^ uint64_t(b)) * 1099511628211ull;
-            Entry* e = Find(key, band);
-            if (!e) {
-                RasterRegion(Surface(target), now.x0, now.y0, now.x1, now.y1, f, r, level, sh, radial);
-                continue;
+        const int i0 = (part.x0 - box.x0) / kTile, i1 = (part.x1 - 1 - box.x0) / kTile;
+        const int j0 = (part.y0 - box.y0) / kTile, j1 = (part.y1 - 1 - box.y0) / kTile;
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const PixelRect band{box.x0 + i * kTile, box.y0 + j * kTile,
+                                     std::min(box.x1, box.x0 + (i + 1) * kTile),
+                                     std::min(box.y1, box.y0 + (j + 1) * kTile)};
+                const PixelRect now = Intersect(band, clip);
+                const uint32_t tile = uint32_t(j) << 16 | uint32_t(i);
+                key.w.back() = tile;
+                key.hash = (base ^ tile) * 1099511628211ull;
+                Entry* e = Find(key, band);
+                if (!e) {
+                    RasterRegion(Surface(target), now.x0, now.y0, now.x1, now.y1, f, r, level, sh, radial);
+                    continue;
+                }
+                if (!e->ready.load(std::memory_order_acquire)) {
+                    // Worked out on a blank piece: the painter's blend over nothing leaves the region's
+                    // own premultiplied colour.
+                    e->px.assign(size_t(band.area()), 0u);
+                    RasterRegion(Surface(e->px.data(), band.x1 - band.x0, band.x0, band.y0), band.x0, band.y0,
+                                 band.x1, band.y1, f, r, level, sh, radial);
+                    e->ready.store(true, std::memory_order_release);
+                }
+                Lay(*e, target, now);
             }
-            if (!e->ready.load(std::memory_order_acquire)) {
-                // Worked out on a blank piece: the painter's blend over nothing leaves the region's
-                // own premultiplied colour.
-                e->px.assign(size_t(band.area()), 0u);
-                RasterRegion(Surface(e->px.data(), band.x1 - band.x0, band.x0, band.y0), band.x0, band.y0,
-                             band.x1, band.y1, f, r, level, sh, radial);
-                e->ready.store(true, std::memory_order_release);
-            }
-            Lay(*e, target, now);
-        }
     }
 
-    // After a frame: what went unused for a few frames is dropped.
+    // After a frame: what went unused for a second is dropped, and over the allowance what went
+    // unused longest.
     void EndFrame(long long budget) {
         budget_ = budget;
         ++frame_;
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            if (it->second->used + 3 <= frame_ || total_ > budget_) {
-                total_ -= it->second->box.area() * 4;
-                it = entries_.erase(it);
-            } else {
-                ++it;
+        if (frame_ % 16 == 0 || total_ > budget_) {
+            for (auto it = entries_.begin(); it != entries_.end();) {
+                if (it->second->used + kUnused <= frame_) {
+                    total_ -= it->second->box.area() * 4;
+                    it = entries_.erase(it);
+                } else {
+                    ++it;
+                }
             }
         }
+        if (total_ > budget_) {
+            std::vector<std::pair<unsigned long long, const Key*>> byUse;
+            for (auto& [k, e] : entries_) byUse.push_back({e->used, &k});
+            std::sort(byUse.begin(), byUse.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto& [used, k] : byUse) {
+                if (total_ <= budget_ * 3 / 4) break;
+                auto it = entries_.find(*k);
+                total_ -= it->second->box.area() * 4;
+                entries_.erase(it);
+            }
+        }
+        std::sort(seen_.begin(), seen_.end());
+        seen_.erase(std::unique(seen_.begin(), seen_.end()), seen_.end());
         seenBefore_.swap(seen_);
         seen_.clear();
     }
@@ -738,9 +760,10 @@ public:
     long long bytes() const { return total_; }
 
 private:
-    static constexpr int kBand = 64;  // rows
+    static constexpr int kTile = 64;                   // pixels a side
+    static constexpr unsigned long long kUnused = 60;  // frames
     struct Key {
-        std::array<uint32_t, 38> w{};  // the last word: which band
+        std::array<uint32_t, 38> w{};  // the last word: which tile
         uint64_t hash = 0;
         bool operator==(const Key& o) const { return w == o.w; }
     };
@@ -765,8 +788,8 @@ private:
             e->used = frame_;
             return e->ready.load(std::memory_order_acquire) ? e : nullptr;
         }
-        bool again = seenBefore_.count(key.hash) > 0;
-        seen_.insert(key.hash);
+        bool again = std::binary_search(seenBefore_.begin(), seenBefore_.end(), key.hash);
+        seen_.push_back(key.hash);
         const long long bytes = band.area() * 4;
         if (!again || total_ + bytes > budget_) return nullptr;
         auto made = std::make_unique<Entry>();
@@ -778,8 +801,8 @@ private:
         return e;
     }
 
-    static Key MakeKey(const Clip& within, const Frame& f, const Region& r, const Image* level, const Tint& sh,
-                       const Radial& radial) {
+    static Key MakeKey(const Clip& within, const Frame& f, const Region& r, const Image* level,
+                       const Tint& sh, const Radial& radial) {
         Key k;
         size_t n = 0;
         auto put = [&](auto v) {
@@ -796,7 +819,8 @@ private:
             uint32_t(radial.wide) << 6);
         put(sh.r), put(sh.g), put(sh.b), put(sh.a);
         if (radial.on)
-            for (float v : {radial.c.x, radial.c.y, radial.ns.x, radial.ns.y, radial.ne.x, radial.ne.y}) put(v);
+            for (float v : {radial.c.x, radial.c.y, radial.ns.x, radial.ns.y, radial.ne.x, radial.ne.y})
+                put(v);
         uint64_t h = 1469598103934665603ull;
         for (uint32_t w : k.w) h = (h ^ w) * 1099511628211ull;
         k.hash = h;
@@ -813,7 +837,8 @@ private:
             uint32_t* d = reinterpret_cast<uint32_t*>(target.at(c.x0, y));
             int i = 0;
 #if defined(__SSE2__)
-            for (; i + 4 <= n; i += 4) StoreOver(d + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+            for (; i + 4 <= n; i += 4)
+                StoreOver(d + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
 #endif
             for (; i < n; ++i)
                 if (s[i] >> 24) d[i] = Over4(s[i], d[i]);
@@ -822,7 +847,9 @@ private:
 
     std::mutex m_;
     std::unordered_map<Key, std::unique_ptr<Entry>, Hash> entries_;
-    std::unordered_set<uint64_t> seen_, seenBefore_;  // missed this frame, and the frame before
+    // Missed this frame (in any order), and the frame before (sorted): plain arrays, as a frame
+    // misses hundreds of times and a set would allocate for each.
+    std::vector<uint64_t> seen_, seenBefore_;
     long long total_ = 0, budget_ = 0;
     unsigned long long frame_ = 0;
 };
@@ -1038,8 +1065,9 @@ void SoftwareRenderer::Paint(const DrawList& list, Image& target, const Viewport
     // Asked once: the C library reads a file under /sys for it, which every frame would pay for.
     static const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     int n = threads > 0 ? threads : cores;
-    // Small repaints are not worth waking anyone for.
-    if (area < 64 * 1024) n = 1;
+    // Small repaints are not worth waking anyone for; with pieces kept, a repaint of a few hundred
+    // thousand pixels costs less than waking the pool.
+    if (area < (threads > 0 ? 64 : 192) * 1024) n = 1;
     n = std::clamp(n, 1, std::max(1, target.height / 32));
     if (n == 1) {
         for (const PixelRect& r : rects) paint(r);
@@ -1202,7 +1230,8 @@ inline void BlendSpan(uint32_t* d, const uint32_t* s, int n) {
         __m128i* dp = reinterpret_cast<__m128i*>(d + i);
         __m128i dst = _mm_loadu_si128(dp);
         auto half = [&](__m128i sv, __m128i dv) {
-            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sv, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sv, _MM_SHUFFLE(3, 3, 3, 3)),
+                                            _MM_SHUFFLE(3, 3, 3, 3));
             __m128i x = _mm_add_epi16(_mm_mullo_epi16(dv, _mm_sub_epi16(k255, a)), k128);
             return _mm_add_epi16(sv, _mm_mulhi_epu16(x, k257));
         };
@@ -1223,10 +1252,12 @@ inline void BlendSpan(uint32_t* d, const uint32_t* s, int n) {
 
 }  // namespace
 
-void SoftwareRenderer::DrawText(const PreparedText& text, Image& target, const Clip& clip, const Clip& within) {
+void SoftwareRenderer::DrawText(const PreparedText& text, Image& target, const Clip& clip,
+                                const Clip& within) {
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     auto straight = [&] {
-        PaintText(text, [&](int x, int y) { return target.at(x, y); }, clip, nullptr);
+        PaintText(
+            text, [&](int x, int y) { return target.at(x, y); }, clip, nullptr);
     };
     // Labels bigger than the picture are not worth holding.
     PreparedText::Pixels* k = text.kept.get();

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -406,6 +409,35 @@ bool Window::PumpEvents(InputQueue& queue) {
     return !closed_;
 }
 
+namespace {
+
+// The frame's bytes are red, green, blue, alpha; an X server's usual 32-bit surface holds blue, green,
+// red and a spare byte (SDL's RGB888, or ARGB8888 with alpha). SDL's general converter does that swap
+// one pixel at a time through its blitters; this does the same four pixels at a time.
+void SwapRedBlue(int w, int h, const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch) {
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* s = reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(srcPitch));
+        uint32_t* d = reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(dstPitch));
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i ag = _mm_set1_epi32(int(0xFF00FF00u)), lo = _mm_set1_epi32(0xFF);
+        for (; x + 4 <= w; x += 4) {
+            __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            __m128i q = _mm_or_si128(_mm_and_si128(p, ag),
+                                     _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, lo), 16),
+                                                  _mm_and_si128(_mm_srli_epi32(p, 16), lo)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), q);
+        }
+#endif
+        for (; x < w; ++x) {
+            uint32_t p = s[x];
+            d[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+        }
+    }
+}
+
+}  // namespace
+
 bool Window::Present(const render::DrawList& list) {
     if (!window_) return false;
     Resize();
@@ -431,8 +463,12 @@ bool Window::Present(const render::DrawList& list) {
             const uint8_t* src = frame_.pixels.data() + (size_t(r.y0) * size_t(frame_.width) + size_t(r.x0)) * 4;
             uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(r.y0) * size_t(surface->pitch) +
                            size_t(r.x0) * size_t(bpp);
-            SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_RGBA32, src, frame_.width * 4,
-                              surface->format->format, dst, surface->pitch);
+            if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                surface->format->format == SDL_PIXELFORMAT_ARGB8888)
+                SwapRedBlue(r.x1 - r.x0, r.y1 - r.y0, src, frame_.width * 4, dst, surface->pitch);
+            else
+                SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_RGBA32, src, frame_.width * 4,
+                                  surface->format->format, dst, surface->pitch);
             sent.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
