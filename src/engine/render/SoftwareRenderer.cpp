@@ -695,14 +695,14 @@ public:
         const int j0 = (part.y0 - box.y0) / kTile, j1 = (part.y1 - 1 - box.y0) / kTile;
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
-                const PixelRect band{box.x0 + i * kTile, box.y0 + j * kTile,
+                const PixelRect piece{box.x0 + i * kTile, box.y0 + j * kTile,
                                      std::min(box.x1, box.x0 + (i + 1) * kTile),
                                      std::min(box.y1, box.y0 + (j + 1) * kTile)};
-                const PixelRect now = Intersect(band, clip);
+                const PixelRect now = Intersect(piece, clip);
                 const uint32_t tile = uint32_t(j) << 16 | uint32_t(i);
                 key.w.back() = tile;
                 key.hash = (base ^ tile) * 1099511628211ull;
-                Entry* e = Find(key, band);
+                Entry* e = Find(key, piece);
                 if (!e) {
                     RasterRegion(Surface(target), now.x0, now.y0, now.x1, now.y1, f, r, level, sh, radial);
                     continue;
@@ -710,9 +710,9 @@ public:
                 if (!e->ready.load(std::memory_order_acquire)) {
                     // Worked out on a blank piece: the painter's blend over nothing leaves the region's
                     // own premultiplied colour.
-                    e->px.assign(size_t(band.area()), 0u);
-                    RasterRegion(Surface(e->px.data(), band.x1 - band.x0, band.x0, band.y0), band.x0, band.y0,
-                                 band.x1, band.y1, f, r, level, sh, radial);
+                    e->px.assign(size_t(piece.area()), 0u);
+                    RasterRegion(Surface(e->px.data(), piece.x1 - piece.x0, piece.x0, piece.y0), piece.x0,
+                                 piece.y0, piece.x1, piece.y1, f, r, level, sh, radial);
                     e->ready.store(true, std::memory_order_release);
                 }
                 Lay(*e, target, now);
@@ -777,10 +777,10 @@ private:
         std::atomic<bool> ready{false};
     };
 
-    // The kept band for key, made (empty, for the caller to fill) when it was seen the frame before
-    // and the allowance has room; null when the band is to be painted straight, also while another
+    // The kept tile for key, made (empty, for the caller to fill) when it was seen the frame before
+    // and the allowance has room; null when the tile is to be painted straight, also while another
     // thread is still filling it.
-    Entry* Find(const Key& key, const PixelRect& band) {
+    Entry* Find(const Key& key, const PixelRect& piece) {
         std::lock_guard<std::mutex> lk(m_);
         auto it = entries_.find(key);
         if (it != entries_.end()) {
@@ -790,11 +790,11 @@ private:
         }
         bool again = std::binary_search(seenBefore_.begin(), seenBefore_.end(), key.hash);
         seen_.push_back(key.hash);
-        const long long bytes = band.area() * 4;
+        const long long bytes = piece.area() * 4;
         if (!again || total_ + bytes > budget_) return nullptr;
         auto made = std::make_unique<Entry>();
         Entry* e = made.get();
-        e->box = band;
+        e->box = piece;
         e->used = frame_;
         total_ += bytes;
         entries_.emplace(key, std::move(made));
