@@ -57,18 +57,24 @@ DrawList BusyFrame() {
     return list;
 }
 
+// The list painted whole again and again, as if everything had moved each time; pictures and
+// characters are made on the first paint, not timed.
+void TimeWholeRepaints(benchmark::State& state, const DrawList& list, SoftwareRenderer& renderer, Image& target) {
+    renderer.Render(list, target);
+    for (auto _ : state) {
+        renderer.Invalidate();
+        renderer.Render(list, target);
+        benchmark::DoNotOptimize(target.pixels.data());
+    }
+}
+
 void BM_RenderBusyFrame(benchmark::State& state) {
     DrawList list = BusyFrame();
     Image target(int(state.range(0)), int(state.range(1)));
     SpriteLibrary::Shared().FitRecipesTo(Viewport::Fit(target.width, target.height).scale);  // as the window does
     SoftwareRenderer renderer;
     renderer.threads = int(state.range(2));
-    renderer.Render(list, target);  // pictures and characters are made on first use, not timed
-    for (auto _ : state) {
-        renderer.Invalidate();  // painted whole, as if everything had moved
-        renderer.Render(list, target);
-        benchmark::DoNotOptimize(target.pixels.data());
-    }
+    TimeWholeRepaints(state, list, renderer, target);
     state.counters["kept_MiB"] = double(renderer.keptNow()) / (1 << 20);
     state.SetLabel(state.range(2) == 1 ? "500 quads + 100 texts, one thread"
                                        : "500 quads + 100 texts, up to 4 threads");
@@ -90,12 +96,7 @@ void BM_RenderBusyFrameStraight(benchmark::State& state) {
     SoftwareRenderer renderer;
     renderer.threads = 1;
     renderer.keptBytes = 0;
-    renderer.Render(list, target);
-    for (auto _ : state) {
-        renderer.Invalidate();
-        renderer.Render(list, target);
-        benchmark::DoNotOptimize(target.pixels.data());
-    }
+    TimeWholeRepaints(state, list, renderer, target);
     state.SetLabel("500 quads + 100 texts, nothing kept, one thread");
 }
 BENCHMARK(BM_RenderBusyFrameStraight)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -119,12 +120,7 @@ void BM_RenderWheelLabels(benchmark::State& state) {
     SpriteLibrary::Shared().FitRecipesTo(0.5f);
     SoftwareRenderer renderer;
     renderer.threads = 1;
-    renderer.Render(list, target);
-    for (auto _ : state) {
-        renderer.Invalidate();
-        renderer.Render(list, target);
-        benchmark::DoNotOptimize(target.pixels.data());
-    }
+    TimeWholeRepaints(state, list, renderer, target);
     state.SetLabel(state.range(0) ? "100 turned labels, one thread" : "100 upright labels, one thread");
 }
 BENCHMARK(BM_RenderWheelLabels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

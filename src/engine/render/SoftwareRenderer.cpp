@@ -856,7 +856,7 @@ private:
 
 struct SoftwareRenderer::PreparedText::Pixels {
     std::atomic<int> state{0};  // 0: not made, 1: being made, 2: made, 3: not to be kept
-    unsigned long long firstFrame = 0;
+    unsigned long long preparedIn = 0;  // the frame the label was laid out for
     PixelRect box;
     std::vector<uint32_t> px;  // premultiplied ink, box's rows one after another
 };
@@ -1094,7 +1094,7 @@ std::shared_ptr<SoftwareRenderer::PreparedText> SoftwareRenderer::PrepareText(co
     if (!std::isfinite(t.rotation)) return nullptr;
     auto p = std::make_shared<PreparedText>();
     p->kept = std::make_shared<PreparedText::Pixels>();
-    p->kept->firstFrame = frame_ + 1;
+    p->kept->preparedIn = frame_;
     if (float turn = std::remainder(t.rotation, 360.f); std::fabs(turn) > 1e-3f) {
         p->turned = true;
         p->cos = std::cos(turn * kPi / 180), p->sin = std::sin(turn * kPi / 180);
@@ -1264,7 +1264,7 @@ void SoftwareRenderer::DrawText(const PreparedText& text, Image& target, const C
     if (!k || keptBytes == 0 || within.empty() || within.area() > (long long)target.width * target.height)
         return straight();
     int state = k->state.load(std::memory_order_acquire);
-    if (state == 0 && k->firstFrame != 0 && k->firstFrame < frame_ + 1 &&
+    if (state == 0 && frame_ > k->preparedIn &&
         k->state.compare_exchange_strong(state, 1, std::memory_order_acq_rel)) {
         // Seen in an earlier frame and still the same: its ink is worked out once on a clear piece.
         k->box = within;
