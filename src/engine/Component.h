@@ -62,6 +62,10 @@ enum ComponentTag : uint32_t {
     kTagCanvasGroup = 1u << 5,
     kTagRectMask = 1u << 6,
     kTagMask = 1u << 7,  // a rect mask that may hide its own graphic
+    // What the draw list makes of a graphic.
+    kTagImage = 1u << 8,
+    kTagText = 1u << 9,
+    kTagScratchMask = 1u << 10,
 };
 
 // Something attached to a scene object. Copies (by Instantiate) copy the derived class's fields through

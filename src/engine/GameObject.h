@@ -113,6 +113,9 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // The union of its components' tags (ComponentTag).
     uint32_t componentTags() const { return tags_; }
+    // Each component's tags, in the order of components(): the walks read these without touching
+    // the components themselves.
+    const std::vector<uint32_t>& componentTagList() const { return componentTagList_; }
     // The first component with all of these tags, or null: a cast-free lookup for the engine's passes.
     Component* FindTagged(uint32_t tags) const {
         if ((tags_ & tags) != tags) return nullptr;
@@ -186,6 +189,7 @@ private:
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<uint32_t> componentTagList_;
     RectTransform rect_{this};
 };
 

@@ -114,6 +114,7 @@ GameObject::~GameObject() {
     // Children first, then components, so nothing sees a half-destroyed parent.
     children_.clear();
     components_.clear();
+    componentTagList_.clear();
 }
 
 GameObject* GameObject::Create(std::string name, GameObject* parent) {
@@ -327,6 +328,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.gameObject_ = this;
     components_.push_back(std::move(c));
+    componentTagList_.push_back(ref.tags());
     Scene::NoteChange();
     if (ref.tags() & kTagLayout) {
         RefreshTags();
@@ -587,6 +589,7 @@ void Scene::DestroyNow(Component& c) {
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == &c) {
             auto owned = std::move(*it);
+            go->componentTagList_.erase(go->componentTagList_.begin() + (it - list.begin()));
             list.erase(it);
             Scene::NoteChange();
             if (owned->tags() & kTagLayout) {

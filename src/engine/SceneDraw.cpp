@@ -199,9 +199,10 @@ void BuildDrawList(const std::vector<DrawItem>& items, render::DrawList& list) {
     for (const DrawItem& it : items) {
         if (!it.graphic) continue;
         const Graphic& g = *it.graphic;
-        const Image* img = dynamic_cast<const Image*>(&g);
-        const Text* txt = img ? nullptr : dynamic_cast<const Text*>(&g);
-        auto* mask = img || txt ? nullptr : dynamic_cast<ScratchMask*>(it.graphic);
+        const uint32_t tags = g.tags();
+        const Image* img = tags & kTagImage ? static_cast<const Image*>(&g) : nullptr;
+        const Text* txt = !img && (tags & kTagText) ? static_cast<const Text*>(&g) : nullptr;
+        auto* mask = !img && !txt && (tags & kTagScratchMask) ? static_cast<ScratchMask*>(it.graphic) : nullptr;
         if ((!img && !txt && !mask) || !Visible(it, txt == nullptr)) continue;
         clip.Want(it);
         if (img)
@@ -215,7 +216,7 @@ void BuildDrawList(const std::vector<DrawItem>& items, render::DrawList& list) {
 }
 
 void BuildDrawList(render::DrawList& list) {
-    std::vector<DrawItem> items;
+    thread_local std::vector<DrawItem> items;  // its storage serves the next frame
     UiScene::Collect(items);
     BuildDrawList(items, list);
 }

@@ -162,6 +162,23 @@ TEST_F(SceneDrawTest, MasksClipAndHiddenGraphicsDrawNothing) {
         EXPECT_EQ(At(img, Screen(p)), kBlackPx);
 }
 
+// The walk reads each component's kind from the object's own list, which follows components
+// coming and going: a fading group removed from before the picture lets it show, and one added
+// after it hides it again.
+TEST_F(SceneDrawTest, ComponentsAddedAndRemovedChangeWhatIsDrawn) {
+    auto* canvas = MakeCanvas();
+    auto* obj = GameObject::Create("Box", canvas);
+    obj->transform().sizeDelta({400, 400});
+    auto* group = obj->AddComponent<CanvasGroup>();
+    group->alpha(0);
+    obj->AddComponent<Image>()->color(kRed);
+    EXPECT_EQ(At(Frame(), Screen({0, 0})), kBlackPx);
+    DestroyImmediate(group);
+    EXPECT_EQ(At(Frame(), Screen({0, 0})), kRedPx);
+    obj->AddComponent<CanvasGroup>()->alpha(0);
+    EXPECT_EQ(At(Frame(), Screen({0, 0})), kBlackPx);
+}
+
 // Filled images show their share from the side the fill starts at; greyed ones lose their colour.
 TEST_F(SceneDrawTest, FillsStartAtTheirOriginAndGreyDesaturates) {
     struct Case {

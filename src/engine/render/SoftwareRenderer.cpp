@@ -196,6 +196,59 @@ inline void OverSolidSpan(uint32_t* d, int n, uint32_t solid) {
     for (; i < n; ++i) d[i] = Over4(solid, d[i]);
 }
 
+// Premultiplied src over dst along a span: opaque pixels replace, invisible ones leave it.
+inline void OverSpan(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) StoreOver(d + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+#endif
+    for (; i < n; ++i)
+        if (s[i] >> 24) d[i] = Over4(s[i], d[i]);
+}
+
+// Where a row of finished pixels has anything to lay: [l, r) holds all its visible pixels and
+// [ol, or_) its longest run of opaque ones, which is simply copied.
+struct RowSpan {
+    uint16_t l = 0, ol = 0, or_ = 0, r = 0;
+};
+
+void FindSpans(const uint32_t* px, int w, int h, std::vector<RowSpan>& out) {
+    out.assign(size_t(h), RowSpan{});
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = px + size_t(y) * size_t(w);
+        int l = 0, r = w;
+        while (l < r && !(row[l] >> 24)) ++l;
+        while (r > l && !(row[r - 1] >> 24)) --r;
+        int best0 = l, best1 = l;
+        for (int x = l; x < r;) {
+            if (row[x] >> 24 != 255) {
+                ++x;
+                continue;
+            }
+            int x0 = x;
+            while (x < r && row[x] >> 24 == 255) ++x;
+            if (x - x0 > best1 - best0) best0 = x0, best1 = x;
+        }
+        out[size_t(y)] = {uint16_t(l), uint16_t(best0), uint16_t(best1), uint16_t(r)};
+    }
+}
+
+// Lays row (w pixels, from picture column x) over d, where [c0, c1) of the picture's columns is to
+// be painted: nothing where it is clear, a copy where it is opaque, a blend elsewhere.
+inline void LayRow(uint32_t* d, const uint32_t* row, const RowSpan& sp, int x, int c0, int c1) {
+    auto part = [&](int a, int b, bool copy) {
+        a = std::max(a + x, c0), b = std::min(b + x, c1);
+        if (a >= b) return;
+        if (copy)
+            std::memcpy(d + (a - c0), row + (a - x), size_t(b - a) * 4);
+        else
+            OverSpan(d + (a - c0), row + (a - x), b - a);
+    };
+    part(sp.l, sp.ol, false);
+    part(sp.ol, sp.or_, true);
+    part(sp.or_, sp.r, false);
+}
+
 // The pixels a region may touch inside a clip: the box of its corners, one pixel wider for the
 // smoothed edges.
 PixelRect RegionBox(int cx0, int cy0, int cx1, int cy1, const Frame& f, const Region& r) {
@@ -713,6 +766,7 @@ public:
                     e->px.assign(size_t(piece.area()), 0u);
                     RasterRegion(Surface(e->px.data(), piece.x1 - piece.x0, piece.x0, piece.y0), piece.x0,
                                  piece.y0, piece.x1, piece.y1, f, r, level, sh, radial);
+                    FindSpans(e->px.data(), piece.x1 - piece.x0, piece.y1 - piece.y0, e->spans);
                     e->ready.store(true, std::memory_order_release);
                 }
                 Lay(*e, target, now);
@@ -727,7 +781,7 @@ public:
         if (frame_ % 16 == 0 || total_ > budget_) {
             for (auto it = entries_.begin(); it != entries_.end();) {
                 if (it->second->used + kUnused <= frame_) {
-                    total_ -= it->second->box.area() * 4;
+                    total_ -= Bytes(it->second->box);
                     it = entries_.erase(it);
                 } else {
                     ++it;
@@ -742,7 +796,7 @@ public:
             for (auto& [used, k] : byUse) {
                 if (total_ <= budget_ * 3 / 4) break;
                 auto it = entries_.find(*k);
-                total_ -= it->second->box.area() * 4;
+                total_ -= Bytes(it->second->box);
                 entries_.erase(it);
             }
         }
@@ -773,9 +827,14 @@ private:
     struct Entry {
         PixelRect box;
         std::vector<uint32_t> px;  // premultiplied, box's rows one after another
+        std::vector<RowSpan> spans;  // a row each
         unsigned long long used = 0;
         std::atomic<bool> ready{false};
     };
+
+    static long long Bytes(const PixelRect& box) {
+        return box.area() * 4 + (long long)(box.y1 - box.y0) * (long long)sizeof(RowSpan);
+    }
 
     // The kept tile for key, made (empty, for the caller to fill) when it was seen the frame before
     // and the allowance has room; null when the tile is to be painted straight, also while another
@@ -790,7 +849,7 @@ private:
         }
         bool again = std::binary_search(seenBefore_.begin(), seenBefore_.end(), key.hash);
         seen_.push_back(key.hash);
-        const long long bytes = piece.area() * 4;
+        const long long bytes = Bytes(piece);
         if (!again || total_ + bytes > budget_) return nullptr;
         auto made = std::make_unique<Entry>();
         Entry* e = made.get();
@@ -831,18 +890,9 @@ private:
         const PixelRect c = Intersect(e.box, clip);
         if (c.empty()) return;
         const size_t w = size_t(e.box.x1 - e.box.x0);
-        const int n = c.x1 - c.x0;
-        for (int y = c.y0; y < c.y1; ++y) {
-            const uint32_t* s = e.px.data() + size_t(y - e.box.y0) * w + size_t(c.x0 - e.box.x0);
-            uint32_t* d = reinterpret_cast<uint32_t*>(target.at(c.x0, y));
-            int i = 0;
-#if defined(__SSE2__)
-            for (; i + 4 <= n; i += 4)
-                StoreOver(d + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-#endif
-            for (; i < n; ++i)
-                if (s[i] >> 24) d[i] = Over4(s[i], d[i]);
-        }
+        for (int y = c.y0; y < c.y1; ++y)
+            LayRow(reinterpret_cast<uint32_t*>(target.at(c.x0, y)), e.px.data() + size_t(y - e.box.y0) * w,
+                   e.spans[size_t(y - e.box.y0)], e.box.x0, c.x0, c.x1);
     }
 
     std::mutex m_;

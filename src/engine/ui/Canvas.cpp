@@ -84,22 +84,20 @@ enum Kind : uint32_t {
     kAnyKind = kCanvas | kGraphic | kGroup | kMask,
 };
 
-uint32_t KindOf(Component* c) {
-    return c->tags() & (kAnyKind | kMaskGraphic);
-}
-
-void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches) {
+template <class Open>
+void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches, const Open& open) {
     if (!g.activeSelf()) return;
     RectTransform::Frame frame = g.transform().ComputeFrame(st.parentFrame);
 
     Canvas* canvas = nullptr;
     Graphic* graphic = nullptr;
     bool mask = false, maskShows = true;
-    for (auto& c : g.components()) {
+    const std::vector<uint32_t>& kinds = g.componentTagList();
+    for (size_t i = 0; i < kinds.size(); ++i) {
         if (!(g.componentTags() & kAnyKind)) break;  // nothing here the walk reads
-        Component* comp = c.get();
-        uint32_t kind = KindOf(comp);
+        uint32_t kind = kinds[i] & (kAnyKind | kMaskGraphic);
         if (!kind) continue;
+        Component* comp = g.components()[i].get();
         if ((kind & kCanvas) && !canvas) canvas = static_cast<Canvas*>(comp);
         if ((kind & kGraphic) && !graphic) graphic = static_cast<Graphic*>(comp);
         if (kind & kGroup) {
@@ -124,7 +122,7 @@ void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches) {
             if (!st.parentFrame) {
                 batches[st.batch].order = canvas->sortingOrder();
             } else {
-                batches.push_back({canvas->sortingOrder(), {}});
+                open(canvas->sortingOrder());
                 st.batch = batches.size() - 1;
             }
         }
@@ -154,22 +152,41 @@ void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches) {
         st.clipped = true;
     }
     st.parentFrame = &frame;
-    for (size_t i = 0; i < g.childCount(); ++i) Walk(*g.GetChild(i), st, batches);
+    for (size_t i = 0; i < g.childCount(); ++i) Walk(*g.GetChild(i), st, batches, open);
 }
 
 }  // namespace
 
 void UiScene::Collect(std::vector<DrawItem>& out) {
     out.clear();
-    std::vector<Batch> batches;
+    // Batches of the last walk on this thread lend their storage to the next: a frame walks the
+    // scene once for drawing, and its items would otherwise grow from nothing every time.
+    thread_local std::vector<Batch> batches;
+    thread_local std::vector<std::vector<DrawItem>> spare;
+    for (Batch& b : batches) {
+        b.items.clear();
+        spare.push_back(std::move(b.items));
+    }
+    batches.clear();
+    auto open = [&](int order) {
+        Batch b{order, {}};
+        if (!spare.empty()) {
+            b.items = std::move(spare.back());
+            spare.pop_back();
+        }
+        batches.push_back(std::move(b));
+    };
     for (auto& root : Scene::Active().roots()) {
-        batches.push_back({0, {}});
+        open(0);
         WalkState st;
         st.batch = batches.size() - 1;
-        Walk(*root, st, batches);
+        Walk(*root, st, batches, open);
     }
     std::stable_sort(batches.begin(), batches.end(),
                      [](const Batch& a, const Batch& b) { return a.order < b.order; });
+    size_t n = 0;
+    for (auto& b : batches) n += b.items.size();
+    out.reserve(n);
     for (auto& b : batches) out.insert(out.end(), b.items.begin(), b.items.end());
 }
 

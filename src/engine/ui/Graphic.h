@@ -62,6 +62,7 @@ private:
 
 class Image : public Graphic {
 public:
+    Image() { AddTags(kTagImage); }
     enum class Type { Simple, Sliced, Tiled, Filled };
     // Radial360 starts at the top and runs clockwise unless fillClockwise is off.
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
@@ -103,6 +104,7 @@ private:
 
 class Text : public Graphic {
 public:
+    Text() { AddTags(kTagText); }
     enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
     const std::string& text() const { return text_; }

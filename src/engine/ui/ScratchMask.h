@@ -25,6 +25,7 @@ class ScratchMask : public Graphic,
                     public IPointerUpHandler,
                     public IFocusPressHandler {
 public:
+    ScratchMask() { AddTags(kTagScratchMask); }
     // Cells of the coarse grid, in canvas units each way (about).
     static constexpr float kGridCell = 20;
 
