@@ -207,15 +207,19 @@ inline void OverSpan(uint32_t* d, const uint32_t* s, int n) {
 }
 
 // Where a row of finished pixels has anything to lay: [l, r) holds all its visible pixels and
-// [ol, or_) its longest run of opaque ones, which is simply copied.
+// [ol, or_) its longest run of opaque ones, which is simply copied. Kept pieces store it in two words
+// just ahead of the row's pixels, so that laying a row reads one stream of memory.
 struct RowSpan {
-    uint16_t l = 0, ol = 0, or_ = 0, r = 0;
+    uint16_t l, ol, or_, r;
 };
+constexpr int kSpanWords = sizeof(RowSpan) / 4;
+static_assert(sizeof(RowSpan) % 4 == 0);
 
-void FindSpans(const uint32_t* px, int w, int h, std::vector<RowSpan>& out) {
-    out.assign(size_t(h), RowSpan{});
+// rows: h rows of kSpanWords + w words each, the pixels filled in; writes each row's span.
+void FindSpans(uint32_t* rows, int w, int h) {
     for (int y = 0; y < h; ++y) {
-        const uint32_t* row = px + size_t(y) * size_t(w);
+        uint32_t* head = rows + size_t(y) * size_t(w + kSpanWords);
+        const uint32_t* row = head + kSpanWords;
         int l = 0, r = w;
         while (l < r && !(row[l] >> 24)) ++l;
         while (r > l && !(row[r - 1] >> 24)) --r;
@@ -229,7 +233,8 @@ void FindSpans(const uint32_t* px, int w, int h, std::vector<RowSpan>& out) {
             while (x < r && row[x] >> 24 == 255) ++x;
             if (x - x0 > best1 - best0) best0 = x0, best1 = x;
         }
-        out[size_t(y)] = {uint16_t(l), uint16_t(best0), uint16_t(best1), uint16_t(r)};
+        const RowSpan sp{uint16_t(l), uint16_t(best0), uint16_t(best1), uint16_t(r)};
+        std::memcpy(head, &sp, sizeof sp);
     }
 }
 
@@ -763,10 +768,11 @@ public:
                 if (!e->ready.load(std::memory_order_acquire)) {
                     // Worked out on a blank piece: the painter's blend over nothing leaves the region's
                     // own premultiplied colour.
-                    e->px.assign(size_t(piece.area()), 0u);
-                    RasterRegion(Surface(e->px.data(), piece.x1 - piece.x0, piece.x0, piece.y0), piece.x0,
-                                 piece.y0, piece.x1, piece.y1, f, r, level, sh, radial);
-                    FindSpans(e->px.data(), piece.x1 - piece.x0, piece.y1 - piece.y0, e->spans);
+                    const int w = piece.x1 - piece.x0, h = piece.y1 - piece.y0;
+                    e->px.assign(size_t(h) * size_t(w + kSpanWords), 0u);
+                    RasterRegion(Surface(e->px.data() + kSpanWords, w + kSpanWords, piece.x0, piece.y0),
+                                 piece.x0, piece.y0, piece.x1, piece.y1, f, r, level, sh, radial);
+                    FindSpans(e->px.data(), w, h);
                     e->ready.store(true, std::memory_order_release);
                 }
                 Lay(*e, target, now);
@@ -826,8 +832,8 @@ private:
     };
     struct Entry {
         PixelRect box;
-        std::vector<uint32_t> px;  // premultiplied, box's rows one after another
-        std::vector<RowSpan> spans;  // a row each
+        // Box's rows one after another, each its RowSpan and then its premultiplied pixels.
+        std::vector<uint32_t> px;
         unsigned long long used = 0;
         std::atomic<bool> ready{false};
     };
@@ -889,10 +895,13 @@ private:
     static void Lay(const Entry& e, Image& target, const Clip& clip) {
         const PixelRect c = Intersect(e.box, clip);
         if (c.empty()) return;
-        const size_t w = size_t(e.box.x1 - e.box.x0);
-        for (int y = c.y0; y < c.y1; ++y)
-            LayRow(reinterpret_cast<uint32_t*>(target.at(c.x0, y)), e.px.data() + size_t(y - e.box.y0) * w,
-                   e.spans[size_t(y - e.box.y0)], e.box.x0, c.x0, c.x1);
+        const size_t stride = size_t(e.box.x1 - e.box.x0 + kSpanWords);
+        for (int y = c.y0; y < c.y1; ++y) {
+            const uint32_t* head = e.px.data() + size_t(y - e.box.y0) * stride;
+            RowSpan sp;
+            std::memcpy(&sp, head, sizeof sp);
+            LayRow(reinterpret_cast<uint32_t*>(target.at(c.x0, y)), head + kSpanWords, sp, e.box.x0, c.x0, c.x1);
+        }
     }
 
     std::mutex m_;
