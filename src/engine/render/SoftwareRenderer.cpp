@@ -786,8 +786,8 @@ public:
         ++frame_;
         if (frame_ % 16 == 0 || total_ > budget_) {
             for (auto it = entries_.begin(); it != entries_.end();) {
-                if (it->second->used + kUnused <= frame_) {
-                    total_ -= Bytes(it->second->box);
+                if (it->second.used + kUnused <= frame_) {
+                    total_ -= Bytes(it->second.box);
                     it = entries_.erase(it);
                 } else {
                     ++it;
@@ -796,13 +796,13 @@ public:
         }
         if (total_ > budget_) {
             std::vector<std::pair<unsigned long long, const Key*>> byUse;
-            for (auto& [k, e] : entries_) byUse.push_back({e->used, &k});
+            for (auto& [k, e] : entries_) byUse.push_back({e.used, &k});
             std::sort(byUse.begin(), byUse.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
             for (auto& [used, k] : byUse) {
                 if (total_ <= budget_ * 3 / 4) break;
                 auto it = entries_.find(*k);
-                total_ -= Bytes(it->second->box);
+                total_ -= Bytes(it->second.box);
                 entries_.erase(it);
             }
         }
@@ -849,7 +849,7 @@ private:
         std::lock_guard<std::mutex> lk(m_);
         auto it = entries_.find(key);
         if (it != entries_.end()) {
-            Entry* e = it->second.get();
+            Entry* e = &it->second;
             e->used = frame_;
             return e->ready.load(std::memory_order_acquire) ? e : nullptr;
         }
@@ -857,12 +857,11 @@ private:
         seen_.push_back(key.hash);
         const long long bytes = Bytes(piece);
         if (!again || total_ + bytes > budget_) return nullptr;
-        auto made = std::make_unique<Entry>();
-        Entry* e = made.get();
+        // Made in the map's own node: one trip to memory less for every tile laid.
+        Entry* e = &entries_.try_emplace(key).first->second;
         e->box = piece;
         e->used = frame_;
         total_ += bytes;
-        entries_.emplace(key, std::move(made));
         return e;
     }
 
@@ -905,7 +904,7 @@ private:
     }
 
     std::mutex m_;
-    std::unordered_map<Key, std::unique_ptr<Entry>, Hash> entries_;
+    std::unordered_map<Key, Entry, Hash> entries_;  // nodes stay put: Entry pointers last until erased
     // Missed this frame (in any order), and the frame before (sorted): plain arrays, as a frame
     // misses hundreds of times and a set would allocate for each.
     std::vector<uint64_t> seen_, seenBefore_;
