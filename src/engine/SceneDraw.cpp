@@ -202,7 +202,8 @@ void BuildDrawList(const std::vector<DrawItem>& items, render::DrawList& list) {
         const uint32_t tags = g.tags();
         const Image* img = tags & kTagImage ? static_cast<const Image*>(&g) : nullptr;
         const Text* txt = !img && (tags & kTagText) ? static_cast<const Text*>(&g) : nullptr;
-        auto* mask = !img && !txt && (tags & kTagScratchMask) ? static_cast<ScratchMask*>(it.graphic) : nullptr;
+        auto* mask =
+            !img && !txt && (tags & kTagScratchMask) ? static_cast<ScratchMask*>(it.graphic) : nullptr;
         if ((!img && !txt && !mask) || !Visible(it, txt == nullptr)) continue;
         clip.Want(it);
         if (img)

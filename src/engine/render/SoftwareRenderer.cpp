@@ -899,7 +899,8 @@ private:
             const uint32_t* head = e.px.data() + size_t(y - e.box.y0) * stride;
             RowSpan sp;
             std::memcpy(&sp, head, sizeof sp);
-            LayRow(reinterpret_cast<uint32_t*>(target.at(c.x0, y)), head + kSpanWords, sp, e.box.x0, c.x0, c.x1);
+            LayRow(reinterpret_cast<uint32_t*>(target.at(c.x0, y)), head + kSpanWords, sp, e.box.x0, c.x0,
+                   c.x1);
         }
     }
 
