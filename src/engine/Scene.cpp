@@ -113,8 +113,8 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 GameObject::~GameObject() {
     // Children first, then components, so nothing sees a half-destroyed parent.
     children_.clear();
+    componentTagList_.clear();  // a walk meanwhile sees no components rather than dying ones
     components_.clear();
-    componentTagList_.clear();
 }
 
 GameObject* GameObject::Create(std::string name, GameObject* parent) {

@@ -122,8 +122,7 @@ void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches, const Open& 
             if (!st.parentFrame) {
                 batches[st.batch].order = canvas->sortingOrder();
             } else {
-                open(canvas->sortingOrder());
-                st.batch = batches.size() - 1;
+                st.batch = open(canvas->sortingOrder());
             }
         }
     }
@@ -159,35 +158,30 @@ void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches, const Open& 
 
 void UiScene::Collect(std::vector<DrawItem>& out) {
     out.clear();
-    // Batches of the last walk on this thread lend their storage to the next: a frame walks the
-    // scene once for drawing, and its items would otherwise grow from nothing every time.
+    // The batches of the last walk on this thread serve the next one with their storage: a frame
+    // walks the scene once for drawing, and its items would otherwise grow from nothing every time.
+    // The first `used` are this walk's.
     thread_local std::vector<Batch> batches;
-    thread_local std::vector<std::vector<DrawItem>> spare;
-    for (Batch& b : batches) {
-        b.items.clear();
-        spare.push_back(std::move(b.items));
-    }
-    batches.clear();
+    size_t used = 0;
     auto open = [&](int order) {
-        Batch b{order, {}};
-        if (!spare.empty()) {
-            b.items = std::move(spare.back());
-            spare.pop_back();
-        }
-        batches.push_back(std::move(b));
+        if (used == batches.size()) batches.emplace_back();
+        Batch& b = batches[used];
+        b.order = order;
+        b.items.clear();
+        return used++;
     };
     for (auto& root : Scene::Active().roots()) {
-        open(0);
         WalkState st;
-        st.batch = batches.size() - 1;
+        st.batch = open(0);
         Walk(*root, st, batches, open);
     }
-    std::stable_sort(batches.begin(), batches.end(),
-                     [](const Batch& a, const Batch& b) { return a.order < b.order; });
+    const auto end = batches.begin() + std::ptrdiff_t(used);
+    std::stable_sort(batches.begin(), end, [](const Batch& a, const Batch& b) { return a.order < b.order; });
     size_t n = 0;
-    for (auto& b : batches) n += b.items.size();
+    for (auto it = batches.begin(); it != end; ++it) n += it->items.size();
     out.reserve(n);
-    for (auto& b : batches) out.insert(out.end(), b.items.begin(), b.items.end());
+    for (auto it = batches.begin(); it != end; ++it)
+        out.insert(out.end(), it->items.begin(), it->items.end());
 }
 
 bool UiScene::HitsItem(const DrawItem& it, Vector2 p) {
