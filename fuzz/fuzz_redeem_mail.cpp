@@ -1,5 +1,6 @@
-// The redeem form's outside input: the address a player types, and the pending request record read
-// back from the preference store. Any bytes must be judged or refused without a fault.
+// The redeem form's outside input: the address a player types, and the request records (the outbox's,
+// and the older pending one) read back from the preference store. Any bytes must be judged or refused
+// without a fault.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "core/Utils.h"
+#include "redeem/Outbox.h"
 #include "redeem/RedeemMail.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto d = redeem::Deduction::Decode(text)) {
         // What is read back writes out as a record that reads back the same.
         if (redeem::Deduction::Decode(d->Encode()) != d) std::abort();
+    }
+    if (auto e = redeem::OutboxEntry::Decode(text)) {
+        if (redeem::OutboxEntry::Decode(e->Encode()) != e || e->held < 0 || e->id.size() != 32) std::abort();
     }
     return 0;
 }

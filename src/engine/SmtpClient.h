@@ -7,9 +7,19 @@
 
 namespace engine {
 
-// One plain-text mail.
+// One plain-text mail. A message sent again keeps its Message-ID and Date, so that the receiver can
+// tell the copy of a message it already has from a new one.
 struct MailMessage {
     std::string from, to, subject, body;
+    std::string messageId;                                      // "<...@...>"; empty: a new one
+    std::optional<std::chrono::system_clock::time_point> date;  // none: now
+};
+
+// What became of a send, as far as this side can know.
+enum class MailOutcome {
+    Accepted,  // the server answered the message's data with 250
+    Refused,   // it never had the whole message: a refusal, a failed connection, TLS or login
+    Unknown,   // the whole message went out and no answer came (dropped, timed out, cut short)
 };
 
 // How the connection is secured. There is no plain-text mode: a server that cannot do TLS gets no
@@ -25,8 +35,8 @@ struct SmtpOptions {
     MailSecurity security = MailSecurity::StartTls;
     std::string caFile;  // a PEM bundle of trusted authorities; empty: the system's
     std::string user, password;
-    int connectTimeoutMs = 10000;
-    int timeoutMs = 60000;  // the whole exchange
+    int connectTimeoutMs = 10000;  // the TCP connection alone
+    int timeoutMs = 60000;         // the whole exchange, the connection included
 };
 
 // A send running on a worker thread, polled from the frame loop.
@@ -34,7 +44,8 @@ class MailJob {
 public:
     bool done() const;
     // Only meaningful once done.
-    bool ok() const;
+    bool ok() const;  // accepted
+    MailOutcome outcome() const;
     std::string error() const;
 
     struct State;
@@ -53,6 +64,7 @@ public:
     // Hands the message to the server and waits; true when the server accepted it. On failure `error`
     // says why (never with the password in it).
     bool Send(const MailMessage& message, std::string& error) const;
+    MailOutcome Deliver(const MailMessage& message, std::string& error) const;
     // The same on a worker thread. A job still running when the program ends is cut short.
     std::shared_ptr<MailJob> SendAsync(const MailMessage& message) const;
 
@@ -64,6 +76,8 @@ public:
     static std::string EncodeHeader(std::string_view text);
     // A new Message-ID for a sender: "<random@domain>".
     static std::string NewMessageId(std::string_view from);
+    // The Message-ID "<local@domain>" with the sender's domain (or "localhost" when it has none fit).
+    static std::string MessageIdFor(std::string_view local, std::string_view from);
     // "starttls" or "smtps"/"tls" (any case); nothing for anything else.
     static std::optional<MailSecurity> ParseSecurity(std::string_view text);
 

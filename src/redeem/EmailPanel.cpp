@@ -5,6 +5,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/PlayerPrefs.h"
+#include "redeem/Outbox.h"
 #include "redeem/RedeemMail.h"
 #include "state/GameData.h"
 #include "ui/SmallPanels.h"
@@ -86,49 +87,54 @@ void EmailPanel::RewardGo() {
         Utils::ShowTips("Request failed !");
         return;
     }
-    std::string body = "兑换请求 【" + typeFormat[type >= 0 && type < 5 ? type : 0] + " $" +
+    std::string line = "兑换请求 【" + typeFormat[type >= 0 && type < 5 ? type : 0] + " $" +
                        std::to_string(totalCoast) +
                        "】 【ID: " + GameData::GetData<std::string>("USER_ACCOUNT", "") +
                        "】 【邮箱地址: " + address + "】 Version: " + engine::Application::version();
-    // Written before the mail leaves: should the program end before the answer is handled, the next
-    // start takes the balance all the same (see Utils::SettleRedeem).
-    auto plan = redeem::Deduction::Plan(type, totalCoast, ymxid);
-    // Saved now, not at the frame's end: the mail may be accepted before the frame is over.
-    if (!engine::PlayerPrefs::SetString(redeem::kPendingKey, plan.Encode()) || !engine::PlayerPrefs::Save()) {
-        // Without the record a request could be paid and its balance kept: nothing goes out.
-        engine::Debug::LogError("[邮件发送失败：the request could not be recorded]");
+    // The amount leaves the balance with the request's record, before the mail does.
+    auto entry = redeem::Hold(type, totalCoast, ymxid, line, "Q7兑换请求", error);
+    if (!entry) {
+        engine::Debug::LogError("[邮件发送失败：" + error + "]");
         Utils::ShowTips("Request failed !");
         return;
     }
-    _job =
-        engine::SmtpClient(settings->smtp).SendAsync(redeem::RequestMessage(*settings, body, "Q7兑换请求"));
+    _job = engine::SmtpClient(settings->smtp).SendAsync(redeem::Message(*settings, *entry));
     Lock(true);
-    StartCoroutine(AwaitSend(address, std::move(*settings), plan));
+    StartCoroutine(AwaitSend(address, std::move(*settings), std::move(*entry)));
 }
 
 engine::Routine EmailPanel::AwaitSend(std::string address, redeem::MailSettings settings,
-                                      redeem::Deduction plan) {
+                                      redeem::OutboxEntry entry) {
     // The window keeps drawing while the server takes its time; the lock keeps the player out.
     auto job = _job;
     // A named awaiter: g++ 12 mishandles a temporary holding a capturing lambda in a co_await.
     engine::WaitUntil answered{[job] { return job->done(); }};
     co_await answered;
     if (!job->ok()) redeem::LogMailFailure(settings, job->error());
-    Finish(job->ok(), address, plan);
+    Finish(job->outcome(), address, entry);
 }
 
-void EmailPanel::Finish(bool ok, const std::string& address, const redeem::Deduction& plan) {
+void EmailPanel::Finish(engine::MailOutcome outcome, const std::string& address,
+                        const redeem::OutboxEntry& entry) {
     _job.reset();
     Lock(false);
-    if (!ok) {
-        engine::PlayerPrefs::DeleteKey(redeem::kPendingKey);
-        Utils::ShowTips("Request failed !");
-        return;
+    switch (outcome) {
+        case engine::MailOutcome::Refused:
+            // No copy can have arrived: the amount goes back and the player may try again.
+            redeem::Release(entry);
+            Utils::ShowTips("Request failed !");
+            return;
+        case engine::MailOutcome::Unknown:
+            // The mail went out and no answer came: it stays held and goes again, as the same
+            // request, at the next start. The form closes so it is not asked for twice.
+            Utils::ShowTips(kPendingTip);
+            DestorySelf();
+            return;
+        case engine::MailOutcome::Accepted:
+            break;
     }
+    redeem::Settle(entry);
     if (_reward) _reward->SetActive(false);
-    // Taken first, marked settled after: a deduction never takes twice, so an end in between is safe.
-    plan.Apply();
-    engine::PlayerPrefs::DeleteKey(redeem::kPendingKey);
     GameData::SetData<std::string>(kAddressKey, address);
     if (_fourth) _fourth->SetActive(true);
 }

@@ -5,6 +5,7 @@
 
 #include "core/Singleton.h"
 #include "engine/Routine.h"
+#include "engine/SmtpClient.h"
 #include "engine/ui/Ui.h"
 
 namespace engine {
@@ -12,12 +13,12 @@ class MailJob;
 }
 namespace redeem {
 struct MailSettings;
-struct Deduction;
+struct OutboxEntry;
 }  // namespace redeem
 
-// The redeem request form: asks for the address the payout goes to, mails the request to the
-// operator and, once the server has accepted it, takes the redeemed balance and confirms. Opened with
-// [type, amount, extra] (see the request types in redeem/RedeemMail.h).
+// The redeem request form: asks for the address the payout goes to, holds the redeemed amount, mails
+// the request to the operator and, once the server has accepted it, confirms (see redeem/Outbox.h). Opened
+// with [type, amount, extra] (see the request types in redeem/RedeemMail.h).
 class EmailPanel : public MonoSingleton<EmailPanel> {
 public:
     bool HasMask() const override { return true; }
@@ -34,6 +35,9 @@ public:
     int type = 0;
     int ymxid = 0;
     std::vector<std::string> typeFormat = {"", "美金兑换PayPal", "Amazon", "Diamond", "金币兑换PayPal"};
+    // The tip when the mail went out and the server's answer never came.
+    static constexpr const char* kPendingTip =
+        "Request sent, waiting for the answer: it is checked again at the next start";
 
 protected:
     void Awake() override;
@@ -41,8 +45,8 @@ protected:
     void BindFields(FieldBinder& b) override;
 
 private:
-    engine::Routine AwaitSend(std::string address, redeem::MailSettings settings, redeem::Deduction plan);
-    void Finish(bool ok, const std::string& address, const redeem::Deduction& plan);
+    engine::Routine AwaitSend(std::string address, redeem::MailSettings settings, redeem::OutboxEntry entry);
+    void Finish(engine::MailOutcome outcome, const std::string& address, const redeem::OutboxEntry& entry);
 
     engine::Ref<engine::Button> _rewardCloseBtn, _rewardGoBtn, _fourthCloseBtn;
     std::vector<engine::Ref<engine::GameObject>> _coastTxt;  // texts

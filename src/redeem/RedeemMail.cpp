@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/Log.h"
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
+#include "data/DataError.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Settings.h"
 #include "engine/Warnings.h"
+#include "redeem/Outbox.h"
 #include "state/GameData.h"
 
 namespace redeem {
@@ -45,6 +48,16 @@ std::string Format(std::string fmt, const std::vector<std::string>& args) {
     return fmt;
 }
 
+// Seconds, decimals allowed; anything but a positive number of at most a day is the default, so a
+// send can never wait for ever.
+int TimeoutMs(const char* key, int fallbackSeconds) {
+    std::string text = engine::Settings::Get(key, "");
+    char* end = nullptr;
+    double v = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+    if (text.empty() || !end || *end != '\0' || !(v > 0) || v > 86400) return fallbackSeconds * 1000;
+    return std::max(1, static_cast<int>(v * 1000.0));
+}
+
 }  // namespace
 
 long long DollarCents() {
@@ -52,7 +65,13 @@ long long DollarCents() {
 }
 
 std::optional<MailSettings> LoadMailSettings(std::string& error) {
-    auto record = ConfigMgr::Instance()->GetConfig<EmailConfig>(0);
+    std::shared_ptr<const EmailConfig> record;
+    try {
+        record = ConfigMgr::Instance()->GetConfig<EmailConfig>(0);
+    } catch (const DataError& e) {
+        error = e.what();  // names the table's file
+        return std::nullopt;
+    }
     if (!record) {
         error = "no mail account record";
         return std::nullopt;
@@ -72,8 +91,8 @@ std::optional<MailSettings> LoadMailSettings(std::string& error) {
     s.smtp.caFile = Settings::Get("mail_ca_file", "");
     s.smtp.user = Settings::Get("mail_account", Or(record->user_name()));
     s.smtp.password = Settings::Get("mail_password", Or(record->user_pwd()));
-    s.smtp.connectTimeoutMs = std::max(1, Settings::GetInt("mail_connect_timeout", 10)) * 1000;
-    s.smtp.timeoutMs = std::max(1, Settings::GetInt("mail_timeout", 60)) * 1000;
+    s.smtp.connectTimeoutMs = TimeoutMs("mail_connect_timeout", 10);
+    s.smtp.timeoutMs = TimeoutMs("mail_timeout", 60);
     s.from = s.smtp.user;
     s.to = Settings::Get("mail_receiver", Or(record->receive_email_adress()));
     return s;
@@ -81,7 +100,7 @@ std::optional<MailSettings> LoadMailSettings(std::string& error) {
 
 engine::MailMessage RequestMessage(const MailSettings& s, const std::string& body,
                                    const std::string& subject) {
-    return {s.from, s.to, subject, body + Utils::CreatUserInfo()};
+    return {s.from, s.to, subject, body + Utils::CreatUserInfo(), {}, {}};
 }
 
 void LogMailFailure(const MailSettings& s, const std::string& error) {
@@ -244,15 +263,18 @@ bool Utils::SendEmail(const std::string& body, const std::string& subject) {
 }
 
 void Utils::SettleRedeem() {
-    if (!engine::PlayerPrefs::HasKey(redeem::kPendingKey)) return;
-    // The program ended while a request was being sent: the server may have accepted it, and a
-    // balance left in place could be redeemed a second time. The request counts as made.
-    std::string stored = engine::PlayerPrefs::GetString(redeem::kPendingKey, "");
-    if (auto d = redeem::Deduction::Decode(stored)) {
-        d->Apply();
-        engine::Debug::LogWarning("An unfinished redeem request was settled: " + stored);
-    } else {
-        engine::Debug::LogError("An unreadable redeem request record was dropped: " + stored);
+    if (engine::PlayerPrefs::HasKey(redeem::kPendingKey)) {
+        // A record of the earlier kind, written before the mail of an older version left and without
+        // the mail itself, so it cannot be sent again: as that version did, the request counts as
+        // made (the server may well have it) and its balance is taken, once.
+        std::string stored = engine::PlayerPrefs::GetString(redeem::kPendingKey, "");
+        if (auto d = redeem::Deduction::Decode(stored)) {
+            d->Apply();
+            engine::Debug::LogWarning("An unfinished redeem request was settled: " + stored);
+        } else {
+            engine::Debug::LogError("An unreadable redeem request record was dropped: " + stored);
+        }
+        engine::PlayerPrefs::DeleteKey(redeem::kPendingKey);
     }
-    engine::PlayerPrefs::DeleteKey(redeem::kPendingKey);
+    RedeemOutbox::ResendAtStart();
 }

@@ -28,9 +28,9 @@ engine::MailMessage RequestMessage(const MailSettings& s, const std::string& bod
 // The error log line of a failed send: sender, receiver, host and reason, never the password.
 void LogMailFailure(const MailSettings& s, const std::string& error);
 
-// What a request takes from the player, with the balances as they were when it was planned. Applying
-// it takes each part only while that balance still reads its planned value, so applying it twice (a
-// restart after a deduction that was not yet marked settled) takes nothing more.
+// The pending request record of an older version (see Utils::SettleRedeem): what a request takes
+// from the player, with the balances as they were when it was planned. Applying it takes each part
+// only while that balance still reads its planned value, so applying it twice takes nothing more.
 struct Deduction {
     int type = 0, amount = 0, extra = 0;
     std::vector<long long> before;
@@ -43,7 +43,7 @@ struct Deduction {
     bool operator==(const Deduction&) const = default;
 };
 
-// The preference key of a request that was being sent and is not settled yet.
+// The preference key of that record (requests now wait in the outbox, redeem/Outbox.h).
 inline constexpr const char* kPendingKey = "REDEEM_PENDING";
 
 // The dollar balance in whole cents (a float 300 may read 299.99998).

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/Utils.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/SmtpClient.h"
+#include "redeem/Outbox.h"
 #include "redeem/RedeemMail.h"
 #include "support/StateFixture.h"
 
@@ -71,7 +73,8 @@ TEST(CheckEmail, AcceptsOrdinaryAddressesAndRefusesBrokenOnes) {
 // ---- the message on the wire ----
 
 TEST(SmtpCompose, HeadersAreRfc5322AndTheBodyComesBackAsWritten) {
-    engine::MailMessage m{"sender@example.org", "desk@example.org", "Q7兑换请求", "line one\nline 二\r\nend"};
+    engine::MailMessage m{
+        "sender@example.org", "desk@example.org", "Q7兑换请求", "line one\nline 二\r\nend", {}, {}};
     auto date = std::chrono::system_clock::from_time_t(1798761600);  // 2027-01-01 00:00:00 UTC
     std::string wire = engine::SmtpClient::Compose(m, date, "<id-1@example.org>");
     auto split = wire.find("\r\n\r\n");
@@ -119,10 +122,10 @@ TEST(SmtpClient, RefusesToSendWithoutAHostOrWithLineBreaksInAddresses) {
     engine::SmtpOptions o;
     o.password = "hunter2";
     std::string error;
-    EXPECT_FALSE(engine::SmtpClient(o).Send({"a@b.c", "d@e.f", "s", "b"}, error));
+    EXPECT_FALSE(engine::SmtpClient(o).Send({"a@b.c", "d@e.f", "s", "b", {}, {}}, error));
     EXPECT_EQ(error, "no mail host is set");
     o.host = "127.0.0.1";
-    EXPECT_FALSE(engine::SmtpClient(o).Send({"a@b.c\r\nRCPT TO:<x@y.z>", "d@e.f", "s", "b"}, error));
+    EXPECT_FALSE(engine::SmtpClient(o).Send({"a@b.c\r\nRCPT TO:<x@y.z>", "d@e.f", "s", "b", {}, {}}, error));
     EXPECT_EQ(error.find("hunter2"), std::string::npos);
 }
 
@@ -191,6 +194,69 @@ TEST_F(DeductionTest, ThreeHundredDollarsStoredAsAHairLessStillReachThreshold) {
     EXPECT_EQ(redeem::DollarCents(), 30000);
     redeem::Deduction::Plan(1, 300, 0).Apply();
     EXPECT_EQ(GameData::DL(), 0.0f);  // not a negative crumb
+}
+
+TEST(OutboxEntry, StoredFormReadsBackAndAnythingElseIsRefused) {
+    redeem::OutboxEntry e{std::string(32, 'a'), 1, 300, 0, 30000, 1767225600, "Q7兑换请求",
+                          "body | with 7| bars"};
+    EXPECT_EQ(redeem::OutboxEntry::Decode(e.Encode()), e);
+    const std::string id(32, 'f');
+    for (std::string bad :
+         {std::string(), "R1|" + id + "|1|300|0|30000|0|2", "R2|" + id + "|1|300|0|30000|0|0|",
+          "R1|" + id.substr(1) + "|1|300|0|30000|0|0|", "R1|" + std::string(32, 'F') + "|1|3|0|3|0|0|",
+          "R1|" + id + "|1|300|0|-1|0|0|", "R1|" + id + "|1|300|0|1|0|9|short",
+          "R1|" + id + "|1|99999999999|0|1|0|0|", "R1|" + id + "|1|300|0|x|0|0|"})
+        EXPECT_FALSE(redeem::OutboxEntry::Decode(bad)) << bad;
+}
+
+// Each request holds what it redeems, one step with its record; a release gives back exactly that
+// (what was won meanwhile stays), a settle keeps it taken; a balance short of it holds nothing.
+TEST_F(DeductionTest, EachRequestHoldsWhatItRedeemsAndAReleaseGivesExactlyThatBack) {
+    GameData::DL(300.0f);
+    GameData::Gold(12000000);
+    for (int k = 1; k <= 25; ++k) GameData::SetYmx(7, k, k == 3 ? 2 : 1);
+    GameData::SetData<float>("YMX", 150.0f);
+    GameData::SetData<int>("ZS", 6000000);
+    struct Case {
+        int type, amount, extra;
+        long long held;
+    } cases[] = {{1, 300, 0, 30000}, {4, 5, 10000000, 10000000}, {2, 5, 7, 1},
+                 {2, 100, 0, 10000}, {3, 2, 5000000, 5000000},   {3, 2, 0, 0}};
+    std::vector<redeem::OutboxEntry> held;
+    for (auto& c : cases) {
+        std::string error;
+        auto e = redeem::Hold(c.type, c.amount, c.extra, "line", "subject", error);
+        ASSERT_TRUE(e) << c.type << " " << error;
+        EXPECT_EQ(e->held, c.held);
+        EXPECT_EQ(engine::PlayerPrefs::GetString(e->Key()), e->Encode());
+        held.push_back(*e);
+    }
+    EXPECT_EQ(redeem::Pending().size(), held.size());
+    auto taken = [] {
+        EXPECT_EQ(redeem::DollarCents(), 0);
+        EXPECT_EQ(GameData::Gold(), 2000000);
+        EXPECT_EQ(GameData::GetYmx(7, 3), 1);  // held twice, left once
+        EXPECT_EQ(GameData::GetYmx(7, 4), 0);
+        EXPECT_FLOAT_EQ(GameData::GetData<float>("YMX", 0), 50.0f);
+        EXPECT_EQ(GameData::GetData<int>("ZS", 0), 1000000);
+    };
+    taken();
+    std::string error;
+    EXPECT_FALSE(redeem::Hold(1, 300, 0, "line", "subject", error));  // nothing left to cover it
+    EXPECT_FALSE(redeem::Hold(2, 5, 7, "line", "subject", error));
+    EXPECT_EQ(redeem::Pending().size(), held.size());
+    for (auto& e : held) redeem::Settle(e);
+    taken();
+    EXPECT_TRUE(redeem::Pending().empty());
+
+    GameData::DL(300.0f);
+    auto again = redeem::Hold(1, 300, 0, "line", "subject", error);
+    ASSERT_TRUE(again);
+    GameData::DL(GameData::DL() + 1.25f);  // won while it was on its way
+    redeem::Release(*again);
+    redeem::Release(*again);  // once only
+    EXPECT_EQ(redeem::DollarCents(), 30125);
+    EXPECT_TRUE(redeem::Pending().empty());
 }
 
 }  // namespace

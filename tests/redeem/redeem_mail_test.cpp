@@ -2,9 +2,13 @@
 
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
+#include "data/ConfigMgr.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Resources.h"
 #include "redeem/EmailPanel.h"
+#include "redeem/Outbox.h"
 #include "redeem/RedeemMail.h"
 #include "support/RedeemHost.h"
 #include "support/SmtpPeer.h"
@@ -96,13 +100,17 @@ TEST_F(RedeemMailTest, AnAcceptedDollarRequestIsMailedAsWrittenThenTakenAndConfi
     ASSERT_TRUE(Request({Value(1), Value(300), Value(0)}, "first.last@example.co.uk"));
     ASSERT_EQ(peer_->Received(), before + 1);
     auto [head, body] = Received(before);
-    EXPECT_EQ(body,
-              "兑换请求 【美金兑换PayPal $300】 【ID: 】 【邮箱地址: first.last@example.co.uk】 Version: " +
-                  engine::Application::version() + expectedInfo);
+    // The request line, the player's block, and the request's identifier, which its Message-ID carries.
+    std::string line =
+        "兑换请求 【美金兑换PayPal $300】 【ID: 】 【邮箱地址: first.last@example.co.uk】 Version: " +
+        engine::Application::version() + expectedInfo + " 【Request: ";
+    ASSERT_EQ(body.rfind(line, 0), 0u) << body;
+    std::string id = body.substr(line.size(), 32);
+    EXPECT_EQ(body, line + id + "】");
+    EXPECT_NE(head.find("\r\nMessage-ID: <" + id + "@example.org>\r\n"), std::string::npos) << head;
     EXPECT_NE(head.find("From: bingo-redeem@example.org\r\n"), std::string::npos) << head;
     EXPECT_NE(head.find("To: bingo-redeem-desk@example.org\r\n"), std::string::npos);
     EXPECT_NE(head.find("Subject: =?UTF-8?B?UTflhZHmjaLor7fmsYI=?=\r\n"), std::string::npos);  // Q7兑换请求
-    EXPECT_NE(head.find("\r\nMessage-ID: <"), std::string::npos);
     EXPECT_NE(head.find("\r\nDate: "), std::string::npos);
     EXPECT_EQ(
         peer_->Message(before, "env"),
@@ -110,7 +118,7 @@ TEST_F(RedeemMailTest, AnAcceptedDollarRequestIsMailedAsWrittenThenTakenAndConfi
 
     EXPECT_EQ(GameData::DL(), 0.0f);
     EXPECT_EQ(GameData::GetData<std::string>("ADDRESS_SAVE_2", ""), "first.last@example.co.uk");
-    EXPECT_FALSE(engine::PlayerPrefs::HasKey(redeem::kPendingKey));
+    EXPECT_TRUE(redeem::Pending().empty());
     EXPECT_FALSE(ActiveAt("layer:10/EmailPanel/Reward"));
     EXPECT_TRUE(ActiveAt("layer:10/EmailPanel/Fourth"));
     EXPECT_FALSE(ActiveAt("layer:1000/LockPanel/Lock"));
@@ -144,60 +152,185 @@ TEST_F(RedeemMailTest, CoinAndGiftCardRequestsTakeWhatTheyName_OverImplicitTlsTo
     for (int k = 1; k <= 25; ++k) EXPECT_EQ(GameData::GetYmx(7, k), k <= 2 ? 1 : 0) << k;  // twice: left once
 }
 
-TEST_F(RedeemMailTest, EveryFailureSaysRequestFailedAndChangesNothing) {
+// Every way a send can end, by what the server did: a refusal before any copy can have arrived gives
+// the amount back; an answer that never came after the whole message went out keeps it held in the
+// outbox (and the server may hold a copy); only the server's 250 takes it for good.
+TEST_F(RedeemMailTest, EachOutcomeHoldsReleasesOrTakesTheAmount) {
+    enum Outcome { Refused, Unknown, Accepted };
     struct Case {
         const char* name;
         const char* server;
-        const char* reason;              // in the logged error
+        Outcome outcome;
+        const char* reason;              // in the logged error (one of those between bars)
+        bool copy = false;               // the server keeps a copy of the message
         const char* ca = nullptr;        // another authority file
         const char* password = nullptr;  // another password
     } cases[] = {
-        {"not listening", "closed", "Couldn't connect"},
-        {"no STARTTLS", "nostarttls", "STARTTLS not supported"},
-        {"certificate for another host", "wronghost", "no alternative certificate subject name matches"},
-        {"unknown authority", "good", "unable to get local issuer certificate", "other_ca"},
-        {"wrong password", "good", "Login denied", nullptr, "not-the-password"},
-        {"silent server", "silent", "Timeout was reached"},
-        {"dropped after the data", "drop", "Failure when receiving data"},
-        {"dropped in the middle of the data", "cut", "Failure when receiving data"},
+        {"not listening", "closed", Refused, "Couldn't connect"},
+        {"no STARTTLS", "nostarttls", Refused, "STARTTLS not supported"},
+        {"certificate for another host", "wronghost", Refused,
+         "no alternative certificate subject name matches"},
+        {"unknown authority", "good", Refused, "unable to get local issuer certificate", false, "other_ca"},
+        {"wrong password", "good", Refused, "Login denied", false, nullptr, "not-the-password"},
+        {"try again later", "busy", Refused, "MAIL failed: 451"},
+        {"the data refused", "refuse", Refused, "554"},
+        {"silent server", "silent", Refused, "Timeout was reached"},
+        {"dropped after the data", "drop", Unknown, "Failure when receiving data"},
+        {"stored, then dropped before its answer", "gone", Unknown, "Failure when receiving data", true},
+        {"stored, answer later than the timeout", "hold", Unknown,
+         "Timeout was reached|took longer than 2000 ms", true},
+        // The whole message fits the socket's buffer: from this side a cut in it looks like a drop after it.
+        {"dropped in the middle of the data", "cut", Unknown, "Failure when receiving data"},
+        {"slow but working (every reply 0.4 s)", "slow", Accepted, "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Point(c.server);
         if (c.ca) setenv("BINGO_MAIL_CA_FILE", peer_->Value(c.ca).c_str(), 1);
         if (c.password) setenv("BINGO_MAIL_PASSWORD", c.password, 1);
-        GameData::DL(300.0f);
+        if (c.outcome == Accepted) {
+            // The connect timeout is for the TCP connection alone, not the greeting, EHLO and login.
+            setenv("BINGO_MAIL_CONNECT_TIMEOUT", "1", 1);
+            setenv("BINGO_MAIL_TIMEOUT", "20", 1);
+        }
+        for (const auto& e : redeem::Pending()) engine::PlayerPrefs::DeleteKey(e.Key());
+        GameData::DL(312.5f);
         GameData::Gold(12345678);
-        GameData::SetData<int>("YMX_7_1", 1);
         GameData::SetData<std::string>("ADDRESS_SAVE_2", "old@example.com");
         errors.clear();
         int before = peer_->Received();
 
         ASSERT_TRUE(Request({Value(1), Value(300), Value(0)}, "new@example.com"));
-        EXPECT_EQ(Tips(), std::vector<std::string>{"Request failed !"});
-        EXPECT_EQ(peer_->Received(), before);
-        EXPECT_FLOAT_EQ(GameData::DL(), 300.0f);
+        EXPECT_EQ(peer_->Received(), before + (c.copy ? 1 : 0));
         EXPECT_EQ(GameData::Gold(), 12345678);
-        EXPECT_EQ(GameData::GetYmx(7, 1), 1);
-        EXPECT_EQ(GameData::GetData<std::string>("ADDRESS_SAVE_2", ""), "old@example.com");
-        EXPECT_FALSE(engine::PlayerPrefs::HasKey(redeem::kPendingKey));
-        EXPECT_TRUE(ActiveAt(kForm.substr(0, kForm.size() - 1)));  // the form stays open
+        auto pending = redeem::Pending();
+        switch (c.outcome) {
+            case Refused:
+                EXPECT_EQ(Tips(), std::vector<std::string>{"Request failed !"});
+                EXPECT_FLOAT_EQ(GameData::DL(), 312.5f);  // given back
+                EXPECT_TRUE(pending.empty());
+                EXPECT_EQ(GameData::GetData<std::string>("ADDRESS_SAVE_2", ""), "old@example.com");
+                EXPECT_TRUE(ActiveAt(kForm.substr(0, kForm.size() - 1)));  // the form stays open
+                break;
+            case Unknown:
+                EXPECT_EQ(Tips(), std::vector<std::string>{EmailPanel::kPendingTip});
+                EXPECT_FLOAT_EQ(GameData::DL(), 12.5f);  // held: neither spent nor redeemed again
+                ASSERT_EQ(pending.size(), 1u);
+                EXPECT_EQ(pending[0].held, 30000);
+                EXPECT_FALSE(Open("EmailPanel"));  // not asked for twice
+                break;
+            case Accepted:
+                EXPECT_FLOAT_EQ(GameData::DL(), 12.5f);
+                EXPECT_TRUE(pending.empty());
+                EXPECT_TRUE(ActiveAt("layer:10/EmailPanel/Fourth"));
+                break;
+        }
         EXPECT_FALSE(ActiveAt("layer:1000/LockPanel/Lock"));
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(
-            errors[0].rfind("[邮件发送失败：[From:bingo-redeem@example.org To: bingo-redeem-desk@example.org "
-                            "smtp:127.0.0.1] Error:",
-                            0),
-            0u)
-            << errors[0];
-        EXPECT_EQ(errors[0].find(SmtpPeer::kPassword), std::string::npos);
-        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];  // failed for this reason
-        if (std::string(c.server) == "drop") Shot("email_failed");
+        if (c.outcome == Accepted) {
+            EXPECT_TRUE(errors.empty()) << errors[0];
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].rfind(
+                          "[邮件发送失败：[From:bingo-redeem@example.org To: bingo-redeem-desk@example.org "
+                          "smtp:127.0.0.1] Error:",
+                          0),
+                      0u)
+                << errors[0];
+            EXPECT_EQ(errors[0].find(SmtpPeer::kPassword), std::string::npos);
+            bool named = false;  // failed for this reason
+            std::string reasons = c.reason;
+            for (size_t at = 0; at != std::string::npos;) {
+                size_t bar = reasons.find('|', at);
+                named |= errors[0].find(reasons.substr(at, bar - at)) != std::string::npos;
+                at = bar == std::string::npos ? bar : bar + 1;
+            }
+            EXPECT_TRUE(named) << errors[0];
+        }
+        if (std::string(c.server) == "drop") Shot("email_pending");
+        if (std::string(c.server) == "busy") Shot("email_failed");
         setenv("BINGO_MAIL_CA_FILE", peer_->Value("ca").c_str(), 1);
         setenv("BINGO_MAIL_PASSWORD", SmtpPeer::kPassword, 1);
-        Escape();
+        setenv("BINGO_MAIL_CONNECT_TIMEOUT", "2", 1);
+        setenv("BINGO_MAIL_TIMEOUT", "2", 1);
+        if (Open("EmailPanel")) Escape();
         driver.RunFor(3);  // the tip goes
     }
+}
+
+// A request whose fate is unknown is mailed again at each start, as the same message, until a server
+// takes it; a refusal then changes nothing, since an earlier copy may have arrived.
+TEST_F(RedeemMailTest, AHeldRequestIsMailedAgainAtEachStartAsTheSameRequestUntilAccepted) {
+    GameData::DL(300.0f);
+    int before = peer_->Received();
+    Point("gone");
+    ASSERT_TRUE(Request({Value(1), Value(300), Value(0)}, "name@example.com"));
+    ASSERT_EQ(peer_->Received(), before + 1);
+    ASSERT_EQ(redeem::Pending().size(), 1u);
+    const auto entry = redeem::Pending()[0];
+    EXPECT_EQ(GameData::DL(), 0.0f);
+
+    auto start = [this] {
+        Utils::SettleRedeem();
+        driver.Step();
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (auto* o = engine::GameObject::FindObjectOfType<RedeemOutbox>()) {
+            if (!o->busy() || std::chrono::steady_clock::now() > end) break;
+            driver.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        driver.Step();
+    };
+    for (const char* refusing : {"refuse", "busy", "closed"}) {
+        SCOPED_TRACE(refusing);
+        Point(refusing);
+        start();
+        EXPECT_EQ(redeem::Pending(), std::vector<redeem::OutboxEntry>{entry});
+        EXPECT_EQ(GameData::DL(), 0.0f);
+    }
+    EXPECT_EQ(peer_->Received(), before + 1);
+
+    Point("good");
+    GameData::DL(7.0f);  // won since: not touched
+    start();
+    ASSERT_EQ(peer_->Received(), before + 2);
+    EXPECT_TRUE(redeem::Pending().empty());
+    EXPECT_EQ(GameData::DL(), 7.0f);
+    // Byte for byte the same message: the desk sees one request twice, by its identifier.
+    EXPECT_EQ(peer_->Message(before + 1), peer_->Message(before));
+    EXPECT_NE(peer_->Message(before).find("Message-ID: <" + entry.id + "@example.org>"), std::string::npos);
+    start();  // nothing more to send
+    EXPECT_EQ(peer_->Received(), before + 2);
+}
+
+TEST_F(RedeemMailTest, ARequestTheBalanceNoLongerCoversIsRefusedAndTakesNothing) {
+    GameData::DL(299.99f);
+    int before = peer_->Received();
+    ASSERT_TRUE(Request({Value(1), Value(300), Value(0)}, "name@example.com"));
+    EXPECT_EQ(Tips(), std::vector<std::string>{"Request failed !"});
+    EXPECT_EQ(peer_->Received(), before);
+    EXPECT_FLOAT_EQ(GameData::DL(), 299.99f);
+    EXPECT_TRUE(redeem::Pending().empty());
+}
+
+TEST_F(RedeemMailTest, ADamagedMailAccountTableRefusesTheRequestNamingItsFile) {
+    GameData::DL(300.0f);
+    std::vector<uint8_t> junk(73);
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 37 + 11);
+    engine::Resources::AddMemoryAsset("Configs/EmailConfig", junk);
+    ConfigMgr::Instance()->ClearConfig();
+    int before = peer_->Received();
+    ASSERT_TRUE(Request({Value(1), Value(300), Value(0)}, "name@example.com"));
+    engine::Resources::RemoveMemoryAsset("Configs/EmailConfig");
+    ConfigMgr::Instance()->ClearConfig();
+    EXPECT_EQ(Tips(), std::vector<std::string>{"Request failed !"});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("EmailConfig.bytes"), std::string::npos) << errors[0];
+    EXPECT_EQ(peer_->Received(), before);
+    EXPECT_FLOAT_EQ(GameData::DL(), 300.0f);
+    EXPECT_TRUE(redeem::Pending().empty());
+    EXPECT_TRUE(Open("EmailPanel"));  // the form stays, and can be closed
+    Escape();
+    EXPECT_FALSE(Open("EmailPanel"));
 }
 
 TEST_F(RedeemMailTest, WhileTheServerTakesItsTimeTheWindowDrawsAndThePlayerIsLockedOut) {
@@ -209,9 +342,13 @@ TEST_F(RedeemMailTest, WhileTheServerTakesItsTimeTheWindowDrawsAndThePlayerIsLoc
     driver.Step();
     ASSERT_TRUE(Form() && Form()->sending());
     EXPECT_TRUE(ActiveAt("layer:1000/LockPanel/Lock"));
-    // Recorded before the mail left: had the program ended here, the next start would take it.
-    std::string pending = engine::PlayerPrefs::GetString(redeem::kPendingKey, "");
-    EXPECT_EQ(pending, "1|1|300|0|30000");
+    // Held and recorded before the mail left: had the program ended here, the next start would mail
+    // it again.
+    EXPECT_EQ(GameData::DL(), 0.0f);
+    auto pending = redeem::Pending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].held, 30000);
+    EXPECT_EQ(engine::PlayerPrefs::GetString(pending[0].Key()), pending[0].Encode());
     Escape();  // the lock covers the way out
     EXPECT_TRUE(Open("EmailPanel"));
     EXPECT_FALSE(Click(kForm + "GoBtn"));

@@ -12,6 +12,11 @@ envelope and the login. Stops when its standard input closes (the test ended, or
   wronghost   STARTTLS with a certificate for another host name
   silent      accepts the connection and never says a word
   drop        like good, but drops the connection when the data arrives, before its answer
+  gone        like good, but stores the data and then drops the connection without answering it
+  hold        like good, but stores the data and answers it only after 60 seconds
+  refuse      like good, but answers the data with 554
+  busy        like good, but answers MAIL FROM with 451 (try again later)
+  slow        like good, but waits 0.4 seconds before every reply, the greeting included
   cut         STARTTLS and AUTH, then hangs up after the first bytes of the data
   closed      a port nobody listens on
 """
@@ -58,20 +63,44 @@ def make_server_cert(d, name, ca_key, ca_pem, san):
 
 
 class Recorder:
-    def __init__(self, d, drop=False):
-        self.dir, self.drop = d, drop
+    def __init__(self, d, drop=False, after=None, mail_reply=None):
+        self.dir, self.drop, self.after, self.mail_reply = d, drop, after, mail_reply
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if self.mail_reply:
+            return self.mail_reply
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         if self.drop:
             server.transport.abort()
             return "421 gone"
+        if self.after == "refuse":
+            return "554 5.7.1 message refused"
+        self.store(session, envelope)
+        if self.after == "gone":
+            server.transport.abort()
+            return "421 gone"
+        if self.after == "hold":
+            await asyncio.sleep(60)
+        return "250 OK queued"
+
+    def store(self, session, envelope):
         n = len([f for f in os.listdir(self.dir) if f.endswith(".eml")])
         with open(f"{self.dir}/msg-{n}.eml", "wb") as f:
             f.write(envelope.original_content)
         login = session.auth_data.decode() if isinstance(session.auth_data, bytes) else str(session.auth_data)
         with open(f"{self.dir}/msg-{n}.env", "w") as f:
             f.write(f"from={envelope.mail_from}\nto={','.join(envelope.rcpt_tos)}\nlogin={login}\n")
-        return "250 OK queued"
+
+
+class SlowSMTP(SMTP):
+    """Takes its time over every reply, as a loaded server does."""
+    async def push(self, status):
+        await asyncio.sleep(0.4)
+        await super().push(status)
 
 
 def authenticator(server, session, envelope, mechanism, auth_data):
@@ -138,6 +167,12 @@ async def main(d):
                                     authenticator=authenticator), None),
         "wronghost": (lambda: SMTP(Recorder(d), tls_context=wrong_ctx, **starttls), None),
         "drop": (lambda: SMTP(Recorder(d, drop=True), tls_context=good_ctx, **starttls), None),
+        "gone": (lambda: SMTP(Recorder(d, after="gone"), tls_context=good_ctx, **starttls), None),
+        "hold": (lambda: SMTP(Recorder(d, after="hold"), tls_context=good_ctx, **starttls), None),
+        "refuse": (lambda: SMTP(Recorder(d, after="refuse"), tls_context=good_ctx, **starttls), None),
+        "busy": (lambda: SMTP(Recorder(d, mail_reply="451 4.3.2 try again later"), tls_context=good_ctx,
+                              **starttls), None),
+        "slow": (lambda: SlowSMTP(Recorder(d), tls_context=good_ctx, **starttls), None),
     }
     for name, (factory, ctx) in servers.items():
         sock = listener()
