@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "app/PrefsCommand.h"
 #include "engine/Application.h"
@@ -27,6 +29,7 @@ namespace {
 
 // Longest single wait and frame run: enough for a day of game time, short of running forever.
 constexpr double kMaxWait = 24 * 60 * 60;
+constexpr double kMaxRealWait = 600;
 constexpr long kMaxFrames = 10'000'000;
 // A drag: its default length, its longest, and the finger it moves (apart from the mouse, touches
 // and the finger `click` taps with).
@@ -143,6 +146,7 @@ public:
     bool Do(const Command& c) {
         if (c.verb == "wait") return Frames(long(std::ceil(c.seconds / driver_.frameTime() - 1e-6)));
         if (c.verb == "frames") return Frames(c.frames);
+        if (c.verb == "wait-real") return RealFrames(c.seconds);
         if (c.verb == "click") return Click(c);
         if (c.verb == "drag") return Drag(c);
         if (c.verb == "expect-text") return ExpectText(c);
@@ -174,6 +178,17 @@ public:
 private:
     bool Frames(long n) {
         for (; n > 0 && !engine::Application::isQuitting(); --n) driver_.Step();
+        return !engine::Application::isQuitting();
+    }
+    // Frames paced to the wall clock, game time moving with it: for what comes from outside the game,
+    // such as a mail server's answer.
+    bool RealFrames(double seconds) {
+        const auto start = std::chrono::steady_clock::now();
+        const long n = long(std::ceil(seconds / driver_.frameTime() - 1e-6));
+        for (long i = 1; i <= n && !engine::Application::isQuitting(); ++i) {
+            driver_.Step();
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(i * driver_.frameTime()));
+        }
         return !engine::Application::isQuitting();
     }
     bool Print(const std::string& s) {
@@ -277,7 +292,8 @@ private:
             Fail(c, what, "the focus ring on it", "no object at that path");
         else if (focused != go) {
             BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
-            Fail(c, what, "the focus ring on it", focused ? "it on '" + focused->Path() + "'" : "no focus ring");
+            Fail(c, what, "the focus ring on it",
+                 focused ? "it on '" + focused->Path() + "'" : "no focus ring");
             BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
         }
         return true;
@@ -338,6 +354,10 @@ bool Parse(const std::string& text, std::vector<Command>& out, std::string& erro
             if (!ParseSeconds(rest, c.seconds))
                 return bad("wait needs a number of seconds, not '" + rest + "'");
             if (c.seconds > kMaxWait) return bad("wait takes at most 86400 seconds at a time");
+        } else if (v == "wait-real") {
+            if (!ParseSeconds(rest, c.seconds))
+                return bad("wait-real needs a number of seconds, not '" + rest + "'");
+            if (c.seconds > kMaxRealWait) return bad("wait-real takes at most 600 seconds at a time");
         } else if (v == "frames") {
             if (!ParseFrames(rest, c.frames))
                 return bad("frames needs a number of frames, not '" + rest + "'");
@@ -375,18 +395,24 @@ bool Parse(const std::string& text, std::vector<Command>& out, std::string& erro
             c.text = rest;
         } else if (v == "key") {
             static const std::pair<const char*, engine::KeyCode> kKeys[] = {
-                {"Escape", engine::KeyCode::Escape}, {"Return", engine::KeyCode::Return},
-                {"Tab", engine::KeyCode::Tab},       {"Shift+Tab", engine::KeyCode::Tab},
+                {"Escape", engine::KeyCode::Escape},
+                {"Return", engine::KeyCode::Return},
+                {"Tab", engine::KeyCode::Tab},
+                {"Shift+Tab", engine::KeyCode::Tab},
                 {"Backspace", engine::KeyCode::Backspace},
-                {"Left", engine::KeyCode::Left},     {"Right", engine::KeyCode::Right},
-                {"Up", engine::KeyCode::Up},         {"Down", engine::KeyCode::Down},
+                {"Left", engine::KeyCode::Left},
+                {"Right", engine::KeyCode::Right},
+                {"Up", engine::KeyCode::Up},
+                {"Down", engine::KeyCode::Down},
                 {"Space", engine::KeyCode::Other}};
             bool known = false;
             for (auto& [name, code] : kKeys)
                 if (rest == name) c.key = code, c.text = rest, known = true;
             if (!known)
-                return bad("key needs Escape, Return, Tab, Shift+Tab, Backspace, Left, Right, Up, Down or Space, not '" +
-                           rest + "'");
+                return bad(
+                    "key needs Escape, Return, Tab, Shift+Tab, Backspace, Left, Right, Up, Down or Space, "
+                    "not '" +
+                    rest + "'");
         } else if (v == "tree" || v == "prefs" || v == "quit") {
             if (!rest.empty()) return bad(v + " takes nothing after it");
         } else {
