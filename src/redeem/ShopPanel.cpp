@@ -8,6 +8,7 @@
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
+#include "engine/PlayerPrefs.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
 
@@ -189,6 +190,9 @@ void ShopPanel::BuyItem(const ShopConfig& conf) {
         Utils::ShowTips("Insufficient money");
         return;
     }
+    // The goods and the price are saved together or not at all, whoever calls (a kill in between
+    // must never leave a skin owned and unpaid, or paid and not owned).
+    engine::PlayerPrefs::Batch batch;
     if (skin) {
         GameData::SetData<int>("Item_" + std::to_string(conf.id()), 1);
         if (dollars)

@@ -9,6 +9,7 @@
 #include "data/ConfigRecords.h"
 #include "engine/DateTime.h"
 #include "engine/Debug.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "services/ADS.h"
 #include "state/GameData.h"
@@ -357,6 +358,7 @@ void PrizePanel::ShowAddress() {
 }
 
 void PrizePanel::SaveAddress() {
+    engine::PlayerPrefs::Batch batch;  // the address is kept whole, never half of the old one
     for (size_t i = 0; i < _inputFiles.size(); ++i)
         if (auto* field = _inputFiles[i] ? _inputFiles[i]->GetComponent<engine::InputField>() : nullptr)
             GameData::SetData<std::string>(kAddressKey + std::to_string(i), field->text());

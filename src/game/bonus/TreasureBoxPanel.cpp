@@ -7,6 +7,7 @@
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
+#include "engine/PlayerPrefs.h"
 #include "services/ADS.h"
 #include "state/GameData.h"
 
@@ -93,6 +94,8 @@ void TreasureBoxPanel::Awake() {
 void TreasureBoxPanel::TreasureBoxClick(int index) {
     if (keys <= 0) return;
     if (index < 0 || static_cast<size_t>(index) >= _itemBtns.size()) return;
+    // The piece drawn for a puzzle award and the award itself are saved together.
+    engine::PlayerPrefs::Batch batch;
     --keys;
     auto award = GameData::GetRandomAward(kBoxAwards);
     auto i = static_cast<size_t>(index);

@@ -6,6 +6,7 @@
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
+#include "engine/PlayerPrefs.h"
 #include "ui/UIManager.h"
 
 BINGO_REGISTER_COMPONENT(CommonAwardPanel);
@@ -77,6 +78,8 @@ void CommonAwardPanel::InitView() {
 }
 
 void CommonAwardPanel::GetAward() {
+    // Every award of the list is saved in one go: a kill never pays half of it.
+    engine::PlayerPrefs::Batch batch;
     for (auto& a : award) {
         if (a.collectId != 4 || fromPanel == "ScratchPanel") {
             GameData::CollectAward(a.collectId, a.count, nullptr, fromPanel != "ShopPanel");
