@@ -78,7 +78,12 @@ void ShopPanel::BindFields(FieldBinder& b) {
 
 void ShopPanel::Awake() {
     MonoSingleton<ShopPanel>::Awake();
-    CreatView();
+    try {
+        CreatView();
+    } catch (const DataError& e) {
+        UIManager::Instance()->Refuse(this, e);  // no shop rather than a shop of half its goods
+        return;
+    }
     ShowShop(true);
     if (_bagBtn) _bagBtn->onClick += [this] { ShowShop(false); };
     if (_shopBtn) _shopBtn->onClick += [this] { ShowShop(true); };

@@ -14,6 +14,7 @@
 #include "services/ADS.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
+#include "ui/UIManager.h"
 
 BINGO_REGISTER_COMPONENT(PrizePanel);
 BINGO_REGISTER_COMPONENT(PrizeCenterAnimation);
@@ -116,8 +117,13 @@ void PrizePanel::Awake() {
     if (_addressBtn) _addressBtn->onClick += [this] { ShowAddress(); };
     if (_addressSaveBtn) _addressSaveBtn->onClick += [this] { SaveAddress(); };
     if (_addressCloseBtn) _addressCloseBtn->onClick += [this] { Show(_address, false); };
-    FillDrawItems();
-    GameData::RequestPrizeData(1, 0);
+    try {
+        FillDrawItems();
+        GameData::RequestPrizeData(1, 0);
+    } catch (const DataError& e) {
+        UIManager::Instance()->Refuse(this, e);
+        return;
+    }
     RefreshTime();
 }
 
