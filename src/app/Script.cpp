@@ -136,6 +136,14 @@ void Describe(const GameObject& g, int depth, std::string& out) {
     for (size_t c = 0; c < g.childCount(); ++c) Describe(*g.GetChild(c), depth + 1, out);
 }
 
+// Holds the store's frame transaction open from a tap to the end of the frame run after it.
+struct FrameOfTap {
+    FrameOfTap() { engine::PlayerPrefs::BeginFrame(); }
+    ~FrameOfTap() { engine::PlayerPrefs::EndFrame(); }
+    FrameOfTap(const FrameOfTap&) = delete;
+    FrameOfTap& operator=(const FrameOfTap&) = delete;
+};
+
 // One script run: the driver, where output goes and how it stands.
 class Runner {
 public:
@@ -168,6 +176,7 @@ public:
             e.key = c.key;
             e.shift = c.text == "Shift+Tab";
             if (c.key == engine::KeyCode::Other) e.text = c.text;
+            // Queued like the window's keys: handled in the next frame, inside its store transaction.
             engine::EventSystem::Inject(std::move(e));
             return Frames(1);
         }
@@ -209,6 +218,9 @@ private:
             Fail(c, what, "an object to tap", "no object at that path");
             return false;
         }
+        // In the window a tap is handled inside a frame, and what it sets in the store is committed
+        // with that frame, all or none. This tap lands between frames, so it joins the next one.
+        FrameOfTap frame;
         auto r = engine::EventSystem::ClickObject(*go);
         if (!r) {
             // What follows was written for the screen the tap would have led to.
@@ -249,6 +261,8 @@ private:
             return false;
         }
         long steps = std::max(1L, long(std::lround(c.seconds / driver_.frameTime())));
+        // Queued like the window's pointer events: each is handled inside a frame and its store
+        // transaction, so what a release pays is committed with that frame, all or none.
         engine::EventSystem::PointerDown(a, kDragFinger);
         if (!Frames(1)) return false;
         for (long k = 1; k <= steps; ++k) {

@@ -8,6 +8,7 @@
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
+#include "engine/PlayerPrefs.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
 
@@ -77,7 +78,12 @@ void ShopPanel::BindFields(FieldBinder& b) {
 
 void ShopPanel::Awake() {
     MonoSingleton<ShopPanel>::Awake();
-    CreatView();
+    try {
+        CreatView();
+    } catch (const DataError& e) {
+        UIManager::Instance()->Refuse(this, e);  // no shop rather than a shop of half its goods
+        return;
+    }
     ShowShop(true);
     if (_bagBtn) _bagBtn->onClick += [this] { ShowShop(false); };
     if (_shopBtn) _shopBtn->onClick += [this] { ShowShop(true); };
@@ -189,6 +195,9 @@ void ShopPanel::BuyItem(const ShopConfig& conf) {
         Utils::ShowTips("Insufficient money");
         return;
     }
+    // The goods and the price are saved together or not at all, whoever calls (a kill in between
+    // must never leave a skin owned and unpaid, or paid and not owned).
+    engine::PlayerPrefs::Batch batch;
     if (skin) {
         GameData::SetData<int>("Item_" + std::to_string(conf.id()), 1);
         if (dollars)

@@ -6,6 +6,7 @@
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "data/DataError.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "state/GameData.h"
 
@@ -73,6 +74,8 @@ void GameData::PlayGetEffect(int type, double count, Action func, engine::GameOb
 }
 
 void GameData::CollectAward(int awarType, double awards, engine::GameObject* parent, bool isFlyKey) {
+    // An award that moves several keys (cards and their play limit) is saved whole or not at all.
+    engine::PlayerPrefs::Batch batch;
     switch (awarType) {
         case 1:
         case 2:

@@ -8,6 +8,7 @@
 #include "data/ConfigRecords.h"
 #include "data/DataError.h"
 #include "engine/Debug.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "state/GameData.h"
 
@@ -41,6 +42,12 @@ std::shared_ptr<const PrizeServerConfig> ServerAt(size_t position) {
 }  // namespace
 
 std::vector<std::string> GameData::RequestPrizeData(int type, int pos) {
+    // Both tables are checked before anything is written: a damaged one stops the request whole.
+    ServerAt(9);
+    if (ConfigMgr::Instance()->GetConfigSize<PrizeConfig>() < 10)
+        throw DataError("PrizeConfig: fewer than 10 prizes");
+    // A piece won or an exchange and the reshuffled slots after it are saved together.
+    engine::PlayerPrefs::Batch batch;
     std::string typeText = std::to_string(type), prize = "-1", amount = "1", cell = "1";
     bool ok = true;
     if (type == 4) {

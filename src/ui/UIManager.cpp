@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/DataError.h"
 #include "engine/Debug.h"
 #include "engine/Resources.h"
 #include "engine/ui/Canvas.h"
@@ -71,7 +72,8 @@ void UIManager::Awake() {
         if (self && key == engine::KeyCode::Escape) self->PressEscape();
     });
     // Keyboard focus moves through the top-most open panel's controls.
-    engine::Focus::SetScopeProvider([self] { return self ? self->PanelsTopFirst() : std::vector<engine::GameObject*>{}; });
+    engine::Focus::SetScopeProvider(
+        [self] { return self ? self->PanelsTopFirst() : std::vector<engine::GameObject*>{}; });
     if (engine::GameObject* go = gameObject(); go && !go->GetComponent<engine::FocusRing>())
         go->AddComponent<engine::FocusRing>();
 }
@@ -157,14 +159,33 @@ BaseUI* UIManager::ShowNamed(const std::string& name, int layar, const Args& arg
         _panlePrefeb[name] = panel;
     }
     go->SetActive(true);
+    if (go->destroyPending()) {  // refused as it woke
+        Prune();
+        return nullptr;
+    }
     go->SetAsLastSibling();
     bool recorded = std::any_of(_panleList.begin(), _panleList.end(),
                                 [&](const OpenPanel& p) { return p.ui.get() == panel; });
     if (!recorded) _panleList.push_back({panel, go});
     engine::Ref<BaseUI> keep(panel);
-    panel->Init(args);
-    if (keep) panel->AuitInit();
+    try {
+        panel->Init(args);
+        if (keep) panel->AuitInit();
+    } catch (const DataError& e) {
+        // A damaged table the panel reads as it opens: it does not open, rather than show half of it.
+        if (keep) Refuse(keep.get(), e);
+        return nullptr;
+    }
     return keep.get();
+}
+
+void UIManager::Refuse(BaseUI* panel, const DataError& e) {
+    engine::GameObject* go = panel ? panel->gameObject() : nullptr;
+    engine::Debug::LogError((go ? go->name() + ": " : std::string()) + e.what());
+    if (!go) return;
+    go->SetActive(false);  // out of this frame's taps and drawing at once
+    ClosePanel(panel);
+    if (!go->destroyPending()) engine::Destroy(go);  // still opening, or a copy: never recorded
 }
 
 BaseUI* UIManager::ShowByName(const std::string& className, int layar, const Args& args) {
@@ -193,9 +214,15 @@ BaseUI* UIManager::ShowCopy(const std::string& name, int layar, const Args& args
     engine::GameObject* go = MakeCopy(name, layar, pick, panel);
     if (!go) return nullptr;
     go->SetActive(true);
+    if (go->destroyPending()) return nullptr;  // refused as it woke
     go->SetAsLastSibling();
     engine::Ref<BaseUI> keep(panel);
-    panel->Init(args);
+    try {
+        panel->Init(args);
+    } catch (const DataError& e) {
+        if (keep) Refuse(keep.get(), e);
+        return nullptr;
+    }
     return keep.get();
 }
 

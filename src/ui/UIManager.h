@@ -10,6 +10,8 @@
 #include "core/Singleton.h"
 #include "engine/Types.h"
 
+class DataError;
+
 // Names of panels, for code that wants them as values; none are listed yet.
 enum class PanelName {};
 
@@ -51,6 +53,9 @@ public:
         return dynamic_cast<T*>(ui);
     }
 
+    // A damaged table the panel needs (the error names its file): the error goes to the console and
+    // the panel closes at once, out of this frame's taps, whether it is open or still opening.
+    void Refuse(BaseUI* panel, const DataError& e);
     // Deactivates a panel; it stays open (recorded) and the next Show brings it back.
     void Hide(BaseUI* ui);
     // Closes and destroys a panel opened by Show; anything else is left alone.

@@ -1,7 +1,9 @@
 // The game itself is killed (SIGKILL) at random moments: 30 times within the first 100 ms of a new
 // player's first launch, and 25 times while the bot plays on one player. After every kill the store
 // must open with its invariants whole: the first start's keys all there or none, balances within
-// their ranges, and the player's identity, once made, never changed.
+// their ranges, and the player's identity, once made, never changed. A script run that buys a skin
+// in the shop is killed after each of its writes to the store in turn: the skin is owned exactly
+// when its price was taken.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -54,6 +56,32 @@ pid_t Start(const fs::path& dir, int games, int seed) {
     _exit(121);
 }
 
+// A player done with the guides holding 100,000 coins, set as `bingo prefs set` does, then the game
+// run on the purchase script with the write counter preloaded: killed right after its killAt-th
+// write to the store's log (0: never). Returns its wait status.
+int RunPurchase(const fs::path& dir, long killAt) {
+    fs::remove_all(dir);
+    if (!PlayerPrefs::Open(dir.string())) return -1;
+    for (const char* guide : {"Guide_1", "Guide_2", "Guide_3"}) PlayerPrefs::SetInt(guide, 1);
+    PlayerPrefs::SetInt("gold", 100000);
+    PlayerPrefs::Close();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(120);
+        setenv("LD_PRELOAD", BINGO_KILL_AT_WRITE, 1);
+        setenv("BINGO_KILL_AT_WAL_WRITE", std::to_string(killAt).c_str(), 1);
+        const std::string bin = std::string(BINGO_BINARY_DIR) + "/bingo";
+        const std::string script = std::string(BINGO_SOURCE_DIR) + "/tests/app/buy_skin.script";
+        const std::string d = dir.string();
+        execl(bin.c_str(), bin.c_str(), "--headless", "--seed", "5", "--now", "2026-03-04 10:00:00",
+              "--data-dir", d.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
+        _exit(121);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    return status;
+}
+
 // Kills pid after delay; true when it was still running (so the kill really cut it short).
 bool KillAfter(pid_t pid, std::chrono::microseconds delay) {
     std::this_thread::sleep_for(delay);
@@ -88,6 +116,13 @@ protected:
     std::string Check(const fs::path& dir, size_t adLimits) {
         problems.clear();
         EXPECT_TRUE(PlayerPrefs::Open(dir.string()));
+        std::string id = CheckOpen(adLimits);
+        PlayerPrefs::Close();
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        return id;
+    }
+    // The same on the open store.
+    std::string CheckOpen(size_t adLimits) {
         size_t present = 0;
         for (auto& k : kFirstStartKeys) present += PlayerPrefs::HasKey(k);
         size_t limits = 0;
@@ -104,10 +139,7 @@ protected:
         int cutDown = PlayerPrefs::GetInt("HpCutDown", 90);
         EXPECT_TRUE(cutDown >= 1 && cutDown <= 90) << cutDown;
         EXPECT_GE(PlayerPrefs::GetFloat("Key"), 0.0f);
-        std::string id = PlayerPrefs::GetString("UserGuid");
-        PlayerPrefs::Close();
-        EXPECT_TRUE(problems.empty()) << problems.front();
-        return id;
+        return PlayerPrefs::GetString("UserGuid");
     }
 
     fs::path root;
@@ -166,6 +198,44 @@ TEST_F(GameKillTest, AKillDuringTheFirstLaunchOrPlayLeavesASoundStore) {
     EXPECT_GE(kills, 50);
     EXPECT_GE(cutShort, 45);  // nearly every kill caught the game running
     EXPECT_FALSE(id.empty());
+}
+
+TEST_F(GameKillTest, AKillDuringAPurchaseLeavesTheSkinAndItsPriceTogether) {
+    // Left to finish, the run buys the skin and tells how many writes it makes and how many ad
+    // limits its first start writes.
+    const fs::path dir = root / "shop";
+    int status = RunPurchase(dir, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    EXPECT_EQ(PlayerPrefs::GetInt("Item_2"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 40000);
+    size_t adLimits = 0;
+    for (auto& e : PlayerPrefs::Entries()) adLimits += e.key.ends_with("_Ad_Limit");
+    PlayerPrefs::Close();
+
+    int bought = 0;
+    long killAt = 1;
+    for (; killAt < 200; ++killAt) {
+        SCOPED_TRACE("killed after write " + std::to_string(killAt));
+        status = RunPurchase(dir, killAt);
+        if (WIFEXITED(status)) break;  // fewer writes than that: the run finished
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        problems.clear();
+        ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+        CheckOpen(adLimits);
+        const bool owned = PlayerPrefs::GetInt("Item_2") == 1;
+        const int gold = PlayerPrefs::GetInt("gold");
+        const std::string skin = PlayerPrefs::GetString("CardSkin");
+        PlayerPrefs::Close();
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        EXPECT_EQ(gold, owned ? 40000 : 100000) << (owned ? "owned" : "not owned");
+        EXPECT_TRUE(skin.empty() || owned) << "wears " << skin << " without owning it";
+        bought += owned;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GE(killAt, 3);           // the run writes its first start and the purchase apart
+    EXPECT_GT(bought, 0);           // the last kills came after the purchase was saved
+    EXPECT_LT(bought, killAt - 1);  // and the first ones before it
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/Script.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/ui/ScratchMask.h"
 #include "support/UiFixture.h"
 
@@ -250,4 +253,35 @@ TEST_F(ScriptTest, KeysReachTheShortcutListeners) {
     EXPECT_EQ(keys[0].second, "Space");
     EXPECT_EQ(keys[1].first, KeyCode::Escape);
     EXPECT_EQ(driver.frames(), 2);
+}
+
+// What a tap changes in the store is saved with the frame that handles it, in one commit, as in the
+// window: a kill can never keep half of it. Taps, keys and drags alike.
+TEST_F(ScriptTest, ATapsStoreChangesAreCommittedTogetherWithItsFrame) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bingo-script-prefs-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    int taps = 0;
+    auto pay = [&taps] {
+        ++taps;
+        PlayerPrefs::SetInt("Item_2", taps);
+        PlayerPrefs::SetInt("gold", 100 - taps);
+    };
+    play->onClick += pay;
+    uint64_t id = EventSystem::AddKeyListener([&](KeyCode k, const std::string&) {
+        if (k == KeyCode::Escape) pay();
+    });
+    for (const char* line :
+         {"click Canvas/Panel/Play\n", "key Escape\n", "drag Canvas/Panel/Play 0.5 0.5 0.5 0.5 0\n"}) {
+        SCOPED_TRACE(line);
+        int before = taps;
+        long commits = PlayerPrefs::commitCount();
+        EXPECT_EQ(Run(line), script::kPassed) << err;
+        EXPECT_EQ(taps, before + 1);
+        EXPECT_EQ(PlayerPrefs::commitCount() - commits, 1);
+    }
+    EventSystem::RemoveKeyListener(id);
+    PlayerPrefs::Close();
+    std::filesystem::remove_all(dir);
 }

@@ -1,9 +1,13 @@
 #include "engine/ui/EventSystem.h"
 
 #include <deque>
+#include <exception>
 #include <map>
+#include <string>
+#include <tuple>
 #include <type_traits>
 
+#include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "engine/Warnings.h"
@@ -122,15 +126,29 @@ bool HasHandler(const GameObject* g) {
     return false;
 }
 
+// A failure inside an input handler (a tap's, a key's) is reported and the event goes on, as a
+// failing frame callback is: one broken handler must not end the game. Handlers that change the
+// player's state check what they need before they change anything, so what this stops is whole.
+template <class F>
+void Guarded(const char* what, const Component* c, LifeToken life, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        std::string where = c && IsAlive(life) && c->gameObject() ? " on " + c->gameObject()->Path() : "";
+        Debug::LogException(std::string(what) + where + ": " + e.what());
+    }
+}
+
 // Every usable handler of kind I on one object; any of them may destroy things on the way.
 template <class I, class F>
 bool ExecuteOn(GameObject* g, F&& f) {
     if (!g) return false;
-    std::vector<std::pair<I*, LifeToken>> hs;
+    std::vector<std::tuple<I*, const Component*, LifeToken>> hs;
     for (auto& c : g->components())
-        if ((HandlerBits(*c) & BitOf<I>()) && Usable(*c)) hs.emplace_back(dynamic_cast<I*>(c.get()), c->life());
-    for (auto& [h, life] : hs)
-        if (IsAlive(life)) f(*h);
+        if ((HandlerBits(*c) & BitOf<I>()) && Usable(*c))
+            hs.emplace_back(dynamic_cast<I*>(c.get()), c.get(), c->life());
+    for (auto& [h, c, life] : hs)
+        if (IsAlive(life)) Guarded("Input handler", c, life, [&] { f(*h); });
     return !hs.empty();
 }
 
@@ -371,11 +389,15 @@ void EventSystem::Dispatch(const InputEvent& e) {
                 taken = true;
                 h.OnKey(e.key);
             });
-            if (taken || Focus::HandleKey(e)) break;
+            if (taken) break;
+            bool pressed = true;  // a press that failed was still this key's
+            Guarded("Key press", nullptr, {}, [&] { pressed = Focus::HandleKey(e); });
+            if (pressed) break;
             // A listener may join or leave others: call a copy, skipping those removed meanwhile.
             auto listeners = s.keyListeners;
             for (auto& [id, fn] : listeners)
-                if (s.keyListeners.count(id)) fn(e.key, e.text);
+                if (s.keyListeners.count(id))
+                    Guarded("Key listener", nullptr, {}, [&] { fn(e.key, e.text); });
             break;
         }
     }

@@ -9,10 +9,12 @@
 #include "data/ConfigRecords.h"
 #include "engine/DateTime.h"
 #include "engine/Debug.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "services/ADS.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
+#include "ui/UIManager.h"
 
 BINGO_REGISTER_COMPONENT(PrizePanel);
 BINGO_REGISTER_COMPONENT(PrizeCenterAnimation);
@@ -115,8 +117,13 @@ void PrizePanel::Awake() {
     if (_addressBtn) _addressBtn->onClick += [this] { ShowAddress(); };
     if (_addressSaveBtn) _addressSaveBtn->onClick += [this] { SaveAddress(); };
     if (_addressCloseBtn) _addressCloseBtn->onClick += [this] { Show(_address, false); };
-    FillDrawItems();
-    GameData::RequestPrizeData(1, 0);
+    try {
+        FillDrawItems();
+        GameData::RequestPrizeData(1, 0);
+    } catch (const DataError& e) {
+        UIManager::Instance()->Refuse(this, e);
+        return;
+    }
     RefreshTime();
 }
 
@@ -357,6 +364,7 @@ void PrizePanel::ShowAddress() {
 }
 
 void PrizePanel::SaveAddress() {
+    engine::PlayerPrefs::Batch batch;  // the address is kept whole, never half of the old one
     for (size_t i = 0; i < _inputFiles.size(); ++i)
         if (auto* field = _inputFiles[i] ? _inputFiles[i]->GetComponent<engine::InputField>() : nullptr)
             GameData::SetData<std::string>(kAddressKey + std::to_string(i), field->text());

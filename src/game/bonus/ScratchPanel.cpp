@@ -93,7 +93,12 @@ void ScratchPanel::Awake() {
     CommonAwardPanel::ScratchResetView = [self] {
         if (self) self->AwardCollected();
     };
-    InitView();
+    try {
+        InitView();
+    } catch (const DataError& e) {
+        UIManager::Instance()->Refuse(this, e);  // no card rather than one that cannot pay
+        return;
+    }
     if (_guide) _guide->SetActive(true);
 }
 

@@ -7,8 +7,10 @@
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
+#include "engine/PlayerPrefs.h"
 #include "services/ADS.h"
 #include "state/GameData.h"
+#include "ui/UIManager.h"
 
 BINGO_REGISTER_COMPONENT(TreasureBoxPanel);
 
@@ -93,15 +95,29 @@ void TreasureBoxPanel::Awake() {
 void TreasureBoxPanel::TreasureBoxClick(int index) {
     if (keys <= 0) return;
     if (index < 0 || static_cast<size_t>(index) >= _itemBtns.size()) return;
-    --keys;
+    try {
+        Pick(index);
+    } catch (const DataError& e) {
+        // Nothing is written before the tables are read: the box closes with the key unspent.
+        UIManager::Instance()->Refuse(this, e);
+        return;
+    }
+    RefreshKeys();
+}
+
+void TreasureBoxPanel::Pick(int index) {
+    // The tables are read before anything changes.
     auto award = GameData::GetRandomAward(kBoxAwards);
+    auto conf = award ? ConfigMgr::Instance()->GetConfig<CollectConfig>(award->collectId) : nullptr;
+    // The piece drawn for a puzzle award and the award itself are saved together.
+    engine::PlayerPrefs::Batch batch;
+    --keys;
     auto i = static_cast<size_t>(index);
     if (_itemBtns[i]) _itemBtns[i]->gameObject()->SetActive(false);
     if (_itemEffect[i]) _itemEffect[i]->SetActive(true);
     engine::Image* img = _itemBtnsImg[i].get();
     engine::Text* txt = _itemTxt[i].get();
     if (award) {
-        auto conf = ConfigMgr::Instance()->GetConfig<CollectConfig>(award->collectId);
         if (conf && img && !conf->path().empty() && conf->path()[0]) img->spritePath(*conf->path()[0]);
         if (txt)
             txt->text("+" + (award->collectId == 1 ? Utils::DollarFormat(award->count)
@@ -119,7 +135,6 @@ void TreasureBoxPanel::TreasureBoxClick(int index) {
         if (img) img->spritePath("Texture/items/offbox");
         if (txt) txt->text("None");
     }
-    RefreshKeys();
 }
 
 void TreasureBoxPanel::RefreshKeys() {

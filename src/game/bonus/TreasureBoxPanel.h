@@ -37,6 +37,7 @@ protected:
     void BindFields(FieldBinder& b) override;
 
 private:
+    void Pick(int index);  // opens one box and pays it; a damaged table stops it before anything is paid
     engine::Routine KeysRunOut();
     engine::Routine AwaitRefill();
     void AdBtnClick();

@@ -6,6 +6,7 @@
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
+#include "engine/PlayerPrefs.h"
 #include "ui/UIManager.h"
 
 BINGO_REGISTER_COMPONENT(CommonAwardPanel);
@@ -58,16 +59,18 @@ void CommonAwardPanel::InitView() {
                                                                           : Utils::FloatText(a.count));
         if (conf && conf->type() == 4) {
             int prize = 0;
+            std::shared_ptr<const PrizeConfig> pc;
             if (fromPanel == "ScratchPanel") {
                 prize = a.other;
+                pc = ConfigMgr::Instance()->GetConfig<PrizeConfig>(prize);  // read before the piece is kept
                 std::string key = "Prize_" + std::to_string(prize);
                 GameData::SetData<float>(key, GameData::GetData<float>(key, 0.0f) + a.count);
             } else {
                 auto answer = GameData::RequestPrizeData(3, 0);
                 prize = ToInt(answer[1]);
                 text = prefix + answer[2];
+                pc = ConfigMgr::Instance()->GetConfig<PrizeConfig>(prize);
             }
-            auto pc = ConfigMgr::Instance()->GetConfig<PrizeConfig>(prize);
             if (pc && icon && pc->puzzlePath()) icon->spritePath(*pc->puzzlePath());
             Utils::AppFlyerEvent("get_chip", "");
         }
@@ -77,6 +80,8 @@ void CommonAwardPanel::InitView() {
 }
 
 void CommonAwardPanel::GetAward() {
+    // Every award of the list is saved in one go: a kill never pays half of it.
+    engine::PlayerPrefs::Batch batch;
     for (auto& a : award) {
         if (a.collectId != 4 || fromPanel == "ScratchPanel") {
             GameData::CollectAward(a.collectId, a.count, nullptr, fromPanel != "ShopPanel");

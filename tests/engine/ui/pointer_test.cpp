@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/Debug.h"
 #include "support/UiFixture.h"
 
 using namespace engine;
@@ -187,3 +189,32 @@ TEST_F(PointerTest, DestroyingTheTargetInsideItsClickIsSafe) {
 }
 
 }  // namespace
+
+// A handler that fails (a tap, a key press, a key listener) is reported with where it failed, and
+// the frame and the next taps go on; a pointer is not left held down by it.
+TEST_F(PointerTest, AFailingInputHandlerIsReportedAndTheGameGoesOn) {
+    std::vector<std::string> logged;
+    auto token = Debug::messageReceived() += [&](const std::string& m, const std::string&, LogType t) {
+        if (t == LogType::Exception) logged.push_back(m);
+    };
+    auto* canvas = MakeCanvas();
+    int clicks = 0;
+    Button* b = MakeButton("Buy", canvas, {0, 0}, {300, 150}, &clicks);
+    b->onClick += [] { throw std::runtime_error("Configs/ShopConfig.bytes: damaged table"); };
+    uint64_t id = EventSystem::AddKeyListener([](KeyCode k, const std::string&) {
+        if (k == KeyCode::Escape) throw std::runtime_error("Configs/EmailConfig.bytes: damaged table");
+    });
+
+    EXPECT_NO_THROW(Tap(Screen({0, 0})));
+    EXPECT_NO_THROW(EXPECT_TRUE(EventSystem::ClickObject(*b->gameObject())));
+    EventSystem::PressKey(KeyCode::Escape);
+    EXPECT_NO_THROW(driver.Step());
+    EventSystem::RemoveKeyListener(id);
+    Debug::messageReceived() -= token;
+
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(EventSystem::IsPointerDown(0));
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_EQ(logged[0], "Input handler on Canvas/Buy: Configs/ShopConfig.bytes: damaged table");
+    EXPECT_EQ(logged[2], "Key listener: Configs/EmailConfig.bytes: damaged table");
+}
