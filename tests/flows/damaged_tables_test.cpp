@@ -160,8 +160,18 @@ TEST_F(DamagedTableTest, APanelRefusesADamagedTableAndLeavesTheStoreAsItWas) {
              t.Rec().I(2).S("box").IA({4}).FA({1}).IA({10000});
              t.Install("AwardConfig");
          }},
-        // EmailPanel with a damaged EmailConfig (SEND REQUEST) belongs here too; that panel is being
-        // rewritten and gets its guard there.
+        {"EmailPanel: SEND REQUEST",
+         {"EmailConfig"},
+         [this] {
+             UIManager::Instance()->ShowByName("EmailPanel", 10, {Value(1), Value(300), Value(0)});
+             driver.Step();
+             Click("layer:10/EmailPanel/Reward/GoBtn");
+             driver.RunFor(1);
+         },
+         [] {
+             GameData::DL(300.0f);
+             GameData::SetData<std::string>("ADDRESS_SAVE_2", "player@example.com");
+         }},
     };
     for (const Case& c : cases) {
         for (const char* table : c.tables) {
