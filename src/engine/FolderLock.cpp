@@ -32,10 +32,6 @@ pid_t ReadHolder(int fd) {
     return pid > 0 && end != buf ? static_cast<pid_t>(pid) : 0;
 }
 
-}  // namespace
-
-namespace {
-
 // Makes dir and every missing folder above it, each its owner's only from the start (the XDG rule
 // for folders made to write into): one briefly open to others, under umask 000, could have a file
 // slipped into it before it was narrowed.
