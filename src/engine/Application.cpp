@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -124,13 +125,20 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
     argv.push_back(const_cast<char*>(program.c_str()));
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The game's own settings stay with the game: BINGO_MAIL_PASSWORD may be among them, and no
+    // program it starts (xdg-open and the browser after it) reads any of them. The rest (display,
+    // locale, PATH, XDG_*) goes on, so the link opens as it would from a terminal.
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "BINGO_", 6) != 0) env.push_back(*e);
+    env.push_back(nullptr);
     // Double fork: the short-lived child starts the program and exits at once, so the program is
     // adopted by init and no zombie is left behind, and we never wait on the program itself.
     pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
         pid_t pid = 0;
-        int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+        int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data());
         _exit(rc == 0 ? 0 : 1);
     }
     int status = 0;

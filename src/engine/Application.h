@@ -38,8 +38,9 @@ public:
     static void ResetQuit();
 };
 
-// Starts a program with an argument vector (no shell), without waiting for it. Returns false when it
-// could not be started.
+// Starts a program with an argument vector (no shell), without waiting for it, in the game's
+// environment less its BINGO_* settings (a mail password among them). Returns false when it could
+// not be started.
 bool SpawnDetached(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace engine

@@ -32,17 +32,36 @@ pid_t ReadHolder(int fd) {
     return pid > 0 && end != buf ? static_cast<pid_t>(pid) : 0;
 }
 
+// Makes dir and every missing folder above it, each its owner's only from the start (the XDG rule
+// for folders made to write into): one briefly open to others, under umask 000, could have a file
+// slipped into it before it was narrowed.
+bool MakeFolders(const fs::path& dir) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    const fs::path parent = dir.parent_path();
+    if (!parent.empty() && parent != dir && !MakeFolders(parent)) return false;
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return fs::is_directory(dir, ec);
+}
+
+void Narrow(const std::string& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & 077) != 0) ::chmod(dir.c_str(), st.st_mode & 0700);
+}
+
 }  // namespace
 
 bool MakePrivateFolder(const std::string& dir) {
     std::error_code ec;
     const bool existed = fs::exists(dir, ec);
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) return false;
-    if (!existed || fs::exists(fs::path(dir) / kStoreFile, ec)) {
-        struct stat st {};
-        if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & 077) != 0) ::chmod(dir.c_str(), st.st_mode & 0700);
-    }
+    if (!MakeFolders(dir)) return false;
+    if (existed && fs::exists(fs::path(dir) / kStoreFile, ec)) Narrow(dir);
+    return true;
+}
+
+bool MakeOwnFolder(const std::string& dir) {
+    if (!MakeFolders(dir)) return false;
+    Narrow(dir);
     return true;
 }
 

@@ -5,9 +5,12 @@
 namespace engine {
 
 // Makes dir (and its parents) when missing. A folder it makes, and a folder that already holds the
-// player's store, is readable by its owner only: the player's data is nobody else's business. False
-// when there is no folder at dir afterwards.
+// player's store, is readable by its owner only (0700, whatever the umask): the player's data is
+// nobody else's business. False when there is no folder at dir afterwards.
 bool MakePrivateFolder(const std::string& dir);
+// The same for a folder that is the game's alone whatever it holds (the settings folder, beside a
+// mail password perhaps): one that is there already is narrowed to its owner as well.
+bool MakeOwnFolder(const std::string& dir);
 
 // One game per data folder: an exclusive lock on dir/bingo.lock, taken for the rest of the process
 // (the system drops it when the process ends, also when it is killed). The file names the process

@@ -1,10 +1,15 @@
 #include "engine/Settings.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -23,6 +28,38 @@ State& S() {
     return s;
 }
 
+// Whether users other than the owner can get through every folder from the root down to dir
+// (search permission for `classes`, S_IXGRP and/or S_IXOTH, at each level).
+bool OthersCanEnter(const std::string& dir, mode_t classes) {
+    std::error_code ec;
+    std::filesystem::path at = std::filesystem::absolute(dir, ec);
+    if (ec) return false;
+    for (;;) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) != 0 || (st.st_mode & classes) == 0) return false;
+        if (!at.has_relative_path()) return true;
+        at = at.parent_path();
+    }
+}
+
+// A password in a file other users can read is said once a load. The file is the person's own: they
+// are told, it is not changed behind their back.
+void WarnIfOthersCanRead(const std::string& file, const std::map<std::string, std::string>& values) {
+    auto it = values.find("mail_password");
+    if (it == values.end() || it->second.empty()) return;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return;
+    const std::string dir = Application::configPath();
+    const bool group = (st.st_mode & S_IRGRP) && OthersCanEnter(dir, S_IXGRP | S_IXOTH);
+    const bool world = (st.st_mode & S_IROTH) && OthersCanEnter(dir, S_IXOTH);
+    if (!group && !world) return;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", unsigned(st.st_mode & 0777));
+    Debug::LogWarning("Settings file " + file +
+                      " holds the mail password and other users can read it (mode " + mode +
+                      "): chmod 600 it, or give the password as BINGO_MAIL_PASSWORD");
+}
+
 void Load() {
     State& s = S();
     s.loaded = true;
@@ -37,6 +74,7 @@ void Load() {
         s.values = std::move(*parsed);
     else
         Debug::LogError("Settings file " + file + " ignored: " + error);
+    WarnIfOthersCanRead(file, s.values);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -141,15 +142,50 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, WebForm form) {
     return std::shared_ptr<WebRequest>(new WebRequest(Method::Post, std::move(url), std::move(form)));
 }
 
+namespace {
+
+// Below this an answer of unknown length grows by doubling; past it the rest of the limit is
+// reserved at once. A reserve's untouched pages cost no memory, while a doubling near the limit
+// would hold the old and the new buffer together, half as much again as the limit.
+constexpr size_t kDoublingUpTo = size_t(1) << 20;
+constexpr size_t kFirstStep = size_t(16) << 10;
+
+// Frees the buffer, not just its content.
+void Release(std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t>().swap(bytes);
+}
+
+}  // namespace
+
 struct WebRequestAccess {
     static size_t Body(char* data, size_t size, size_t count, void* user) {
         auto* r = static_cast<WebRequest*>(user);
-        size_t n = size * count;
-        if (r->data_.size() + n > r->options_.maxAnswerBytes) {
+        auto& body = r->data_;
+        const size_t n = size * count, limit = r->options_.maxAnswerBytes;
+        if (n > limit - body.size()) {
             r->transfer_->tooLong = true;
+            Release(body);
             return 0;  // libcurl ends the transfer with a write error
         }
-        r->data_.insert(r->data_.end(), data, data + n);
+        if (n > body.capacity() - body.size()) {
+            // An announced length within the limit is reserved once (libcurl refuses a longer one).
+            curl_off_t announced = -1;
+            curl_easy_getinfo(r->transfer_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            size_t want = body.size() + n;
+            if (announced >= 0 && size_t(announced) >= want && size_t(announced) <= limit) {
+                want = size_t(announced);
+            } else {
+                want = std::max({want, body.capacity() * 2, kFirstStep});
+                if (want > kDoublingUpTo) want = limit;
+            }
+            try {
+                body.reserve(std::min(want, limit));
+            } catch (const std::exception&) {  // no exception may cross libcurl
+                Release(body);
+                return 0;
+            }
+        }
+        body.insert(body.end(), data, data + n);  // within the capacity: cannot throw
         return n;
     }
     static size_t Header(char* data, size_t size, size_t count, void* user) {
@@ -157,7 +193,7 @@ struct WebRequestAccess {
         std::string_view line(data, size * count);
         if (line.starts_with("HTTP/")) {
             r->transfer_->statusLine = Clean(line);
-            r->data_.clear();  // the body of a redirect is not the answer
+            Release(r->data_);  // the body of a redirect is not the answer
         }
         return size * count;
     }
@@ -195,6 +231,8 @@ void WebRequest::Send(std::function<void(WebRequest&)> onDone) {
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(options_.connectTimeout));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(options_.timeout));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // An answer that announces more than the limit is refused before its body comes.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxAnswerBytes));
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
     std::string agent = Application::productName() + "/" + Application::version();
     curl_easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
@@ -237,11 +275,11 @@ void WebRequest::Complete() {
     if (t.easy) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &responseCode_);
     if (t.code != CURLE_OK) {
         result_ = Result::ConnectionError;
-        if (t.tooLong)
+        if (t.tooLong || t.code == CURLE_FILESIZE_EXCEEDED)
             error_ = "the answer is longer than " + std::to_string(options_.maxAnswerBytes) + " bytes";
         else
             error_ = Clean(std::string(curl_easy_strerror(t.code)) + (t.errbuf[0] ? ": " : "") + t.errbuf);
-        data_.clear();
+        Release(data_);
     } else if (responseCode_ >= 400) {
         result_ = Result::ProtocolError;
         error_ = t.statusLine.empty() ? "HTTP " + std::to_string(responseCode_) : t.statusLine;
@@ -262,6 +300,16 @@ void WebRequest::Complete() {
         result_ = Result::Success;
     }
     transfer_.reset();  // the connection's buffers go; the answer stays
+}
+
+std::vector<uint8_t> WebRequest::TakeData() {
+    return std::exchange(data_, {});
+}
+
+std::string WebRequest::TakeText() {
+    std::string out(data_.begin(), data_.end());
+    Release(data_);
+    return out;
 }
 
 void WebRequest::Poll() {
@@ -324,7 +372,7 @@ void WebRequest::AbortAll() {
             curl_multi_remove_handle(f.multi, r->transfer_->easy);
         r->transfer_.reset();
         r->onDone_ = nullptr;
-        r->data_.clear();
+        Release(r->data_);
         r->result_ = Result::ConnectionError;
         r->error_ = "aborted";
     }

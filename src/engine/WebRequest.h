@@ -47,10 +47,12 @@ private:
 // How long a request may take and whom it trusts. Certificates and host names of HTTPS servers are
 // always verified; only the authorities that may sign them can be chosen.
 struct WebOptions {
-    std::string caFile;                        // a PEM bundle of trusted authorities; empty: the system's
-    double connectTimeout = 10;                // seconds to get a connection
-    double timeout = 30;                       // seconds for the whole request
-    size_t maxAnswerBytes = size_t(64) << 20;  // a longer answer is cut off as an error
+    std::string caFile;          // a PEM bundle of trusted authorities; empty: the system's
+    double connectTimeout = 10;  // seconds to get a connection
+    double timeout = 30;         // seconds for the whole request
+    // A longer answer is an error: refused on its announced length, else cut off there. The answer's
+    // buffer never grows past it, so a request holds at most this much (and libcurl's buffers).
+    size_t maxAnswerBytes = size_t(64) << 20;
 
     // The defaults with the settings "http_ca_file", "http_connect_timeout" and "http_timeout"
     // (seconds, decimals allowed) put over them; a value that is not a positive number is ignored.
@@ -106,6 +108,10 @@ public:
     const WebForm& form() const { return form_; }
     const std::vector<uint8_t>& data() const { return data_; }
     std::string text() const { return std::string(data_.begin(), data_.end()); }
+    // Hand the answer on: the bytes move out without a copy; the text is made and the bytes freed
+    // at once. data() is empty afterwards.
+    std::vector<uint8_t> TakeData();
+    std::string TakeText();
     // Set for Answer::Picture on success.
     const Picture& picture() const { return picture_; }
 

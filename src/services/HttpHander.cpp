@@ -116,10 +116,10 @@ engine::Routine HttpHander::SendRequest(std::shared_ptr<engine::WebRequest> requ
     }
     switch (responseType) {
         case DownloadType::BYTE:
-            if (callBack) callBack(Answer(request->data()));
+            if (callBack) callBack(Answer(request->TakeData()));
             break;
         case DownloadType::TEXT: {
-            std::string text = request->text();
+            std::string text = request->TakeText();
             engine::Debug::Log("请求成功！！" + text);
             if (callBack) callBack(Answer(std::move(text)));
             break;

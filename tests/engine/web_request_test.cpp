@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -258,6 +259,62 @@ TEST_F(WebRequestTest, AnAnswerLongerThanTheLimitIsAnError) {
     EXPECT_EQ(r->result(), WebRequest::Result::ConnectionError);
     EXPECT_EQ(r->error(), "the answer is longer than 4096 bytes");
     EXPECT_TRUE(r->data().empty());
+}
+
+// The process's resident memory (kB) from /proc/self/status: "VmRSS" now, "VmHWM" its peak.
+long StatusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return -1;
+}
+
+// Writing 5 to clear_refs sets the peak back to what is resident now (Linux 4.0 and later).
+bool ResetPeak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return bool(out);
+}
+
+TEST_F(WebRequestTest, ALongAnswerNeverCostsMoreThanTheLimit) {
+    constexpr size_t kLimit = size_t(16) << 20;
+    // libcurl's buffers, the small steps before the big one, a sanitizer's shadow of the answer
+    constexpr long kSlackKb = 6 << 10;
+    struct Case {
+        std::string path;
+        bool taken;
+        long growthKb;  // at most this much more resident memory at the peak
+    };
+    // libcurl and its TLS libraries are loaded by the first request: not part of what is measured.
+    ASSERT_TRUE(Run(WebRequest::Get(Url("http", "/echo/warm"))));
+    const std::string big = std::to_string(100'000'000), whole = std::to_string(kLimit);
+    for (const auto& c : std::vector<Case>{
+             {"/stream/" + big + "/sized", false, kSlackKb},  // refused as soon as the length is known
+             {"/stream/" + big, false, long(kLimit >> 10) + kSlackKb},
+             {"/stream/" + whole + "/sized", true, long(kLimit >> 10) + kSlackKb},
+             {"/stream/" + whole, true, long(kLimit >> 10) + kSlackKb},
+         }) {
+        auto r = WebRequest::Get(Url("http", c.path));
+        auto o = r->options();
+        o.maxAnswerBytes = kLimit;
+        r->options(o);
+        ::malloc_trim(0);  // what the last case freed goes back, so each case starts from the same place
+        if (!ResetPeak()) GTEST_SKIP() << "no /proc/self/clear_refs to measure the peak with";
+        const long before = StatusKb("VmRSS");
+        ASSERT_TRUE(Run(r)) << c.path;
+        const long growth = StatusKb("VmHWM") - before;
+        EXPECT_LE(growth, c.growthKb) << c.path;
+        if (c.taken) {
+            EXPECT_TRUE(r->ok()) << c.path << ": " << r->error();
+            EXPECT_EQ(r->data().size(), kLimit) << c.path;
+        } else {
+            EXPECT_EQ(r->error(), "the answer is longer than " + whole + " bytes") << c.path;
+            EXPECT_TRUE(r->data().empty()) << c.path;
+        }
+    }
 }
 
 TEST_F(WebRequestTest, AbortingDropsRequestsWithoutACompletion) {

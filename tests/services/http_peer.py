@@ -13,6 +13,8 @@ Paths, the same on every server:
   /slow/MS...   waits MS milliseconds, then echoes (/slow/MS/file/NAME: then the file)
   /silent       reads the request and never answers
   /file/NAME    the bytes of DIR/NAME
+  /stream/N     N bytes made as they are sent, with no length ahead: the answer ends with the
+                connection (/stream/N/sized: with a Content-Length)
   /redirect     302 to /echo/redirected
 """
 import http.server
@@ -108,6 +110,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 lines += fields
         self.answer(200, ("\n".join(lines) + "\n").encode())
 
+    def stream(self, count, sized):
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if sized:
+            self.send_header("Content-Length", str(count))
+        self.end_headers()
+        chunk = b"x" * 65536
+        try:
+            while count > 0:
+                self.wfile.write(chunk[:count])
+                count -= len(chunk)
+        except OSError:
+            pass  # the client had enough and hung up
+
     def route(self):
         p = self.path
         if p.startswith("/echo"):
@@ -140,6 +157,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 return self.answer(404, b"no such file")
             return self.answer(200, data, "application/octet-stream")
+        if p.startswith("/stream/"):
+            count, _, rest = p[len("/stream/"):].partition("/")
+            return self.stream(int(count), rest == "sized")
         if p.startswith("/redirect"):
             return self.answer(302, b"moved", extra=[("Location", "/echo/redirected")])
         return self.answer(404, b"unknown path")

@@ -8,6 +8,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Debug.h"
+#include "engine/FolderLock.h"
 
 namespace engine::sdl {
 
@@ -89,7 +90,7 @@ std::optional<SavedPlace> ParsePlace(std::string_view text, std::string& error) 
             place.fullscreen = v.get<bool>();
             continue;
         }
-        int* field = key == "x" ? &place.rect.x
+        int* field = key == "x"   ? &place.rect.x
                      : key == "y" ? &place.rect.y
                      : key == "w" ? &place.rect.w
                      : key == "h" ? &place.rect.h
@@ -102,7 +103,8 @@ std::optional<SavedPlace> ParsePlace(std::string_view text, std::string& error) 
         long long lo = side ? 1 : -kMaxCoordinate, hi = side ? kMaxSide : kMaxCoordinate;
         if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi ||
             (v.is_number_unsigned() && v.get<unsigned long long>() > (unsigned long long)hi)) {
-            error = "\"" + key + "\" is not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+            error = "\"" + key + "\" is not a whole number from " + std::to_string(lo) + " to " +
+                    std::to_string(hi);
             return std::nullopt;
         }
         *field = int(v.get<long long>());
@@ -134,10 +136,11 @@ std::optional<SavedPlace> LoadPlace(const std::string& path) {
 }
 
 bool SavePlace(const std::string& path, const SavedPlace& place) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // The settings folder: the game's alone, as it may hold the mail password too.
+    if (auto dir = std::filesystem::path(path).parent_path(); !dir.empty()) MakeOwnFolder(dir.string());
     std::string text = PlaceText(place), why;
-    if (AtomicFile::Replace(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, why)) return true;
+    if (AtomicFile::Replace(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, why))
+        return true;
     Debug::LogWarning("window place not saved to " + path + ": " + why);
     return false;
 }
