@@ -103,8 +103,20 @@ public:
         ReadTable<T>(table);
         return table;
     }
+    // Reads T's table when it has not been read, and raises its DataError when it is damaged: the
+    // first time and every time after (a plain lookup raises it only once, then sees what was read).
+    // For a screen that must know its tables whole before it changes anything.
+    template <class T>
+    void Require() {
+        Table<T>();
+        if (auto it = m_damaged.find(std::type_index(typeid(T))); it != m_damaged.end())
+            throw DataError(it->second);
+    }
     // Forgets every table; the next lookup reads its asset again and makes new records.
-    void ClearConfig() { m_allConfig.clear(); }
+    void ClearConfig() {
+        m_allConfig.clear();
+        m_damaged.clear();
+    }
 
 private:
     template <class T>
@@ -114,7 +126,12 @@ private:
             return *std::static_pointer_cast<ConfigMap<T>>(it->second);
         auto table = std::make_shared<ConfigMap<T>>();
         m_allConfig.emplace(key, table);  // before anything can fail: a table is read at most once
-        ReadTable<T>(*table);
+        try {
+            ReadTable<T>(*table);
+        } catch (const DataError& e) {
+            m_damaged[key] = e.what();
+            throw;
+        }
         return *table;
     }
 
@@ -136,4 +153,5 @@ private:
     }
 
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_allConfig;
+    std::unordered_map<std::type_index, std::string> m_damaged;  // the error of each table that failed
 };

@@ -160,6 +160,19 @@ TEST_F(DamagedTableTest, APanelRefusesADamagedTableAndLeavesTheStoreAsItWas) {
              t.Rec().I(2).S("box").IA({4}).FA({1}).IA({10000});
              t.Install("AwardConfig");
          }},
+        {"GamePanel: a one-card game from home",
+         {"BingoGameConfig", "AwardConfig", "CollectConfig", "GoldConfig", "DLConfig", "LevelConfig",
+          "BoxConfig", "TurntableConfig", "SlotsGame1Config", "PrizeConfig", "PrizeServerConfig",
+          "ADRestriction"},
+         [this] {
+             Click("layer:1/HomePanel/PlayBtn1");
+             driver.RunFor(2);
+             EXPECT_TRUE(ActiveAt("layer:1/HomePanel"));  // home stays, no card spent
+             EXPECT_FALSE(UIManager::Instance()->FindUIByName("GamePanel"));
+             Click("layer:1/HomePanel/PlayBtn1");  // and again: still refused, not half a game
+             driver.RunFor(2);
+             EXPECT_FALSE(UIManager::Instance()->FindUIByName("GamePanel"));
+         }},
         {"EmailPanel: SEND REQUEST",
          {"EmailConfig"},
          [this] {

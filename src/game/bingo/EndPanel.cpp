@@ -85,7 +85,9 @@ void EndPanel::PlayAgain() {
     }
     int n = cardNum;
     CloseGame();
-    UIManager::Instance()->ShowByName("GamePanel", 2, {Value(n)});
+    // A game that cannot open (a damaged table: the error names it) leaves the player at home.
+    if (!UIManager::Instance()->ShowByName("GamePanel", 2, {Value(n)}))
+        UIManager::Instance()->ShowByName("HomePanel", 5);
 }
 
 void EndPanel::GoHome() {

@@ -8,6 +8,7 @@
 #include "core/TimerManager.h"
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
+#include "data/DataError.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
@@ -77,10 +78,36 @@ void GamePanel::ReadValues(const engine::Props& p) {
     if (p.Has("cardScale")) cardScale_ = p.GetFloats("cardScale");
 }
 
+namespace {
+// Every table a game and its bonuses read, whole, before the game changes anything (its guide, the
+// cards it spends): a damaged one refuses the game as it opens rather than halfway through it.
+void RequireGameTables() {
+    auto* cfg = ConfigMgr::Instance();
+    cfg->Require<BingoGameConfig>();
+    cfg->Require<AwardConfig>();
+    cfg->Require<CollectConfig>();
+    cfg->Require<GoldConfig>();
+    cfg->Require<DLConfig>();
+    cfg->Require<LevelConfig>();
+    cfg->Require<BoxConfig>();
+    cfg->Require<TurntableConfig>();
+    cfg->Require<SlotsGame1Config>();
+    cfg->Require<PrizeConfig>();
+    cfg->Require<PrizeServerConfig>();
+    cfg->Require<ADRestriction>();
+}
+}  // namespace
+
 void GamePanel::Awake() {
     // Play again opens the next game while the last one is still being destroyed: the newest is
     // the running one.
     m_Instance = this;
+    try {
+        RequireGameTables();
+    } catch (const DataError& e) {
+        UIManager::Instance()->Refuse(this, e);
+        return;
+    }
     _allTurntableConfig = ConfigMgr::Instance()->GetAllConfig<TurntableConfig>();
     _allConfig = ConfigMgr::Instance()->GetAllConfig<BingoGameConfig>();
     _bigonConfig.clear();

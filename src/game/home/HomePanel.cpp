@@ -120,8 +120,8 @@ void HomePanel::PlayBtnClick() {
         UIManager::Instance()->Show<AddCardPanel>(5);
         return;
     }
-    DestorySelf();
-    UIManager::Instance()->ShowByName("GamePanel", 2, {Value(cardNum)});
+    // Home stays when the game could not open (a damaged table: the error names it).
+    if (UIManager::Instance()->ShowByName("GamePanel", 2, {Value(cardNum)})) DestorySelf();
 }
 
 void HomePanel::RefreshHp() {
