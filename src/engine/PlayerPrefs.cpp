@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -160,10 +161,8 @@ std::optional<Value> DecodeRow(sqlite3_stmt* st) {
 }
 
 // The store and its journals are the owner's alone. SQLite gives the journals the database file's
-// permissions, so making the file first (0600) is enough for new stores; older ones are tightened.
+// permissions, so a new store made 0600 (CreateFresh) is enough; older ones are tightened.
 void MakePrivateFiles(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const std::string file = path + suffix;
         struct stat st {};
@@ -172,11 +171,71 @@ void MakePrivateFiles(const std::string& path) {
     }
 }
 
-// Opens, checks and loads the database at path into s. On failure s is left closed and empty.
+// A new store appears whole: it is made under a name of its own (0600), then linked into place, so
+// that nobody ever finds an empty prefs file, which reads as a store cut short (a `bingo prefs list`
+// beside a game that is starting, the next start after a kill). Another process's store that got
+// there first is kept. False with the reason when none could be made.
+bool CreateFresh(const std::string& path, std::string& why) {
+    std::string temp = path + ".new-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string("cannot create a file beside it: ") + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    auto cleanup = [&] {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((temp + suffix).c_str());
+    };
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // Closing folds everything into the file itself (synced), leaving no journal beside it.
+    if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) {
+        rc = SQLITE_ERROR;
+        why = "cannot close the new store";
+    }
+    if (rc != SQLITE_OK) {
+        cleanup();
+        return false;
+    }
+    // link() never replaces: a store another process linked first wins. A file system without
+    // hard links gets a rename, unless a store turned up meanwhile.
+    bool placed = ::link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST;
+    if (!placed && (errno == EPERM || errno == EOPNOTSUPP)) {
+        struct stat st {};
+        placed = ::stat(path.c_str(), &st) == 0 || ::rename(temp.c_str(), path.c_str()) == 0;
+    }
+    if (!placed) why = std::string("cannot put the new store in place: ") + std::strerror(errno);
+    cleanup();
+    if (placed) {
+        int dir = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return placed;
+}
+
+// Opens, checks and loads the database at path into s, making a fresh one when there is none. On
+// failure s is left closed and empty.
 Outcome Connect(Store& s, const std::string& path, std::string& why) {
     s.Disconnect();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        if (!CreateFresh(path, why)) return Outcome::Unavailable;
+    } else if (S_ISREG(st.st_mode) && st.st_size == 0) {
+        // What is left of a store cut to nothing. SQLite would take it for a new database, and
+        // delete a journal beside it unread (its pages cannot be played into an empty file): the
+        // player's progress would vanish without a word. Kept aside whole, journal included.
+        why = "the file is empty";
+        return Outcome::Damaged;
+    }
     MakePrivateFiles(path);
-    int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // No SQLITE_OPEN_CREATE: a store that vanished since is made anew, whole, on the next try.
+    int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE, nullptr);
     auto fail = [&](int code) {
         if (why.empty()) why = s.db ? sqlite3_errmsg(s.db) : sqlite3_errstr(code);
         if (s.db) {

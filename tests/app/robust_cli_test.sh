@@ -96,6 +96,16 @@ mkdir -p "$work/readonly2" && cp "$fixture" "$work/readonly2/prefs.sqlite3"
 "$bingo" prefs list --data-dir "$work/readonly2" >/dev/null 2>"$work/err" || fail "prefs list on a read-only store"
 grep -q "kept it as" "$work/err" || fail "prefs list said nothing"
 
+# A store cut to nothing is not taken for a new player's: moved aside, the player told, a fresh one
+# started.
+d="$work/emptied"
+"$bingo" --headless --autoplay 1 --seed 1 "${now[@]}" --data-dir "$d" >/dev/null 2>&1 || fail "autoplay on a new folder"
+: >"$d/prefs.sqlite3"
+"$bingo" --headless --seconds 3 --data-dir "$d" >/dev/null 2>"$work/err" || fail "game on an emptied store"
+grep -qE "^\[Error\] Preference store .* was damaged \(the file is empty\); kept it as $d/prefs.sqlite3.broken-" "$work/err" ||
+    fail "an emptied store was used without a word: $(cat "$work/err")"
+[ "$(ls "$d" | grep -c '^prefs.sqlite3.broken-')" = 1 ] || fail "no kept copy of the emptied store: $(ls "$d")"
+
 # The bot stopped by a signal prints what it played, then dies of that signal.
 for sig in INT TERM; do
     d="$work/sig$sig"

@@ -208,9 +208,21 @@ std::string SoundStoreBytes(const fs::path& dir) {
     return ReadFile(dir / PlayerPrefs::kFileName);
 }
 
+// The journal of a store that is still open, holding changes not yet folded into the file, as a
+// kill would leave it.
+std::string LiveJournalBytes(const fs::path& dir) {
+    EXPECT_TRUE(PlayerPrefs::Open(dir.string()));
+    for (int i = 0; i < 20; ++i) PlayerPrefs::SetInt("gold" + std::to_string(i), i);
+    std::string wal = ReadFile(dir / (std::string(PlayerPrefs::kFileName) + "-wal"));
+    PlayerPrefs::Close();
+    EXPECT_GT(wal.size(), 4096u);
+    return wal;
+}
+
 TEST_F(PlayerPrefsTest, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
     std::string sound = SoundStoreBytes(dir);
     ASSERT_GT(sound.size(), 5u * 4096u);
+    std::string journal = LiveJournalBytes(dir);
     std::string badPages = sound;
     std::fill(badPages.begin() + 4096, badPages.begin() + 4 * 4096, '\x5a');
     std::string foreign = sound;  // a table called prefs, but not laid out as ours
@@ -235,6 +247,9 @@ TEST_F(PlayerPrefsTest, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
              {"damaged pages", badPages, ""},
              {"foreign table", foreign, ""},
              {"truncated", sound.substr(0, 3 * 4096 + 100), ""},
+             {"cut to nothing", "", ""},
+             // SQLite would delete this journal unread: an empty file holds no pages to play it into.
+             {"cut to nothing beside its journal", "", journal},
          }) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir);
@@ -267,14 +282,23 @@ TEST_F(PlayerPrefsTest, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
     }
 }
 
-TEST_F(PlayerPrefsTest, SoundOrEmptyFilesAreNotMovedAside) {
+// A sound store, and a new folder's first store: neither is moved aside, and the new one leaves
+// nothing of its making beside it.
+TEST_F(PlayerPrefsTest, SoundAndNewStoresAreNotMovedAside) {
     std::string sound = SoundStoreBytes(dir);
-    for (auto& bytes : {sound, std::string()}) {
-        WriteFile(file, bytes);
-        ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
-        EXPECT_EQ(PlayerPrefs::Entries().size(), bytes.empty() ? 0u : 300u);
-        PlayerPrefs::Close();
-    }
+    WriteFile(file, sound);
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    EXPECT_EQ(PlayerPrefs::Entries().size(), 300u);
+    PlayerPrefs::Close();
+
+    const fs::path fresh = dir / "fresh";
+    ASSERT_TRUE(PlayerPrefs::Open(fresh.string()));
+    EXPECT_TRUE(PlayerPrefs::Entries().empty());
+    PlayerPrefs::Close();
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(fresh)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{PlayerPrefs::kFileName});
+    EXPECT_GT(fs::file_size(fresh / PlayerPrefs::kFileName), 0u) << "a new store is never an empty file";
     EXPECT_TRUE(Kept().empty());
     EXPECT_TRUE(errors.empty());
 }
@@ -519,7 +543,7 @@ TEST_F(FramePrefsTest, AKillDuringAFrameKeepsNoneOfItsSetsAndAfterItAll) {
     // disk before a request leaves); the frame's later sets wait for its end again.
     enum Mode { Inside, SavedInside, Ended };
     for (Mode mode : {Inside, SavedInside, Ended}) {
-        SCOPED_TRACE(mode == Ended ? "killed after the frame"
+        SCOPED_TRACE(mode == Ended         ? "killed after the frame"
                      : mode == SavedInside ? "killed inside the frame after a save"
                                            : "killed inside the frame");
         int fds[2];
@@ -532,7 +556,8 @@ TEST_F(FramePrefsTest, AKillDuringAFrameKeepsNoneOfItsSetsAndAfterItAll) {
             PlayerPrefs::BeginFrame();
             for (int i = 0; i < 50; ++i)
                 if (!PlayerPrefs::SetInt("k" + std::to_string(i), i)) _exit(4);
-            if (mode == SavedInside && (!PlayerPrefs::Save() || !PlayerPrefs::SetInt("after_save", 1))) _exit(6);
+            if (mode == SavedInside && (!PlayerPrefs::Save() || !PlayerPrefs::SetInt("after_save", 1)))
+                _exit(6);
             if (mode == Ended) PlayerPrefs::EndFrame();
             if (write(fds[1], "x", 1) != 1) _exit(5);
             pause();
