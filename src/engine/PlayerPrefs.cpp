@@ -48,6 +48,7 @@ struct Store {
     int frameDepth = 0;  // inside a frame: changes wait in one transaction for the frame's end
     bool txnOpen = false;
     long commits = 0;
+    PlayerPrefs::Durability durability = PlayerPrefs::Durability::Disk;
 
     // Ends the open transaction; false (with the reason logged) when it could not be saved, in
     // which case it is rolled back and the copy in memory reloaded from the file.
@@ -219,6 +220,11 @@ bool CreateFresh(const std::string& path, std::string& why) {
     return placed;
 }
 
+// In WAL mode FULL syncs the journal at every commit; NORMAL only when it is folded into the file.
+const char* SyncPragma(PlayerPrefs::Durability d) {
+    return d == PlayerPrefs::Durability::Disk ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
+}
+
 // Opens, checks and loads the database at path into s, making a fresh one when there is none. On
 // failure s is left closed and empty.
 Outcome Connect(Store& s, const std::string& path, std::string& why) {
@@ -269,7 +275,7 @@ Outcome Connect(Store& s, const std::string& path, std::string& why) {
         return fail(SQLITE_CORRUPT);
     }
     if (!FirstText(s.db, "PRAGMA journal_mode=WAL", text, rc, why)) return fail(rc);
-    if (!Run(s.db, "PRAGMA synchronous=FULL", rc, why)) return fail(rc);
+    if (!Run(s.db, SyncPragma(s.durability), rc, why)) return fail(rc);
 
     // Another process may be creating the table at the same moment: check and create in one go.
     if (!Run(s.db, "BEGIN IMMEDIATE", rc, why)) return fail(rc);
@@ -588,8 +594,23 @@ bool PlayerPrefs::Save() {
     Store& s = TheStore();
     if (!s.db || !s.txnOpen) return true;
     bool saved = s.Commit();
+    // Without a sync at each commit, folding the journal into the file (which syncs both) is what
+    // takes it onto the disk. The sync level cannot change inside a transaction, where Save is.
+    if (saved && s.durability != Durability::Disk &&
+        sqlite3_wal_checkpoint_v2(s.db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
+        Debug::LogWarning("Preference store " + s.path +
+                          ": saved, but could not sync it: " + sqlite3_errmsg(s.db));
     JoinTransaction(s);  // the rest of the frame or batch stays together
     return saved;
+}
+
+void PlayerPrefs::SetDurability(Durability durability) {
+    Store& s = TheStore();
+    s.durability = durability;
+    int rc = 0;
+    std::string why;
+    if (s.db && !Run(s.db, SyncPragma(durability), rc, why))
+        Debug::LogError("Preference store " + s.path + ": could not change how commits are synced: " + why);
 }
 
 long PlayerPrefs::commitCount() {

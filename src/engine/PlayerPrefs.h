@@ -82,6 +82,15 @@ public:
     // Durable commits of batches and frames so far (tests and benchmarks).
     static long commitCount();
 
+    // How far a commit has gone when it returns. Disk (the default): onto the disk, so a power cut
+    // keeps it. System: handed to the operating system, so a killed program keeps it, but a power
+    // cut may lose the last ones; the disk is synced only when the journal is folded into the file,
+    // not every frame. For the bot, whose games are not worth a disk sync a frame. Save() reaches
+    // the disk either way (with System by folding the journal in). Holds for the open store and
+    // those opened later; the sync level of an open store changes only outside a frame or batch.
+    enum class Durability { Disk, System };
+    static void SetDurability(Durability durability);
+
     static std::optional<PrefEntry> Find(const std::string& key);
     static std::vector<PrefEntry> Entries();  // sorted by key (byte order)
 };
