@@ -148,4 +148,12 @@ void BM_PrefsFrameOfSets(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsFrameOfSets)->Arg(1)->Arg(10);
 
+// The same frames on the bot's store: committed without a disk sync each.
+void BM_PrefsBotFrameOfSets(benchmark::State& state) {
+    PlayerPrefs::SetDurability(PlayerPrefs::Durability::System);
+    BM_PrefsFrameOfSets(state);
+    PlayerPrefs::SetDurability(PlayerPrefs::Durability::Disk);
+}
+BENCHMARK(BM_PrefsBotFrameOfSets)->Arg(10);
+
 }  // namespace

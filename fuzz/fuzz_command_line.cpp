@@ -1,6 +1,7 @@
 // The command line is outside input: any words (the input split at NUL bytes) must parse or be
 // refused with a message, and what parses must hold only sound values: finite, bounded times, a
-// card count of 1, 2 or 4, a game count in range, a --now that reads as a date.
+// card count of 1, 2 or 4, a game count in range, a --now that reads as a date; and no option may
+// be given twice.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -38,5 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (cl.now) Check(engine::DateTime::Parse(*cl.now).has_value());
     if (cl.dataDir) Check(!cl.dataDir->empty());
     if (cl.script) Check(!cl.script->empty() && !cl.screenshot && !cl.frames && !cl.seconds);
+    // The same words after one more --seed, --now or --headless (options no other one rules out)
+    // parse exactly when the words did not already give it.
+    struct Extra {
+        std::vector<std::string> words;
+        bool given;
+    };
+    for (auto& [words, given] :
+         {Extra{{"--seed", "0"}, cl.seed.has_value()},
+          Extra{{"--now", "2026-03-04 10:00:00"}, cl.now.has_value()}, Extra{{"--headless"}, cl.headless}}) {
+        std::vector<std::string> more = words;
+        more.insert(more.end(), args.begin(), args.end());
+        CommandLine again;
+        std::string why;
+        Check(again.Parse(more, why) != given);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -71,8 +72,18 @@ const char* CommandLine::Usage() {
 }
 
 bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+    // An option given twice is a mistake either way: which one was meant cannot be known.
+    std::vector<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a != "--" && (a.rfind("--", 0) == 0 || a == "-h")) {
+            const std::string name = a == "-h" ? "--help" : a;
+            if (std::find(given.begin(), given.end(), name) != given.end()) {
+                error = name + " is given more than once";
+                return false;
+            }
+            given.push_back(name);
+        }
         auto value = [&](const char* what) -> const std::string* {
             if (i + 1 >= args.size()) {
                 error = a + " needs " + what;

@@ -249,6 +249,9 @@ int main(int argc, char** argv) {
     // game does not start (the reason is on the console). The bot's player of one run (no
     // --data-dir) is the exception: its folder goes at the end, so its store stays in memory rather
     // than pay a disk sync for every frame that wins something.
+    // The bot's player on a --data-dir keeps what it won through a kill, not a power cut: a disk
+    // sync every frame that wins something made it many times slower than its own work.
+    if (cl.autoplay) engine::PlayerPrefs::SetDurability(engine::PlayerPrefs::Durability::System);
     if (tempData.empty() && !engine::PlayerPrefs::Open(dataDir)) {
         std::fprintf(stderr, "bingo: the player's data cannot be kept in %s; not starting\n",
                      dataDir.c_str());

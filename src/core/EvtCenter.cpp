@@ -1,5 +1,7 @@
 #include "core/EvtCenter.h"
 
+#include <algorithm>
+
 #include "engine/Debug.h"
 
 BINGO_REGISTER_COMPONENT(EvtCenter);
@@ -9,6 +11,13 @@ uint64_t g_nextListenerId = 0;
 }
 
 ListenerId GameEvent::AddListener(EvtListener fn, const engine::Object* owner) {
+    // Each sweep waits for the list to double, so joining stays cheap on average.
+    if (listeners_.size() >= sweepAt_) {
+        for (auto& e : listeners_)
+            if (e->bound && !e->removed && !engine::IsAlive(e->owner)) e->removed = dirty_ = true;
+        Compact();
+        sweepAt_ = std::max<size_t>(16, 2 * listeners_.size());
+    }
     auto e = std::make_unique<Entry>();
     e->id = ++g_nextListenerId;
     e->fn = std::move(fn);

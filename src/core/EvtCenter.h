@@ -53,7 +53,8 @@ struct ListenerId {
 };
 
 // One event's listeners, called in the order they were added. A listener bound to an owner is skipped
-// once the owner has been destroyed; panels join on creation and never leave.
+// once the owner has been destroyed; panels join on creation and never leave, so the listeners of dead
+// owners are also dropped as new ones join, or an event that is seldom sent would keep every game's.
 class GameEvent {
 public:
     // owner may be null: the listener is then never skipped.
@@ -78,6 +79,7 @@ private:
     mutable std::vector<std::unique_ptr<Entry>> listeners_;
     mutable int depth_ = 0;
     mutable bool dirty_ = false;
+    size_t sweepAt_ = 16;  // the list length at which joining looks for dead owners again
 };
 
 // The event hub of the whole game: a component of the start scene.

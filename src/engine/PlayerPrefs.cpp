@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -47,6 +48,7 @@ struct Store {
     int frameDepth = 0;  // inside a frame: changes wait in one transaction for the frame's end
     bool txnOpen = false;
     long commits = 0;
+    PlayerPrefs::Durability durability = PlayerPrefs::Durability::Disk;
 
     // Ends the open transaction; false (with the reason logged) when it could not be saved, in
     // which case it is rolled back and the copy in memory reloaded from the file.
@@ -160,10 +162,8 @@ std::optional<Value> DecodeRow(sqlite3_stmt* st) {
 }
 
 // The store and its journals are the owner's alone. SQLite gives the journals the database file's
-// permissions, so making the file first (0600) is enough for new stores; older ones are tightened.
+// permissions, so a new store made 0600 (CreateFresh) is enough; older ones are tightened.
 void MakePrivateFiles(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const std::string file = path + suffix;
         struct stat st {};
@@ -172,11 +172,76 @@ void MakePrivateFiles(const std::string& path) {
     }
 }
 
-// Opens, checks and loads the database at path into s. On failure s is left closed and empty.
+// A new store appears whole: it is made under a name of its own (0600), then linked into place, so
+// that nobody ever finds an empty prefs file, which reads as a store cut short (a `bingo prefs list`
+// beside a game that is starting, the next start after a kill). Another process's store that got
+// there first is kept. False with the reason when none could be made.
+bool CreateFresh(const std::string& path, std::string& why) {
+    std::string temp = path + ".new-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string("cannot create a file beside it: ") + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    auto cleanup = [&] {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((temp + suffix).c_str());
+    };
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // Closing folds everything into the file itself (synced), leaving no journal beside it.
+    if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) {
+        rc = SQLITE_ERROR;
+        why = "cannot close the new store";
+    }
+    if (rc != SQLITE_OK) {
+        cleanup();
+        return false;
+    }
+    // link() never replaces: a store another process linked first wins. A file system without
+    // hard links gets a rename, unless a store turned up meanwhile.
+    bool placed = ::link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST;
+    if (!placed && (errno == EPERM || errno == EOPNOTSUPP)) {
+        struct stat st {};
+        placed = ::stat(path.c_str(), &st) == 0 || ::rename(temp.c_str(), path.c_str()) == 0;
+    }
+    if (!placed) why = std::string("cannot put the new store in place: ") + std::strerror(errno);
+    cleanup();
+    if (placed) {
+        int dir = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return placed;
+}
+
+// In WAL mode FULL syncs the journal at every commit; NORMAL only when it is folded into the file.
+const char* SyncPragma(PlayerPrefs::Durability d) {
+    return d == PlayerPrefs::Durability::Disk ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
+}
+
+// Opens, checks and loads the database at path into s, making a fresh one when there is none. On
+// failure s is left closed and empty.
 Outcome Connect(Store& s, const std::string& path, std::string& why) {
     s.Disconnect();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        if (!CreateFresh(path, why)) return Outcome::Unavailable;
+    } else if (S_ISREG(st.st_mode) && st.st_size == 0) {
+        // What is left of a store cut to nothing. SQLite would take it for a new database, and
+        // delete a journal beside it unread (its pages cannot be played into an empty file): the
+        // player's progress would vanish without a word. Kept aside whole, journal included.
+        why = "the file is empty";
+        return Outcome::Damaged;
+    }
     MakePrivateFiles(path);
-    int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // No SQLITE_OPEN_CREATE: a store that vanished since is made anew, whole, on the next try.
+    int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE, nullptr);
     auto fail = [&](int code) {
         if (why.empty()) why = s.db ? sqlite3_errmsg(s.db) : sqlite3_errstr(code);
         if (s.db) {
@@ -210,7 +275,7 @@ Outcome Connect(Store& s, const std::string& path, std::string& why) {
         return fail(SQLITE_CORRUPT);
     }
     if (!FirstText(s.db, "PRAGMA journal_mode=WAL", text, rc, why)) return fail(rc);
-    if (!Run(s.db, "PRAGMA synchronous=FULL", rc, why)) return fail(rc);
+    if (!Run(s.db, SyncPragma(s.durability), rc, why)) return fail(rc);
 
     // Another process may be creating the table at the same moment: check and create in one go.
     if (!Run(s.db, "BEGIN IMMEDIATE", rc, why)) return fail(rc);
@@ -529,8 +594,23 @@ bool PlayerPrefs::Save() {
     Store& s = TheStore();
     if (!s.db || !s.txnOpen) return true;
     bool saved = s.Commit();
+    // Without a sync at each commit, folding the journal into the file (which syncs both) is what
+    // takes it onto the disk. The sync level cannot change inside a transaction, where Save is.
+    if (saved && s.durability != Durability::Disk &&
+        sqlite3_wal_checkpoint_v2(s.db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
+        Debug::LogWarning("Preference store " + s.path +
+                          ": saved, but could not sync it: " + sqlite3_errmsg(s.db));
     JoinTransaction(s);  // the rest of the frame or batch stays together
     return saved;
+}
+
+void PlayerPrefs::SetDurability(Durability durability) {
+    Store& s = TheStore();
+    s.durability = durability;
+    int rc = 0;
+    std::string why;
+    if (s.db && !Run(s.db, SyncPragma(durability), rc, why))
+        Debug::LogError("Preference store " + s.path + ": could not change how commits are synced: " + why);
 }
 
 long PlayerPrefs::commitCount() {

@@ -29,8 +29,9 @@ struct PrefEntry {
 // disk sync a frame instead of one a change, and a kill keeps a frame's changes all or none. A change
 // the database refused is not applied, logged as an error and reported by the false return; a frame
 // whose commit fails is rolled back with an error and the copy in memory reloaded from the file.
-// Close (and a clean exit) commits what is pending. A damaged database, or one that opens but cannot be written,
-// is moved aside and replaced by a fresh one, with an error on the console naming the kept file. The
+// Close (and a clean exit) commits what is pending. A damaged database (an empty file too), or one that opens
+// but cannot be written, is moved aside and replaced by a fresh one, with an error on the console naming the
+// kept file. A new store is made whole under another name and then put in place, so it is never empty. The
 // folder it makes and the files it writes are private to their owner (0700 and 0600).
 //
 // Before Open (and after Close or an Open that failed) the store lives in memory only, so tests that
@@ -80,6 +81,15 @@ public:
     static bool Save();
     // Durable commits of batches and frames so far (tests and benchmarks).
     static long commitCount();
+
+    // How far a commit has gone when it returns. Disk (the default): onto the disk, so a power cut
+    // keeps it. System: handed to the operating system, so a killed program keeps it, but a power
+    // cut may lose the last ones; the disk is synced only when the journal is folded into the file,
+    // not every frame. For the bot, whose games are not worth a disk sync a frame. Save() reaches
+    // the disk either way (with System by folding the journal in). Holds for the open store and
+    // those opened later; the sync level of an open store changes only outside a frame or batch.
+    enum class Durability { Disk, System };
+    static void SetDurability(Durability durability);
 
     static std::optional<PrefEntry> Find(const std::string& key);
     static std::vector<PrefEntry> Entries();  // sorted by key (byte order)

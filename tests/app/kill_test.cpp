@@ -173,7 +173,7 @@ TEST_F(GameKillTest, AKillDuringTheFirstLaunchOrPlayLeavesASoundStore) {
     for (int round = 0; round < 30; ++round, ++kills) {
         SCOPED_TRACE("first launch, round " + std::to_string(round));
         const fs::path dir = root / ("first" + std::to_string(round));
-        cutShort += KillAfter(Start(dir, 5, round), std::chrono::microseconds(firstLaunchUs(rng)));
+        cutShort += KillAfter(Start(dir, 100, round), std::chrono::microseconds(firstLaunchUs(rng)));
         Check(dir, adLimits);
         // The next start finishes what the first one began.
         pid_t pid = Start(dir, 0, round);
@@ -188,7 +188,7 @@ TEST_F(GameKillTest, AKillDuringTheFirstLaunchOrPlayLeavesASoundStore) {
     std::uniform_int_distribution<int> playUs(20000, 500000);
     for (int round = 0; round < 25; ++round, ++kills) {
         SCOPED_TRACE("play, round " + std::to_string(round));
-        cutShort += KillAfter(Start(player, 50, 100 + round), std::chrono::microseconds(playUs(rng)));
+        cutShort += KillAfter(Start(player, 1000, 100 + round), std::chrono::microseconds(playUs(rng)));
         std::string now = Check(player, adLimits);
         if (id.empty())
             id = now;

@@ -4,7 +4,7 @@
 # limit, values at their limits, and the bot stopped by a signal.
 # usage: robust_cli_test.sh path/to/bingo path/to/unwritable-store-fixture
 set -u
-bingo=$1
+bingo=$(realpath "$1")
 fixture=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/bingo_robust_cli_XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -35,6 +35,21 @@ for f in 99999999999 0x10 -1 1.5; do
     refused 2 "^bingo: --frames needs a number of frames from 0 to 36288000, not '$f'" --headless --frames "$f"
 done
 "$bingo" --headless --seconds .5 --data-dir "$work/ok" 2>/dev/null || fail "--seconds .5 was refused"
+
+# An option given twice, with the same value or another, before or after a command's words.
+refused 2 "^bingo: --seed is given more than once$" --headless --seed 1 --seed 2 --frames 1 --data-dir "$work/ok"
+refused 2 "^bingo: --frames is given more than once$" --headless --frames 1 --frames 1 --data-dir "$work/ok"
+refused 2 "^bingo: --headless is given more than once$" --headless --frames 1 --headless --data-dir "$work/ok"
+refused 2 "^bingo: --help is given more than once$" -h --help
+refused 2 "^bingo: --cards is given more than once$" --autoplay 1 --cards 4 --cards 1
+refused 2 "^bingo: --data-dir is given more than once$" prefs list --data-dir "$work/ok" --data-dir "$work/p"
+refused 2 "^bingo: --data-dir is given more than once$" prefs --data-dir "$work/ok" set gold int 5 --data-dir "$work/p"
+[ -z "$("$bingo" prefs get gold --data-dir "$work/ok")" ] || fail "a refused prefs set was stored"
+# After --, and as an option's value, such a word is no option.
+"$bingo" prefs set key string --data-dir "$work/ok" -- --data-dir || fail "a value after -- was taken for an option"
+[ "$("$bingo" prefs get key --data-dir "$work/ok")" = "--data-dir" ] || fail "the value after -- was not stored"
+(cd "$work" && "$bingo" prefs set gold int 7 --data-dir --seed) || fail "a folder named like an option was refused"
+[ "$("$bingo" prefs get gold --data-dir "$work/--seed")" = 7 ] || fail "the folder named like an option was not used"
 
 # Scripts: regular files of a sane size only.
 mkdir -p "$work/dir.script"
@@ -95,6 +110,16 @@ cp "$fixture" "$work/readonly2.sqlite3"
 mkdir -p "$work/readonly2" && cp "$fixture" "$work/readonly2/prefs.sqlite3"
 "$bingo" prefs list --data-dir "$work/readonly2" >/dev/null 2>"$work/err" || fail "prefs list on a read-only store"
 grep -q "kept it as" "$work/err" || fail "prefs list said nothing"
+
+# A store cut to nothing is not taken for a new player's: moved aside, the player told, a fresh one
+# started.
+d="$work/emptied"
+"$bingo" --headless --autoplay 1 --seed 1 "${now[@]}" --data-dir "$d" >/dev/null 2>&1 || fail "autoplay on a new folder"
+: >"$d/prefs.sqlite3"
+"$bingo" --headless --seconds 3 --data-dir "$d" >/dev/null 2>"$work/err" || fail "game on an emptied store"
+grep -qE "^\[Error\] Preference store .* was damaged \(the file is empty\); kept it as $d/prefs.sqlite3.broken-" "$work/err" ||
+    fail "an emptied store was used without a word: $(cat "$work/err")"
+[ "$(ls "$d" | grep -c '^prefs.sqlite3.broken-')" = 1 ] || fail "no kept copy of the emptied store: $(ls "$d")"
 
 # The bot stopped by a signal prints what it played, then dies of that signal.
 for sig in INT TERM; do

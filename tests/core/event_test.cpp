@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,23 @@ TEST_F(EvtCenterTest, DestroyedOwnerIsSkippedOthersStillCalled) {
     EvtCenter::Emit(Evt::hp_change, Args{});
     EXPECT_EQ(ownerCalls, 2);
     EXPECT_EQ(freeCalls, 3);
+}
+
+// Every game's panels join events and die; an event that is never sent must not keep them all.
+TEST_F(EvtCenterTest, ListenersOfDeadOwnersAreDroppedAsOthersJoin) {
+    auto held = std::make_shared<int>(0);  // each stored listener holds a copy
+    auto* keeper = engine::GameObject::Create("Keeper");
+    int keeperCalls = 0;
+    EvtCenter::On(Evt::lv_up, keeper, [&](const Payload&) { ++keeperCalls; });
+    for (int game = 0; game < 1000; ++game) {
+        auto* panel = engine::GameObject::Create("Panel");
+        EvtCenter::On(Evt::lv_up, panel, [held](const Payload&) {});
+        engine::Destroy(panel);
+        driver.Step();
+    }
+    EXPECT_LT(held.use_count(), 40);
+    EvtCenter::Emit(Evt::lv_up, Args{});
+    EXPECT_EQ(keeperCalls, 1) << "a live owner's listener stays";
 }
 
 TEST_F(EvtCenterTest, NestedEmitsAreHandledBeforeTheOuterReturns) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <climits>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -208,9 +211,21 @@ std::string SoundStoreBytes(const fs::path& dir) {
     return ReadFile(dir / PlayerPrefs::kFileName);
 }
 
+// The journal of a store that is still open, holding changes not yet folded into the file, as a
+// kill would leave it.
+std::string LiveJournalBytes(const fs::path& dir) {
+    EXPECT_TRUE(PlayerPrefs::Open(dir.string()));
+    for (int i = 0; i < 20; ++i) PlayerPrefs::SetInt("gold" + std::to_string(i), i);
+    std::string wal = ReadFile(dir / (std::string(PlayerPrefs::kFileName) + "-wal"));
+    PlayerPrefs::Close();
+    EXPECT_GT(wal.size(), 4096u);
+    return wal;
+}
+
 TEST_F(PlayerPrefsTest, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
     std::string sound = SoundStoreBytes(dir);
     ASSERT_GT(sound.size(), 5u * 4096u);
+    std::string journal = LiveJournalBytes(dir);
     std::string badPages = sound;
     std::fill(badPages.begin() + 4096, badPages.begin() + 4 * 4096, '\x5a');
     std::string foreign = sound;  // a table called prefs, but not laid out as ours
@@ -235,6 +250,9 @@ TEST_F(PlayerPrefsTest, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
              {"damaged pages", badPages, ""},
              {"foreign table", foreign, ""},
              {"truncated", sound.substr(0, 3 * 4096 + 100), ""},
+             {"cut to nothing", "", ""},
+             // SQLite would delete this journal unread: an empty file holds no pages to play it into.
+             {"cut to nothing beside its journal", "", journal},
          }) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir);
@@ -267,14 +285,23 @@ TEST_F(PlayerPrefsTest, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
     }
 }
 
-TEST_F(PlayerPrefsTest, SoundOrEmptyFilesAreNotMovedAside) {
+// A sound store, and a new folder's first store: neither is moved aside, and the new one leaves
+// nothing of its making beside it.
+TEST_F(PlayerPrefsTest, SoundAndNewStoresAreNotMovedAside) {
     std::string sound = SoundStoreBytes(dir);
-    for (auto& bytes : {sound, std::string()}) {
-        WriteFile(file, bytes);
-        ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
-        EXPECT_EQ(PlayerPrefs::Entries().size(), bytes.empty() ? 0u : 300u);
-        PlayerPrefs::Close();
-    }
+    WriteFile(file, sound);
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    EXPECT_EQ(PlayerPrefs::Entries().size(), 300u);
+    PlayerPrefs::Close();
+
+    const fs::path fresh = dir / "fresh";
+    ASSERT_TRUE(PlayerPrefs::Open(fresh.string()));
+    EXPECT_TRUE(PlayerPrefs::Entries().empty());
+    PlayerPrefs::Close();
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(fresh)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{PlayerPrefs::kFileName});
+    EXPECT_GT(fs::file_size(fresh / PlayerPrefs::kFileName), 0u) << "a new store is never an empty file";
     EXPECT_TRUE(Kept().empty());
     EXPECT_TRUE(errors.empty());
 }
@@ -519,7 +546,7 @@ TEST_F(FramePrefsTest, AKillDuringAFrameKeepsNoneOfItsSetsAndAfterItAll) {
     // disk before a request leaves); the frame's later sets wait for its end again.
     enum Mode { Inside, SavedInside, Ended };
     for (Mode mode : {Inside, SavedInside, Ended}) {
-        SCOPED_TRACE(mode == Ended ? "killed after the frame"
+        SCOPED_TRACE(mode == Ended         ? "killed after the frame"
                      : mode == SavedInside ? "killed inside the frame after a save"
                                            : "killed inside the frame");
         int fds[2];
@@ -532,7 +559,8 @@ TEST_F(FramePrefsTest, AKillDuringAFrameKeepsNoneOfItsSetsAndAfterItAll) {
             PlayerPrefs::BeginFrame();
             for (int i = 0; i < 50; ++i)
                 if (!PlayerPrefs::SetInt("k" + std::to_string(i), i)) _exit(4);
-            if (mode == SavedInside && (!PlayerPrefs::Save() || !PlayerPrefs::SetInt("after_save", 1))) _exit(6);
+            if (mode == SavedInside && (!PlayerPrefs::Save() || !PlayerPrefs::SetInt("after_save", 1)))
+                _exit(6);
             if (mode == Ended) PlayerPrefs::EndFrame();
             if (write(fds[1], "x", 1) != 1) _exit(5);
             pause();
@@ -551,6 +579,134 @@ TEST_F(FramePrefsTest, AKillDuringAFrameKeepsNoneOfItsSetsAndAfterItAll) {
         PlayerPrefs::DeleteAll();
         PlayerPrefs::Close();
     }
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the disk syncs SQLite asks of the files it opens while it lives: the default file system
+// wrapped, every file keeping the real one's methods but xSync.
+class CountedSyncs {
+public:
+    CountedSyncs() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "counted-syncs";
+        vfs_.xOpen = Open;
+        current_ = this;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~CountedSyncs() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(real_, 1);
+        current_ = nullptr;
+    }
+    long count() const { return syncs_; }
+
+private:
+    struct Kind {
+        const sqlite3_io_methods* real;
+        std::unique_ptr<sqlite3_io_methods> counted;
+    };
+    static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        CountedSyncs& self = *current_;
+        int rc = self.real_->xOpen(self.real_, name, file, flags, outFlags);
+        if (rc != SQLITE_OK || !file->pMethods) return rc;
+        auto it = std::find_if(self.kinds_.begin(), self.kinds_.end(),
+                               [&](const Kind& k) { return k.real == file->pMethods; });
+        if (it == self.kinds_.end()) {
+            auto counted = std::make_unique<sqlite3_io_methods>(*file->pMethods);
+            counted->xSync = Sync;
+            it = self.kinds_.insert(self.kinds_.end(), Kind{file->pMethods, std::move(counted)});
+        }
+        file->pMethods = it->counted.get();
+        return rc;
+    }
+    static int Sync(sqlite3_file* file, int flags) {
+        CountedSyncs& self = *current_;
+        ++self.syncs_;
+        for (auto& k : self.kinds_)
+            if (k.counted.get() == file->pMethods) return k.real->xSync(file, flags);
+        return SQLITE_IOERR_FSYNC;
+    }
+
+    static inline CountedSyncs* current_ = nullptr;
+    sqlite3_vfs* real_ = nullptr;
+    sqlite3_vfs vfs_{};
+    std::vector<Kind> kinds_;
+    long syncs_ = 0;
+};
+
+class DurabilityTest : public PlayerPrefsTest {
+protected:
+    void TearDown() override {
+        PlayerPrefs::Close();
+        PlayerPrefs::SetDurability(PlayerPrefs::Durability::Disk);
+        PlayerPrefsTest::TearDown();
+    }
+};
+
+// The bot's store (System) syncs the disk only when its journal is folded into the file, the game's
+// (Disk) at every frame that changed something; Save reaches the disk in both. Either way a kill
+// keeps every frame that ended.
+TEST_F(DurabilityTest, TheDiskIsSyncedAtEveryFrameOrOnlyWhenTheJournalIsFolded) {
+    for (auto durability : {PlayerPrefs::Durability::Disk, PlayerPrefs::Durability::System}) {
+        const bool disk = durability == PlayerPrefs::Durability::Disk;
+        SCOPED_TRACE(disk ? "disk" : "system");
+        fs::remove_all(dir);
+        CountedSyncs syncs;
+        PlayerPrefs::SetDurability(durability);
+        ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+        const long opened = syncs.count();
+        for (int frame = 0; frame < 40; ++frame) {
+            PlayerPrefs::BeginFrame();
+            PlayerPrefs::SetInt("gold", frame);
+            PlayerPrefs::EndFrame();
+        }
+        const long frames = syncs.count() - opened;
+        // Without a sync a commit, the journal's header is still synced when it is begun anew.
+        if (disk)
+            EXPECT_GE(frames, 40);
+        else
+            EXPECT_LE(frames, 1);
+        PlayerPrefs::BeginFrame();
+        PlayerPrefs::SetInt("redeem", 1);
+        EXPECT_TRUE(PlayerPrefs::Save());
+        EXPECT_GT(syncs.count() - opened, frames) << "Save reaches the disk";
+        PlayerPrefs::EndFrame();
+        PlayerPrefs::Close();
+    }
+
+    // The bot killed between frames keeps every frame that ended.
+    fs::remove_all(dir);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        PlayerPrefs::SetDurability(PlayerPrefs::Durability::System);
+        if (!PlayerPrefs::Open(dir.string())) _exit(3);
+        for (int frame = 0; frame < 200; ++frame) {
+            PlayerPrefs::BeginFrame();
+            PlayerPrefs::SetInt("k" + std::to_string(frame), frame);
+            PlayerPrefs::EndFrame();
+        }
+        if (write(fds[1], "x", 1) != 1) _exit(5);
+        pause();
+    }
+    close(fds[1]);
+    char c = 0;
+    ASSERT_EQ(read(fds[0], &c, 1), 1);
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(fds[0]);
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    EXPECT_EQ(PlayerPrefs::Entries().size(), 200u);
+    EXPECT_EQ(PlayerPrefs::GetInt("k199"), 199);
     EXPECT_TRUE(errors.empty());
 }
 

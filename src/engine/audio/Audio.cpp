@@ -117,10 +117,13 @@ int NullBackend::Play(const std::shared_ptr<void>& sample, bool loop, float volu
     if (!sample) return -1;
     if (voice < 0) {
         ++oneShots_;
-        voices_.push_back({});
-        voice = int(voices_.size()) - 1;
-        voices_.back() = {false, false, volume, sample.get(), 1};
-        return voice;
+        if (oneShotVoice_ < 0) {
+            oneShotVoice_ = int(voices_.size());
+            voices_.push_back({});
+        }
+        Voice& v = voices_[size_t(oneShotVoice_)];
+        v = {false, false, volume, sample.get(), v.starts + 1};
+        return oneShotVoice_;
     }
     if (size_t(voice) >= voices_.size()) return -1;
     Voice& v = voices_[size_t(voice)];

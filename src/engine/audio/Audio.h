@@ -31,7 +31,9 @@ struct AudioClip {
 };
 
 // Plays into nothing, and keeps what it was asked, for tests: looping and plain plays on a voice
-// last until stopped, one-shots end at once.
+// last until stopped, one-shots end at once. As the sound card's voices are, its voices are few and
+// reused: the one-shots share one voice, which never reads as playing, so a bot's thousands of games
+// keep no record of every sound they made.
 class NullBackend : public Backend {
 public:
     const char* name() const override { return "none"; }
@@ -55,7 +57,8 @@ public:
     int oneShots() const { return oneShots_; }
 
 private:
-    std::vector<Voice> voices_;
+    std::vector<Voice> voices_;  // the reserved voices, and the one-shots' voice once there was one
+    int oneShotVoice_ = -1;
     int oneShots_ = 0;
 };
 

@@ -61,6 +61,30 @@ TEST_F(AudioTest, OneShotsOverlapAndMissingClipsPlayNothing) {
     EXPECT_EQ(Resources::Load<AudioClip>("Music/test_ping")->name, "Music/test_ping");
 }
 
+// A bot plays hundreds of thousands of effects: they reuse the one-shots' voice instead of each
+// keeping one, and leave the music's voice and volume alone.
+TEST_F(AudioTest, OneShotsReuseAVoiceAndLeaveTheMusicAlone) {
+    AudioSource music, effects;
+    music.clip = Audio::LoadClip("Music/test_tune");
+    music.loop = true;
+    music.Play();
+    music.volume(0.5f);
+    auto ping = Audio::LoadClip("Music/test_ping");
+    for (int i = 0; i < 1000; ++i) effects.PlayOneShot(ping, 0.5f);
+    effects.volume(0.2f);
+    EXPECT_EQ(null->oneShots(), 1000);
+    int voices = 0, playing = 0;
+    for (; null->voice(voices); ++voices) playing += null->voice(voices)->playing;
+    EXPECT_EQ(voices, 2) << "the music's voice and one for every one-shot";
+    EXPECT_EQ(playing, 1);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_FALSE(effects.isPlaying());
+    for (int v = 0; v < voices; ++v)
+        if (null->voice(v)->playing) {
+            EXPECT_EQ(null->voice(v)->volume, 0.5f);
+        }
+}
+
 TEST_F(AudioTest, SourcesOutliveABackendSwap) {
     AudioSource music;
     music.clip = Audio::LoadClip("Music/test_tune");
