@@ -147,8 +147,12 @@ bool ExecuteOn(GameObject* g, F&& f) {
     for (auto& c : g->components())
         if ((HandlerBits(*c) & BitOf<I>()) && Usable(*c))
             hs.emplace_back(dynamic_cast<I*>(c.get()), c.get(), c->life());
-    for (auto& [h, c, life] : hs)
-        if (IsAlive(life)) Guarded("Input handler", c, life, [&] { f(*h); });
+    // Not structured bindings: clang 14 cannot capture those in a lambda.
+    for (auto& entry : hs) {
+        I* h = std::get<0>(entry);
+        if (IsAlive(std::get<2>(entry)))
+            Guarded("Input handler", std::get<1>(entry), std::get<2>(entry), [&] { f(*h); });
+    }
     return !hs.empty();
 }
 
@@ -395,9 +399,9 @@ void EventSystem::Dispatch(const InputEvent& e) {
             if (pressed) break;
             // A listener may join or leave others: call a copy, skipping those removed meanwhile.
             auto listeners = s.keyListeners;
-            for (auto& [id, fn] : listeners)
-                if (s.keyListeners.count(id))
-                    Guarded("Key listener", nullptr, {}, [&] { fn(e.key, e.text); });
+            for (auto& listener : listeners)
+                if (s.keyListeners.count(listener.first))
+                    Guarded("Key listener", nullptr, {}, [&] { listener.second(e.key, e.text); });
             break;
         }
     }
