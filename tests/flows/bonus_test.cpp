@@ -7,6 +7,7 @@
 #include "game/bingo/EndPanel.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/HomePanel.h"
+#include "game/slots/SlotGame.h"
 #include "support/BonusHost.h"
 #include "support/ConfigFixture.h"
 
@@ -327,6 +328,23 @@ TEST_F(BonusTest, SpinsHandedOverDuringASpinAreAdded) {
     EXPECT_EQ(game->slotTimes, 1);
     game->DoSpin();  // ignored: the first spin is still running
     EXPECT_EQ(game->slotTimes, 1);
+}
+
+// A spin without a win ends while three keys are held: the treasure box's opening wait that follows
+// keeps the input lock, so nothing (the call button, the cat) takes a tap that the box would cover.
+TEST_F(BonusTest, TheBoxsWaitAfterASpinKeepsTheInputLock) {
+    Open();
+    game->OpenSlotGame(1, false);
+    ASSERT_TRUE(ActiveAt(kSlotView));
+    UI(kSlotView)->GetComponent<SlotGame1>()->InitConfig({});  // no win
+    EvtCenter::Emit(Evt::add_key, {Value(30.0f)});             // pieces that landed after the hand-off
+    ASSERT_TRUE(Click(kSpinBtn));
+    ASSERT_TRUE(driver.RunUntil([this] { return !game->spinLock; }, 15));
+    EXPECT_TRUE(game->OpeningBox());
+    EXPECT_TRUE(ActiveAt(kLock));
+    EXPECT_FALSE(Click("layer:2/GamePanel/Rack/CallBallBtn"));
+    driver.RunFor(1.3);
+    EXPECT_TRUE(ActiveAt("layer:10/TreasureBoxPanel"));
 }
 
 TEST_F(BonusTest, KeysShowAsSlotsAndAPieceCount) {
