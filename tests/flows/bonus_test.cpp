@@ -7,6 +7,7 @@
 #include "game/bingo/EndPanel.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/HomePanel.h"
+#include "game/slots/SlotGame.h"
 #include "support/BonusHost.h"
 #include "support/ConfigFixture.h"
 
@@ -327,6 +328,50 @@ TEST_F(BonusTest, SpinsHandedOverDuringASpinAreAdded) {
     EXPECT_EQ(game->slotTimes, 1);
     game->DoSpin();  // ignored: the first spin is still running
     EXPECT_EQ(game->slotTimes, 1);
+}
+
+// The other card's last spin ends in the pause after a card's last paid line, before that line's
+// spin is handed over: every card is finished, yet the game waits for that spin and ends after it.
+TEST_F(BonusTest, ASpinEndingBeforeTheLastLinesHandOffKeepsTheGameForItsSpin) {
+    Open(2);
+    BaseBingoGame& other = Card(1);
+    other.bingoTimes = other.maxBingoTime;  // all its lines paid; their last spin is running
+    other.IsFinish = true;
+    game->spinLock = true;
+    Card().bingoTimes = Card().maxBingoTime - 1;
+    for (int id = 1; id <= 4; ++id) Card().Cell(id)->IsBingo(true);
+    Daub(5);             // the card's last paid line
+    driver.RunFor(0.6);  // paid: the card is finished, its spin still to come
+    ASSERT_TRUE(Card().IsFinish);
+    ASSERT_EQ(game->slotTimes, 0);
+    EvtCenter::Emit(Evt::finish_turntable, Args{});  // the running spin is over
+    driver.Step();
+    EXPECT_FALSE(ActiveAt("layer:5/EndPanel"));
+    driver.RunFor(1.3);
+    EXPECT_EQ(game->slotTimes, 1);
+    EXPECT_TRUE(ActiveAt(kSlotView));
+    EXPECT_FALSE(ActiveAt("layer:5/EndPanel"));
+    ASSERT_TRUE(SpinOnce(*game));
+    driver.RunFor(0.5);
+    EXPECT_EQ(game->slotTimes, 0);
+    EXPECT_TRUE(ActiveAt("layer:5/EndPanel"));
+}
+
+// A spin without a win ends while three keys are held: the treasure box's opening wait that follows
+// keeps the input lock, so nothing (the call button, the cat) takes a tap that the box would cover.
+TEST_F(BonusTest, TheBoxsWaitAfterASpinKeepsTheInputLock) {
+    Open();
+    game->OpenSlotGame(1, false);
+    ASSERT_TRUE(ActiveAt(kSlotView));
+    UI(kSlotView)->GetComponent<SlotGame1>()->InitConfig({});  // no win
+    EvtCenter::Emit(Evt::add_key, {Value(30.0f)});             // pieces that landed after the hand-off
+    ASSERT_TRUE(Click(kSpinBtn));
+    ASSERT_TRUE(driver.RunUntil([this] { return !game->spinLock; }, 15));
+    EXPECT_TRUE(game->OpeningBox());
+    EXPECT_TRUE(ActiveAt(kLock));
+    EXPECT_FALSE(Click("layer:2/GamePanel/Rack/CallBallBtn"));
+    driver.RunFor(1.3);
+    EXPECT_TRUE(ActiveAt("layer:10/TreasureBoxPanel"));
 }
 
 TEST_F(BonusTest, KeysShowAsSlotsAndAPieceCount) {

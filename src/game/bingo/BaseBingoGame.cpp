@@ -419,6 +419,7 @@ engine::Routine BaseBingoGame::CellClick() {
         ++bingoTimes;
         if (bingoTimes <= maxBingoTime) {
             ++paid;
+            ++spinsOwed;
             float wait = 0;
             PayLine(line, scratch, wait);
             if (wait > 0) co_await engine::WaitForSeconds{wait};
@@ -437,6 +438,7 @@ engine::Routine BaseBingoGame::CellClick() {
     if (paid > 0) {
         co_await engine::WaitForSeconds{1.2};
         if (!self) co_return;
+        spinsOwed -= paid;
         if (GamePanel* game = GamePanel::Running()) game->OpenSlotGame(paid, scratch);
     }
     ReleaseLock(1);

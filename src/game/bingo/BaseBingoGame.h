@@ -76,6 +76,9 @@ public:
     int bingoTimes = 0;  // lines counted on this card so far
     int BaseIndex = 0;
     bool IsFinish = false;
+    // Lines paid whose spins are still on their way to the bonus flow (the pause after a line):
+    // until they are handed over the card is not done, even once IsFinish is set.
+    int spinsOwed = 0;
 
     void InitTable(int baseIndex, int max);
     engine::Routine CellClick();

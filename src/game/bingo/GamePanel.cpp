@@ -509,8 +509,10 @@ void GamePanel::CheckNextState() {
 
 void GamePanel::CheckFinish() {
     if (_baseGame.empty()) return;
+    // A card whose last line is still on its way (a spin of another card ended in that pause) has
+    // spins to give: its hand-off runs this check again once they are pending.
     for (auto& card : _baseGame)
-        if (card && !card->IsFinish) return;
+        if (card && (!card->IsFinish || card->spinsOwed > 0)) return;
     EndGame();
 }
 

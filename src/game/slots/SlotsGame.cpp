@@ -266,6 +266,8 @@ engine::Routine SlotsGame::DestroyAfter(engine::Ref<engine::GameObject> go, floa
     if (go) engine::Destroy(go.get());
 }
 
+// The input goes back before the spin is reported over: what the round does next (the treasure
+// box's opening wait) may take the lock again, and must keep it.
 engine::Routine SlotsGame::OpenAwardPanel() {
     if (_winConfig) {
         const CommonAward win = *_winConfig;
@@ -279,6 +281,7 @@ engine::Routine SlotsGame::OpenAwardPanel() {
             if (auto* fx = Utils::CreatWinEffect(parent, 2)) StartCoroutine(DestroyAfter(fx, 2));
         }
         co_await engine::WaitForSeconds{_awardInterval};
+        UnLockInput();
         if (type == 16) {
             EvtCenter::Emit(Evt::finish_roll, Args{});
         } else {
@@ -291,7 +294,7 @@ engine::Routine SlotsGame::OpenAwardPanel() {
                            (conf ? conf->name().value_or("") : std::string()));
     } else {
         co_await engine::WaitForSeconds{1};
+        UnLockInput();
         EvtCenter::Emit(Evt::finish_roll, Args{});
     }
-    UnLockInput();
 }
