@@ -148,14 +148,28 @@ TEST(Deduction, StoredFormReadsBackAndAnythingElseIsRefused) {
         EXPECT_FALSE(redeem::Deduction::Decode(bad)) << bad;
 }
 
-class DeductionTest : public StateFixture {};
+// Balances for every request type, and what is left once each request below has taken its share.
+class DeductionTest : public StateFixture {
+protected:
+    static void GiveBalances() {
+        GameData::DL(300.0f);
+        GameData::Gold(12000000);
+        for (int k = 1; k <= 25; ++k) GameData::SetYmx(7, k, k == 3 ? 2 : 1);
+        GameData::SetData<float>("YMX", 150.0f);
+        GameData::SetData<int>("ZS", 6000000);
+    }
+    static void ExpectEachTaken() {
+        EXPECT_EQ(redeem::DollarCents(), 0);
+        EXPECT_EQ(GameData::Gold(), 2000000);
+        EXPECT_EQ(GameData::GetYmx(7, 3), 1);  // held twice, left once
+        EXPECT_EQ(GameData::GetYmx(7, 4), 0);
+        EXPECT_FLOAT_EQ(GameData::GetData<float>("YMX", 0), 50.0f);
+        EXPECT_EQ(GameData::GetData<int>("ZS", 0), 1000000);
+    }
+};
 
 TEST_F(DeductionTest, EachTypeTakesWhatItChecked_AndApplyingTwiceTakesNothingMore) {
-    GameData::DL(300.0f);
-    GameData::Gold(12000000);
-    for (int k = 1; k <= 25; ++k) GameData::SetYmx(7, k, k == 3 ? 2 : 1);
-    GameData::SetData<float>("YMX", 150.0f);
-    GameData::SetData<int>("ZS", 6000000);
+    GiveBalances();
     auto dollars = redeem::Deduction::Plan(1, 300, 0);
     auto coins = redeem::Deduction::Plan(4, 5, 10000000);
     auto card = redeem::Deduction::Plan(2, 5, 7);
@@ -164,12 +178,7 @@ TEST_F(DeductionTest, EachTypeTakesWhatItChecked_AndApplyingTwiceTakesNothingMor
     auto zsNothing = redeem::Deduction::Plan(3, 2, 0);
     for (int round = 0; round < 2; ++round) {
         for (auto* d : {&dollars, &coins, &card, &ymx, &zs, &zsNothing}) d->Apply();
-        EXPECT_EQ(redeem::DollarCents(), 0);
-        EXPECT_EQ(GameData::Gold(), 2000000);
-        EXPECT_EQ(GameData::GetYmx(7, 3), 1);  // held twice, left once
-        EXPECT_EQ(GameData::GetYmx(7, 4), 0);
-        EXPECT_FLOAT_EQ(GameData::GetData<float>("YMX", 0), 50.0f);
-        EXPECT_EQ(GameData::GetData<int>("ZS", 0), 1000000);
+        ExpectEachTaken();
     }
 }
 
@@ -212,11 +221,7 @@ TEST(OutboxEntry, StoredFormReadsBackAndAnythingElseIsRefused) {
 // Each request holds what it redeems, one step with its record; a release gives back exactly that
 // (what was won meanwhile stays), a settle keeps it taken; a balance short of it holds nothing.
 TEST_F(DeductionTest, EachRequestHoldsWhatItRedeemsAndAReleaseGivesExactlyThatBack) {
-    GameData::DL(300.0f);
-    GameData::Gold(12000000);
-    for (int k = 1; k <= 25; ++k) GameData::SetYmx(7, k, k == 3 ? 2 : 1);
-    GameData::SetData<float>("YMX", 150.0f);
-    GameData::SetData<int>("ZS", 6000000);
+    GiveBalances();
     struct Case {
         int type, amount, extra;
         long long held;
@@ -232,21 +237,13 @@ TEST_F(DeductionTest, EachRequestHoldsWhatItRedeemsAndAReleaseGivesExactlyThatBa
         held.push_back(*e);
     }
     EXPECT_EQ(redeem::Pending().size(), held.size());
-    auto taken = [] {
-        EXPECT_EQ(redeem::DollarCents(), 0);
-        EXPECT_EQ(GameData::Gold(), 2000000);
-        EXPECT_EQ(GameData::GetYmx(7, 3), 1);  // held twice, left once
-        EXPECT_EQ(GameData::GetYmx(7, 4), 0);
-        EXPECT_FLOAT_EQ(GameData::GetData<float>("YMX", 0), 50.0f);
-        EXPECT_EQ(GameData::GetData<int>("ZS", 0), 1000000);
-    };
-    taken();
+    ExpectEachTaken();
     std::string error;
     EXPECT_FALSE(redeem::Hold(1, 300, 0, "line", "subject", error));  // nothing left to cover it
     EXPECT_FALSE(redeem::Hold(2, 5, 7, "line", "subject", error));
     EXPECT_EQ(redeem::Pending().size(), held.size());
     for (auto& e : held) redeem::Settle(e);
-    taken();
+    ExpectEachTaken();
     EXPECT_TRUE(redeem::Pending().empty());
 
     GameData::DL(300.0f);
