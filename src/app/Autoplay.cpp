@@ -395,10 +395,10 @@ std::string Bot::OpenPanels() const {
 }
 
 void Bot::CheckBalances(const std::string& when) {
-    int gold = GameData::GetData<int>("gold", 0);
-    float dl = GameData::GetData<float>("dl", 0.0f);
-    int hp = GameData::GetData<int>("Hp", GameData::StartHp);
-    float key = GameData::GetData<float>("Key", 0.0f);
+    int gold = GameData::Get(keys::Gold);
+    float dl = GameData::Get(keys::DL);
+    int hp = GameData::Get(keys::Hp, GameData::StartHp);
+    float key = GameData::Get(keys::KeyPieces);
     if (gold < 0) Fail("coins went negative (" + std::to_string(gold) + ") " + when);
     if (!(dl >= 0) || !std::isfinite(dl)) Fail("dollars went negative (" + Number(dl, "%g") + ") " + when);
     if (hp < 0 || hp > GameData::StartHp)
@@ -433,7 +433,7 @@ std::string Bot::Signature() const {
                       std::to_string(s_.wheel_spins) + "|" + std::to_string(s_.treasure_boxes) + "|" +
                       std::to_string(s_.coins_won) + "|" + Number(s_.dollars_won, "%.4f") + "|" +
                       Number(s_.key_pieces_won, "%g") + "|" + std::to_string(GameData::Hp()) + "|" +
-                      Number(GameData::GetData<float>("Key", 0.0f), "%g") + "|";
+                      Number(GameData::Get(keys::KeyPieces), "%g") + "|";
     if (auto* ui = UIManager::Instance())
         for (auto& p : ui->panleList())
             if (p.go) sig += p.go->name() + (p.go->activeInHierarchy() ? "+" : "-");

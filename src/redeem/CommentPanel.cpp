@@ -11,10 +11,6 @@
 BINGO_REGISTER_COMPONENT(CommentPanel);
 
 namespace {
-// The prompt's own keys: 1 once rated, prompts shown, when the last one was shown.
-constexpr const char* kRated = "CommentRated";
-constexpr const char* kAsked = "CommentTimes";
-constexpr const char* kAskedAt = "CommentDate";
 constexpr int kLayer = 10;
 constexpr float kStoreStars = 5;
 }  // namespace
@@ -45,7 +41,7 @@ void CommentPanel::OnSliderChange(float x) {
 
 void CommentPanel::OnBtnClick() {
     float value = _slider ? _slider->value() : 0;
-    if (value >= 1) GameData::SetData<int>(kRated, 1);
+    if (value >= 1) GameData::Set(keys::CommentRated, 1);
     if (value >= kStoreStars && !Links::Open(Links::StoreUrl()))
         engine::Debug::LogWarning("the store page could not be opened");
     DestorySelf();
@@ -59,12 +55,12 @@ bool CommentPanel::ShouldPrompt(const History& h) {
 
 CommentPanel::History CommentPanel::Load() {
     History h;
-    h.gamesPlayed = GameData::GetData<int>("GameTime", 0);
+    h.gamesPlayed = GameData::Get(keys::GameTime);
     h.lastGameCoins = GameData::lastGold;
     h.lastGameDollars = GameData::lastDL;
-    h.rated = GameData::GetData<int>(kRated, 0) == 1;
-    h.timesAsked = GameData::GetData<int>(kAsked, 0);
-    if (auto at = engine::DateTime::Parse(GameData::GetData<std::string>(kAskedAt, "")))
+    h.rated = GameData::Get(keys::CommentRated) == 1;
+    h.timesAsked = GameData::Get(keys::CommentTimes);
+    if (auto at = engine::DateTime::Parse(GameData::Get(keys::CommentDate)))
         h.daysSinceAsked = engine::Clock::Now().SecondsSince(*at) / 86400.0;
     return h;
 }
@@ -72,7 +68,7 @@ CommentPanel::History CommentPanel::Load() {
 bool CommentPanel::PromptIfDue() {
     if (!ShouldPrompt(Load())) return false;
     if (!UIManager::Instance()->Show<CommentPanel>(kLayer, {})) return false;
-    GameData::SetData<int>(kAsked, GameData::GetData<int>(kAsked, 0) + 1);
-    GameData::SetData<std::string>(kAskedAt, engine::Clock::Now().ToString());
+    GameData::Set(keys::CommentTimes, GameData::Get(keys::CommentTimes) + 1);
+    GameData::Set(keys::CommentDate, engine::Clock::Now().ToString());
     return true;
 }

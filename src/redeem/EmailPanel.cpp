@@ -13,7 +13,7 @@
 BINGO_REGISTER_COMPONENT(EmailPanel);
 
 namespace {
-constexpr const char* kAddressKey = "ADDRESS_SAVE_2";
+constexpr int kAddressLine = 2;  // the line of the prize address the mail form keeps
 
 void SetText(engine::GameObject* go, const std::string& text) {
     if (auto* t = go ? go->GetComponent<engine::Text>() : nullptr) t->text(text);
@@ -58,7 +58,7 @@ void EmailPanel::Init(const Args& args) {
     std::string amount = std::to_string(totalCoast);
     for (size_t k = 1; k < _coastTxt.size() && k <= 3; ++k)
         SetText(_coastTxt[k].get(), k == 2 ? amount : "$" + amount);
-    if (_inputField) _inputField->text(GameData::GetData<std::string>(kAddressKey, ""));
+    if (_inputField) _inputField->text(GameData::Get(keys::AddressSave(kAddressLine)));
     if (_reward) _reward->SetActive(true);
     if (_fourth) _fourth->SetActive(false);
 }
@@ -88,8 +88,7 @@ void EmailPanel::RewardGo() {
         return;
     }
     std::string line = "兑换请求 【" + typeFormat[type >= 0 && type < 5 ? type : 0] + " $" +
-                       std::to_string(totalCoast) +
-                       "】 【ID: " + GameData::GetData<std::string>("USER_ACCOUNT", "") +
+                       std::to_string(totalCoast) + "】 【ID: " + GameData::Get(keys::UserAccount) +
                        "】 【邮箱地址: " + address + "】 Version: " + engine::Application::version();
     // The amount leaves the balance with the request's record, before the mail does.
     auto entry = redeem::Hold(type, totalCoast, ymxid, line, "Q7兑换请求", error);
@@ -135,7 +134,7 @@ void EmailPanel::Finish(engine::MailOutcome outcome, const std::string& address,
     }
     redeem::Settle(entry);
     if (_reward) _reward->SetActive(false);
-    GameData::SetData<std::string>(kAddressKey, address);
+    GameData::Set(keys::AddressSave(kAddressLine), address);
     if (_fourth) _fourth->SetActive(true);
 }
 

@@ -50,9 +50,9 @@ std::optional<long long> Needed(int type, int amount, int extra) {
                     if (GameData::GetYmx(extra, k) < 1) return std::nullopt;
                 return 1;
             }
-            return covered(Cents(GameData::GetData<float>("YMX", 0)), 100LL * amount);
+            return covered(Cents(GameData::Get(keys::Ymx)), 100LL * amount);
         case kDiamonds:
-            return covered(GameData::GetData<int>("ZS", 0), std::max(0, extra));
+            return covered(GameData::Get(keys::Zs), std::max(0, extra));
         default:
             return std::nullopt;
     }
@@ -72,13 +72,13 @@ void Move(const OutboxEntry& e, int sign) {
             if (IsGiftCard(e.extra)) {
                 for (int k = 1; k <= kPieces; ++k) GameData::SetYmx(e.extra, k, static_cast<int>(d));
             } else {
-                long long now = std::max(0LL, Cents(GameData::GetData<float>("YMX", 0)) + d);
-                GameData::SetData<float>("YMX", static_cast<float>(now) / 100.0f);
+                long long now = std::max(0LL, Cents(GameData::Get(keys::Ymx)) + d);
+                GameData::Set(keys::Ymx, static_cast<float>(now) / 100.0f);
             }
             break;
         case kDiamonds:
-            GameData::SetData<int>("ZS", static_cast<int>(std::clamp<long long>(
-                                             GameData::GetData<int>("ZS", 0) + d, 0, INT32_MAX)));
+            GameData::Set(keys::Zs,
+                          static_cast<int>(std::clamp<long long>(GameData::Get(keys::Zs) + d, 0, INT32_MAX)));
             break;
         default:
             break;
@@ -94,7 +94,7 @@ bool Number(std::string_view s, long long& v) {
 }  // namespace
 
 std::string OutboxEntry::Key() const {
-    return kOutboxPrefix + id;
+    return keys::RedeemOutbox(id);
 }
 
 std::string OutboxEntry::Encode() const {

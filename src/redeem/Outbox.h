@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/SmtpClient.h"
+#include "state/SaveKeys.h"
 
 namespace redeem {
 
@@ -30,7 +31,7 @@ struct OutboxEntry {
 };
 
 // The preference keys of the outbox: this prefix and the request's identifier.
-inline constexpr const char* kOutboxPrefix = "REDEEM_OUTBOX_";
+inline constexpr const char* kOutboxPrefix = keys::kRedeemOutbox.prefix;
 
 // Takes what the request redeems and records it with its mail, durably and in one step, before
 // anything leaves. Nothing (and `error` says why) when the balance does not cover the request or the

@@ -123,10 +123,10 @@ Deduction Deduction::Plan(int type, int amount, int extra) {
             if (IsGiftCard(extra))
                 for (int k = 1; k <= kPieces; ++k) d.before.push_back(GameData::GetYmx(extra, k));
             else
-                d.before = {Cents(GameData::GetData<float>("YMX", 0))};
+                d.before = {Cents(GameData::Get(keys::Ymx))};
             break;
         case kDiamonds:
-            if (extra > 0) d.before = {GameData::GetData<int>("ZS", 0)};
+            if (extra > 0) d.before = {GameData::Get(keys::Zs)};
             break;
         default:
             break;
@@ -151,14 +151,14 @@ void Deduction::Apply() const {
                 for (int k = 1; k <= kPieces; ++k)
                     if (before[k - 1] > 0 && GameData::GetYmx(extra, k) == before[k - 1])
                         GameData::SetYmx(extra, k, -1);
-            } else if (before.size() == 1 && Cents(GameData::GetData<float>("YMX", 0)) == before[0]) {
-                GameData::SetData<float>(
-                    "YMX", static_cast<float>(std::max(0LL, before[0] - 100LL * amount)) / 100.0f);
+            } else if (before.size() == 1 && Cents(GameData::Get(keys::Ymx)) == before[0]) {
+                GameData::Set(keys::Ymx,
+                              static_cast<float>(std::max(0LL, before[0] - 100LL * amount)) / 100.0f);
             }
             break;
         case kDiamonds:
-            if (before.size() == 1 && GameData::GetData<int>("ZS", 0) == before[0])
-                GameData::SetData<int>("ZS", static_cast<int>(std::max(0LL, before[0] - extra)));
+            if (before.size() == 1 && GameData::Get(keys::Zs) == before[0])
+                GameData::Set(keys::Zs, static_cast<int>(std::max(0LL, before[0] - extra)));
             break;
         default:
             break;
@@ -241,11 +241,10 @@ std::string Utils::CreatUserInfo() {
         "【UID：{0} UserAdCount:{1} PublisherRevenue:{2} LV:{3} FirstLoginTime:{4} FistLoginAppVersion：{5} "
         "D:{6} "
         "G:{7} YMX:{8} ZS:{9}】",
-        {G::GetData<std::string>("UserGuid", ""), std::to_string(G::GetData<int>("UserAdCount", 0)),
-         FloatText(G::GetData<float>("UserCost", 0)), std::to_string(G::Lv()),
-         G::GetData<std::string>("FistLoginTime", ""), G::GetData<std::string>("FistLoginAppVersion", ""),
-         FloatText(G::DL()), std::to_string(G::Gold()), FloatText(G::GetData<float>("YMX", 0)),
-         std::to_string(G::GetData<int>("ZS", 0))});
+        {G::Get(keys::UserGuid), std::to_string(G::Get(keys::UserAdCount)), FloatText(G::Get(keys::UserCost)),
+         std::to_string(G::Lv()), G::Get(keys::FistLoginTime), G::Get(keys::FistLoginAppVersion),
+         FloatText(G::DL()), std::to_string(G::Gold()), FloatText(G::Get(keys::Ymx)),
+         std::to_string(G::Get(keys::Zs))});
     BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/SmtpClient.h"
+#include "state/SaveKeys.h"
 
 // The redeem request mail: where it goes (settings, with the mail account record's values as their
 // defaults) and the balance it uses up.
@@ -44,7 +45,7 @@ struct Deduction {
 };
 
 // The preference key of that record (requests now wait in the outbox, redeem/Outbox.h).
-inline constexpr const char* kPendingKey = "REDEEM_PENDING";
+inline constexpr const char* kPendingKey = keys::RedeemPending.name;
 
 // The dollar balance in whole cents (a float 300 may read 299.99998).
 long long DollarCents();

@@ -58,7 +58,7 @@ void RedeemPanel::Awake() {
         };
     if (_amazonRedeemBtn) _amazonRedeemBtn->onClick += [this] { AmazonRedeem(); };
     if (_closeBtn) _closeBtn->onClick += [this] { DestorySelf(); };
-    if (amazonLeftDay) amazonLeftDay->text(std::to_string(9 - GameData::GetData<int>("GameDays", 1)));
+    if (amazonLeftDay) amazonLeftDay->text(std::to_string(9 - GameData::Get(keys::GameDays)));
     EvtCenter::On(Evt::redeem_finish, this, [this](const Payload&) { RedeemFinish(); });
     Utils::AppFlyerEvent("redeem_click", "");
 }

@@ -107,14 +107,13 @@ void ExchangePanel::Awake() {
 
 void ExchangePanel::Refresh() {
     if (_selfYmx)
-        _selfYmx->text(Utils::NumberFormat(GameData::GetData<float>("YMX", 0), true, false) +
+        _selfYmx->text(Utils::NumberFormat(GameData::Get(keys::Ymx), true, false) +
                        "/<color=#ffffff>100</color>");
-    if (_selfZs)
-        _selfZs->text(std::to_string(GameData::GetData<int>("ZS", 0)) + "/<color=#ffffff>5,000,000</color>");
+    if (_selfZs) _selfZs->text(std::to_string(GameData::Get(keys::Zs)) + "/<color=#ffffff>5,000,000</color>");
 }
 
 void ExchangePanel::Ymx() {
-    if (std::llround(GameData::GetData<float>("YMX", 0) * 100.0) < 100 * 100) {
+    if (std::llround(GameData::Get(keys::Ymx) * 100.0) < 100 * 100) {
         Utils::ShowTips(std::string("Not redeemable if the amount of amazon is less than ") + "100");
         return;
     }
@@ -123,7 +122,7 @@ void ExchangePanel::Ymx() {
 }
 
 void ExchangePanel::Zs() {
-    if (GameData::GetData<int>("ZS", 0) >= kDiamondThreshold) {
+    if (GameData::Get(keys::Zs) >= kDiamondThreshold) {
         UIManager::Instance()->Show<EmailPanel>(
             10, {Value(redeem::kDiamonds), Value(2), Value(kDiamondThreshold)});
         return;

@@ -42,12 +42,12 @@ void SettingPanel::Awake() {
     if (_rulesBtn) _rulesBtn->onClick += [] { OpenLink(Links::RulesUrl()); };
     if (_misicBtn)
         _misicBtn->onClick += [this] {
-            Flip("MusicVolume");
+            Flip(keys::MusicVolume);
             RefreshSwitch();
         };
     if (_soundBtn)
         _soundBtn->onClick += [this] {
-            Flip("SoundVolume");
+            Flip(keys::SoundVolume);
             RefreshSwitch();
         };
     if (_autoDaubBtn)
@@ -61,17 +61,17 @@ void SettingPanel::Awake() {
     RefreshSwitch();
 }
 
-void SettingPanel::Flip(const std::string& key) {
-    GameData::SetData<int>(key, GameData::GetData<int>(key, 1) <= 0 ? 1 : 0);
+void SettingPanel::Flip(const keys::Key<int>& key) {
+    GameData::Set(key, GameData::Get(key) <= 0 ? 1 : 0);
     EvtCenter::Emit(Evt::music_change, Args{});
 }
 
 bool SettingPanel::AutoDaub() {
-    return GameData::GetData<int>(kAutoDaubKey, 0) > 0;
+    return GameData::Get(keys::AutoDaub) > 0;
 }
 
 void SettingPanel::AutoDaub(bool on) {
-    GameData::SetData<int>(kAutoDaubKey, on ? 1 : 0);
+    GameData::Set(keys::AutoDaub, on ? 1 : 0);
 }
 
 void SettingPanel::RefreshBalance() {
@@ -80,8 +80,8 @@ void SettingPanel::RefreshBalance() {
 }
 
 void SettingPanel::RefreshSwitch() {
-    if (_musicImg) _musicImg->sprite(_select[GameData::GetData<int>("MusicVolume", 1) < 1 ? 1 : 0]);
-    if (_soundImg) _soundImg->sprite(_select[GameData::GetData<int>("SoundVolume", 1) < 1 ? 1 : 0]);
+    if (_musicImg) _musicImg->sprite(_select[GameData::Get(keys::MusicVolume) < 1 ? 1 : 0]);
+    if (_soundImg) _soundImg->sprite(_select[GameData::Get(keys::SoundVolume) < 1 ? 1 : 0]);
     if (_autoDaubImg) _autoDaubImg->sprite(_select[AutoDaub() ? 0 : 1]);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/Singleton.h"
 #include "engine/ui/Ui.h"
+#include "state/SaveKeys.h"
 
 // The settings screen: the dollar and coin balances with their way to the redeem screen, the music
 // and sound switches, the auto-daub switch, and the privacy-policy and rules links.
@@ -15,9 +16,9 @@ public:
 
     // Flips a stored switch ("MusicVolume" or "SoundVolume"): on when it was off, else off; the
     // audio manager hears of it through music_change.
-    static void Flip(const std::string& key);
+    static void Flip(const keys::Key<int>& key);
     // The auto-daub switch, off until the player turns it on: called numbers daub themselves.
-    static constexpr const char* kAutoDaubKey = "AutoDaub";
+    static constexpr const char* kAutoDaubKey = keys::AutoDaub.name;
     static bool AutoDaub();
     static void AutoDaub(bool on);
     void RefreshSwitch();

@@ -107,7 +107,7 @@ void ShopPanel::ShowShop(bool shop) {
 }
 
 bool ShopPanel::Owned(int id) {
-    return GameData::GetData<int>("Item_" + std::to_string(id), 0) == 1;
+    return GameData::Get(keys::Item(id)) == 1;
 }
 
 bool ShopPanel::CanAfford(int coastType, float coast, int gold, float dl) {
@@ -199,7 +199,7 @@ void ShopPanel::BuyItem(const ShopConfig& conf) {
     // must never leave a skin owned and unpaid, or paid and not owned).
     engine::PlayerPrefs::Batch batch;
     if (skin) {
-        GameData::SetData<int>("Item_" + std::to_string(conf.id()), 1);
+        GameData::Set(keys::Item(conf.id()), 1);
         if (dollars)
             GameData::DL(dl - conf.coast());
         else

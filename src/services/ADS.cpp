@@ -34,8 +34,8 @@ void ADS::ShowAD(AdPosition pos, int id, Action callBack) {
 void ADS::ReLoadAdConfig(const std::string&, const std::string&) {}
 
 void ADS::FirstGameShowAd(int id) {
-    (void)GameData::GetData<int>("FirstGameAd_" + std::to_string(id), 0);
-    (void)GameData::GetData<int>("UnlockGame_" + std::to_string(id), 0);
+    (void)GameData::Get(keys::FirstGameAd(id));
+    (void)GameData::Get(keys::UnlockGame(id));
 }
 
 void ADS::CreatAdConfig(AdPosition pos, const std::string& _adunitid, Ad_Type _adtype) {
@@ -62,8 +62,8 @@ void ADS::InvokePosCallBack(const std::string& callBackName) {
 }
 
 void ADS::SetImpression(float val) {
-    GameData::SetData<float>("UserCost", val);
-    GameData::SetData<int>("UserAdCount", GameData::GetData<int>("UserAdCount", 0) + 1);
+    GameData::Set(keys::UserCost, val);
+    GameData::Set(keys::UserAdCount, GameData::Get(keys::UserAdCount) + 1);
 }
 
 void ADS::OnSdkInitializedEvent(const std::string&) {

@@ -5,6 +5,7 @@
 #include "engine/DateTime.h"
 #include "engine/Guid.h"
 #include "engine/PlayerPrefs.h"
+#include "state/SaveKeys.h"
 
 int64_t Utils::GenerateId() {
     auto bytes = engine::Guid::NewGuid().ToByteArray();
@@ -21,10 +22,10 @@ std::string Utils::CreatUserId() {
 
 void Utils::CreatUid() {
     using engine::PlayerPrefs;
-    if (!PlayerPrefs::GetString("UserGuid", "").empty()) return;
-    PlayerPrefs::SetString("UserGuid", CreatUserId());
-    PlayerPrefs::SetString("FistLoginTime", engine::Clock::Now().ToString("yyyy-MM-dd HH:mm:ss"));
-    PlayerPrefs::SetString("FistLoginAppVersion", engine::Application::version());
+    if (!PlayerPrefs::GetString(keys::UserGuid.name, keys::UserGuid.def).empty()) return;
+    PlayerPrefs::SetString(keys::UserGuid.name, CreatUserId());
+    PlayerPrefs::SetString(keys::FistLoginTime.name, engine::Clock::Now().ToString("yyyy-MM-dd HH:mm:ss"));
+    PlayerPrefs::SetString(keys::FistLoginAppVersion.name, engine::Application::version());
 }
 
 std::string Utils::Base64Code(const std::string& str) {

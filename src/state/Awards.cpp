@@ -44,9 +44,10 @@ void CreditAtOnce(int type, double count, const Action& func, bool isFlyKey) {
             float k = static_cast<float>(type == 3 ? count * 10 : count);
             EvtCenter::Emit(Evt::add_key, {Value(k)});
             if (!isFlyKey)
-                GameData::SetData<float>(
-                    "Key", std::min(GameData::GetRanged("Key", 0.0f, 0.0f, GameData::kMaxKeyPieces) + k,
-                                    GameData::kMaxKeyPieces));
+                GameData::Set(
+                    keys::KeyPieces,
+                    std::min(GameData::GetRanged(keys::KeyPieces, 0.0f, GameData::kMaxKeyPieces) + k,
+                             GameData::kMaxKeyPieces));
             if (isFlyKey && func) func();
             break;
         }
@@ -87,8 +88,8 @@ void GameData::CollectAward(int awarType, double awards, engine::GameObject* par
             break;
         case 4: {
             ScratchCard(SaturatedAdd(ScratchCard(), awards));
-            SetData<int>("SCRATCH_MAX_PLAY_TIMES",
-                         SaturatedAdd(GetData<int>("SCRATCH_MAX_PLAY_TIMES", ScratchTimes), awards));
+            Set(keys::ScratchMaxPlayTimes,
+                SaturatedAdd(Get(keys::ScratchMaxPlayTimes, ScratchTimes), awards));
             break;
         }
         case 6:
@@ -188,18 +189,18 @@ float GameData::GetDlAward() {
 
 int GameData::GetYmxAward(int id) {
     int p = Draw(1, 25);
-    if (p == GetData<int>("YMX_Limit_" + std::to_string(id), 1)) return 0;
+    if (p == Get(keys::YmxLimit(id))) return 0;
     return CanbeCollect(id) ? p : 0;
 }
 
 void GameData::SetYmx(int id, int index, int val) {
-    std::string key = "YMX_" + std::to_string(id) + "_" + std::to_string(index);
-    SetData<int>(key, GetData<int>(key, 0) + val);
+    auto key = keys::YmxPiece(id, index);
+    Set(key, Get(key) + val);
     EvtCenter::Emit(Evt::currency_change);
 }
 
 int GameData::GetYmx(int id, int index) {
-    return GetData<int>("YMX_" + std::to_string(id) + "_" + std::to_string(index), 0);
+    return Get(keys::YmxPiece(id, index));
 }
 
 bool GameData::CanbeCollect(int collectid) {
@@ -215,7 +216,7 @@ bool GameData::IsLimit(int collectId) {
 void GameData::SetAdPlayTimes(int id) {
     auto conf = ConfigMgr::Instance()->GetConfig<ADRestriction>(id);
     if (!conf || !conf->key()) return;
-    SetData<int>(*conf->key(), GetData<int>(*conf->key(), 0) + 1);
+    Set(keys::AdViews(*conf->key()), Get(keys::AdViews(*conf->key())) + 1);
 }
 
 bool GameData::CheckAdLimit(int) {
@@ -223,7 +224,7 @@ bool GameData::CheckAdLimit(int) {
 }
 
 float GameData::GetOddsByAd() {
-    int n = GetData<int>("UserAdCount", 0);
+    int n = Get(keys::UserAdCount);
     if (n < 20) return 1.0f;
     if (n < 30) return 0.8f;
     if (n < 40) return 0.6f;
@@ -232,7 +233,7 @@ float GameData::GetOddsByAd() {
 }
 
 int GameData::GetAdCD() {
-    int n = GetData<int>("UserAdCount", 0);
+    int n = Get(keys::UserAdCount);
     if (n < 20) return 0;
     if (n < 30) return 120;
     if (n < 40) return 300;

@@ -63,20 +63,20 @@ GameData& GameData::Instance() {
 // ---- currencies ----
 
 int GameData::Gold() {
-    return GetRanged("gold", 0, 0, INT_MAX);
+    return GetRanged(keys::Gold, 0, INT_MAX);
 }
 
 void GameData::Gold(int value) {
     int old = Gold();
     int now = std::max(value, 0);
-    SetData<int>("gold", now);
+    Set(keys::Gold, now);
     EvtCenter::Emit(Evt::currency_change);
     Utils::AppFlyerEvent("get_gold", "");
     if (now > old) EvtCenter::Emit(Evt::currency_record, {Value(2), Value(now - old)});
 }
 
 float GameData::DL() {
-    return GetRanged("dl", 0.0f, 0.0f, kMaxDL);
+    return GetRanged(keys::DL, 0.0f, kMaxDL);
 }
 
 void GameData::DL(float value) {
@@ -86,14 +86,14 @@ void GameData::DL(float value) {
                 : value >= kMaxDL
                     ? kMaxDL
                     : static_cast<float>(std::round(static_cast<double>(value) * 100.0) / 100.0);
-    SetData<float>("dl", now);
+    Set(keys::DL, now);
     EvtCenter::Emit(Evt::currency_change, {Value(old)});
     Utils::AppFlyerEvent("get_doller", "");
     if (now > old) EvtCenter::Emit(Evt::currency_record, {Value(1), Value(now - old)});
 }
 
 int GameData::Hp() {
-    return GetRanged("Hp", StartHp, 0, StartHp);
+    return GetRanged(keys::Hp, StartHp, 0, StartHp);
 }
 
 void GameData::Hp(int value) {
@@ -101,35 +101,35 @@ void GameData::Hp(int value) {
         Utils::AppFlyerEvent("RUN_OUT", "");
         value = 0;
     }
-    SetData<int>("Hp", std::min(value, StartHp));
+    Set(keys::Hp, std::min(value, StartHp));
     EvtCenter::Emit(Evt::hp_change, Args{});
 }
 
 int GameData::ScratchCard() {
-    return GetData<int>("ScratchCard", 0);
+    return Get(keys::ScratchCard);
 }
 void GameData::ScratchCard(int value) {
-    SetData<int>("ScratchCard", std::max(value, 0));
+    Set(keys::ScratchCard, std::max(value, 0));
 }
 
 // ---- level ----
 
 int GameData::Lv() {
-    return GetData<int>("Lv", 1);
+    return Get(keys::Lv);
 }
 
 void GameData::Lv(int) {
     int level = Lv();
     if (level + 1 >= static_cast<int>(levelConfigs.size())) return;
     const LevelConfig& c = *levelConfigs[static_cast<size_t>(level)];
-    int e = GetData<int>("CurExp", 0) + level * levelConfigs[0]->once_exp();
+    int e = Get(keys::CurExp) + level * levelConfigs[0]->once_exp();
     if (e < c.exp()) {
-        SetData<int>("CurExp", e);
+        Set(keys::CurExp, e);
         return;
     }
-    SetData<int>("Lv", level + 1);
-    SetData<int>("CurExp", 0);
-    if (c.unlock() > 0) SetData<int>("UnlockGame_" + std::to_string(c.unlock()), 1);
+    Set(keys::Lv, level + 1);
+    Set(keys::CurExp, 0);
+    if (c.unlock() > 0) Set(keys::UnlockGame(c.unlock()), 1);
     Utils::AppFlyerEvent("level_upgrade", "upgrade," + std::to_string(level + 1));
     EvtCenter::Emit(Evt::lv_up, {Value(level + 1)});
 }
@@ -138,7 +138,7 @@ float GameData::GetLvExp() {
     int level = Lv();
     if (level + 1 >= static_cast<int>(levelConfigs.size())) return 1.0f;
     int need = levelConfigs[static_cast<size_t>(level)]->exp();
-    return need == 0 ? 1.0f : static_cast<float>(GetData<int>("CurExp", 0)) / static_cast<float>(need);
+    return need == 0 ? 1.0f : static_cast<float>(Get(keys::CurExp)) / static_cast<float>(need);
 }
 
 void GameData::LoadLevelConfigs() {
@@ -148,23 +148,22 @@ void GameData::LoadLevelConfigs() {
 // ---- spins and skins ----
 
 bool GameData::SpinInters() {
-    if (GetRanged("SpinIntersTime", 5, 0, 20) > 0) return false;
-    SetData<int>("SpinIntersTime", 5);
+    if (GetRanged(keys::SpinIntersTime, 0, 20) > 0) return false;
+    Set(keys::SpinIntersTime, 5);
     return true;
 }
 
 void GameData::SpinInters(bool) {
-    SetData<int>("SpinIntersTime", std::max(GetRanged("SpinIntersTime", 5, 0, 20) - 1, 0));
+    Set(keys::SpinIntersTime, std::max(GetRanged(keys::SpinIntersTime, 0, 20) - 1, 0));
 }
 
 void GameData::SetSkin(int tp, const std::string& val) {
-    SetData<std::string>(tp == 101 ? "CardSkin" : "SceneSkin", val);
+    Set(tp == 101 ? keys::CardSkin : keys::SceneSkin, val);
     EvtCenter::Emit(Evt::skin_change, Args{});
 }
 
 std::string GameData::GetSkin(int tp) {
-    return tp == 101 ? GetData<std::string>("CardSkin", "Texture/bg/zhudiban")
-                     : GetData<std::string>("SceneSkin", "Texture/bg/bj");
+    return tp == 101 ? Get(keys::CardSkin) : Get(keys::SceneSkin);
 }
 
 // ---- day change and first start ----
@@ -174,8 +173,8 @@ int GameData::CrossDayCheck(std::optional<engine::DateTime> lastPlay) {
     // negative across New Year and skip the daily reset on 1 January; an unreadable date counts as now.
     engine::DateTime now = engine::Clock::Now();
     auto last = lastPlay ? lastPlay
-                         : engine::DateTime::ParseExact(
-                               GetData<std::string>("LastPlayDate", now.ToString(kDateFormat)), kDateFormat);
+                         : engine::DateTime::ParseExact(Get(keys::LastPlayDate, now.ToString(kDateFormat)),
+                                                        kDateFormat);
     if (!last) return 0;
     return static_cast<int>((now.Date().TotalMilliseconds() - last->Date().TotalMilliseconds()) / 86400000LL);
 }
@@ -187,33 +186,32 @@ void GameData::Init(std::optional<engine::DateTime> lastPlay) {
     if (levelConfigs.empty()) LoadLevelConfigs();
     auto ads = ConfigMgr::Instance()->GetAllConfig<ADRestriction>();
     if (CrossDayCheck(lastPlay) > 0) {
-        SetData<int>("SCRATCH_MAX_PLAY_TIMES", ScratchTimes);
-        SetData<int>("SCRATCH_FREE_PLAY_TIMES", 2);
-        SetData<int>("GameDays", GetData<int>("GameDays", 1) + 1);
-        SetData<int>("SpinIntersTime", 5);
-        SetData<int>("GetSpinTimes", 0);
-        SetData<int>("BuffTimes", 5);
-        SetData<int>("UserAdCount", 0);
-        SetData<int>("DailyFreeBall", DailyFreeBall);
+        Set(keys::ScratchMaxPlayTimes, ScratchTimes);
+        Set(keys::ScratchFreePlayTimes, 2);
+        Set(keys::GameDays, Get(keys::GameDays) + 1);
+        Set(keys::SpinIntersTime, 5);
+        Set(keys::GetSpinTimes, 0);
+        Set(keys::BuffTimes, 5);
+        Set(keys::UserAdCount, 0);
+        Set(keys::DailyFreeBall, DailyFreeBall);
         for (auto& ad : ads)
-            if (ad->key()) SetData<int>(*ad->key(), 0);
+            if (ad->key()) Set(keys::AdViews(*ad->key()), 0);
     }
-    const bool first = GetData<int>("FirstLoging", 0) == 0;
+    const bool first = Get(keys::FirstLoging) == 0;
     // Older builds could be stopped part-way through the first start, leaving "FirstLoging" without
     // the rest: what is missing is filled in at the next start.
     auto missing = [first](const std::string& key) { return first || !engine::PlayerPrefs::HasKey(key); };
     if (first) {
         Utils::AppFlyerEvent("fist_open", "");
-        SetData<int>("SpinIntersTime", 20);
-        SetData<int>("SCRATCH_FREE_PLAY_TIMES", 4);
+        Set(keys::SpinIntersTime, 20);
+        Set(keys::ScratchFreePlayTimes, 4);
     }
     for (int id : {6, 7, 8})
-        if (std::string key = "YMX_Limit_" + std::to_string(id); missing(key))
-            SetData<int>(key, engine::Random::Range(1, 26));
+        if (auto key = keys::YmxLimit(id); missing(key.name)) Set(key, engine::Random::Range(1, 26));
     for (int kind : {1, 2, 3})
-        if (std::string key = "DailyFreeBuff_" + std::to_string(kind); missing(key)) SetData<int>(key, 1);
+        if (auto key = keys::DailyFreeBuff(kind); missing(key.name)) Set(key, 1);
     for (auto& ad : ads)
-        if (ad->key() && missing(*ad->key() + "_Ad_Limit")) SetData<int>(*ad->key() + "_Ad_Limit", ad->max());
-    if (first) SetData<int>("FirstLoging", 1);
+        if (ad->key() && missing(keys::AdLimit(*ad->key()).name)) Set(keys::AdLimit(*ad->key()), ad->max());
+    if (first) Set(keys::FirstLoging, 1);
     Utils::CreatUid();
 }

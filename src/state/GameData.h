@@ -10,6 +10,7 @@
 #include "engine/DateTime.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
+#include "state/SaveKeys.h"
 
 class LevelConfig;
 class PrizeServerConfig;
@@ -119,12 +120,35 @@ public:
             engine::PlayerPrefs::SetFloat(key, value);
     }
     static void SetData(const std::string& key, const char* value) { SetData<std::string>(key, value); }
+    // The same through a listed key (state/SaveKeys.h): the key gives the type, and a value that
+    // would narrow to it (a double to a float, a float to an int) does not compile.
+    template <class T, class N>
+    static T Get(const keys::BasicKey<T, N>& key) {
+        return GetData<T>(key.name, key.def);
+    }
+    template <class T, class N>
+    static T Get(const keys::BasicKey<T, N>& key, const std::type_identity_t<T>& def) {
+        return GetData<T>(key.name, def);
+    }
+    template <class T, class N, class V>
+    requires keys::Fits<V, T>
+    static void Set(const keys::BasicKey<T, N>& key, const V& value) { SetData<T>(key.name, value); }
 
     // ---- checked reads and sums ----
     // The stored value of key, clamped to lo ... hi with a warning naming the key when the store holds
     // one outside (a hand edit, an older build): the nearest sound value, never a silent default.
     static int GetRanged(const std::string& key, int def, int lo, int hi);
     static float GetRanged(const std::string& key, float def, float lo, float hi);
+    template <class T, class N>
+    static T GetRanged(const keys::BasicKey<T, N>& key, std::type_identity_t<T> lo,
+                       std::type_identity_t<T> hi) {
+        return GetRanged(std::string(key.name), key.def, lo, hi);
+    }
+    template <class T, class N>
+    static T GetRanged(const keys::BasicKey<T, N>& key, std::type_identity_t<T> def,
+                       std::type_identity_t<T> lo, std::type_identity_t<T> hi) {
+        return GetRanged(std::string(key.name), def, lo, hi);
+    }
     // value + amount, saturated to 0 ... INT_MAX (whole part of amount), so a win at the limit stays there.
     static int SaturatedAdd(int value, double amount);
     static constexpr float kMaxDL = 100000.0f;          // dollars: cents stay exact in a float below it

@@ -18,13 +18,6 @@ int Draw(int a, int b) {
     return engine::Random::Range(a, b + 1);
 }
 
-std::string PrizeKey(int id) {
-    return "Prize_" + std::to_string(id);
-}
-std::string PuzzleKey(int slot) {
-    return "MyPuzzle_" + std::to_string(slot);
-}
-
 // The prize id of an answer text; an empty text (an opened slot that yields nothing) reads as -1.
 int ParseId(const std::string& s) {
     int v = -1;
@@ -83,7 +76,7 @@ void GameData::SetPrizeData(std::shared_ptr<std::vector<Prize>> prizeList,
 }
 
 float GameData::GetPuzzleAward(const PrizeServerConfig& conf) {
-    float p = GetData<float>(PrizeKey(conf.id()), 0.0f);
+    float p = Get(keys::Prize(conf.id()));
     if (p >= conf.max() - 0.1f) return 0;
     const auto& range = conf.range();
     const auto& bands = conf.award_rang();
@@ -116,7 +109,7 @@ std::vector<std::string> GameData::RequestTurntable() {
         prize = 10;
         c = last->cell();
     }
-    SetData<float>(PrizeKey(prize), GetData<float>(PrizeKey(prize), 0.0f) + a);
+    Set(keys::Prize(prize), Get(keys::Prize(prize)) + a);
     engine::Debug::Log("请求转盘：" + std::to_string(prize) + "***" + Utils::FloatText(a) + "*****" +
                        std::to_string(c));
     return {std::to_string(prize), Utils::FloatText(a), std::to_string(c)};
@@ -124,12 +117,12 @@ std::vector<std::string> GameData::RequestTurntable() {
 
 std::vector<std::string> GameData::RequestPuzzleData(int pos) {
     std::vector<std::string> answer(2);
-    int s = GetData<int>(PuzzleKey(pos), 11);
+    int s = Get(keys::MyPuzzle(pos));
     if (s < 10) {
-        float p = GetData<float>(PrizeKey(s), 0.0f);
+        float p = Get(keys::Prize(s));
         float a = s >= 1 ? GetPuzzleAward(*ServerAt(static_cast<size_t>(s - 1))) : 0.0f;
         if (a > 0) {
-            SetData<float>(PrizeKey(s), p + a);
+            Set(keys::Prize(s), p + a);
             answer = {std::to_string(s), Utils::FloatText(a)};
         }
     } else {
@@ -149,8 +142,8 @@ std::vector<std::string> GameData::RequestPuzzleData(int pos) {
 void GameData::RequestAward() {
     auto conf = ConfigMgr::Instance()->GetConfig<PrizeConfig>(10);
     if (!conf) throw DataError("PrizeConfig: no record 10");
-    float p = GetData<float>(PrizeKey(10), 0.0f);
-    SetData<float>(PrizeKey(10), std::max(p - static_cast<float>(conf->chips()), 0.0f));
+    float p = Get(keys::Prize(10));
+    Set(keys::Prize(10), std::max(p - static_cast<float>(conf->chips()), 0.0f));
 }
 
 void GameData::SelectAll() {
@@ -159,11 +152,11 @@ void GameData::SelectAll() {
     if (all.size() < 10) throw DataError("PrizeConfig: fewer than 10 prizes");
     for (size_t i = 0; i < 10; ++i) {
         int id = all[i]->id();
-        prizes->push_back({id, Utils::NumberFormat(GetData<float>(PrizeKey(id), 0.0f), true, false)});
+        prizes->push_back({id, Utils::NumberFormat(Get(keys::Prize(id)), true, false)});
     }
     RandPuzzleId();
     auto slots = std::make_shared<std::vector<MyPuzzle>>();
-    for (int slot = 1; slot <= 6; ++slot) slots->push_back({GetData<int>(PuzzleKey(slot), 11), slot});
+    for (int slot = 1; slot <= 6; ++slot) slots->push_back({Get(keys::MyPuzzle(slot)), slot});
     SetPrizeData(prizes, slots, nullptr);
 }
 
@@ -172,15 +165,14 @@ void GameData::RandPuzzleId() {
     int n = 1;
     for (size_t i = 0; i < all.size() && i <= 8 && n < 7; ++i) {
         const auto& rec = *all[i];
-        if (GetData<float>(PrizeKey(rec.id()), 0.0f) < rec.max() - 0.1f)
-            SetData<int>(PuzzleKey(n++), rec.id());
+        if (Get(keys::Prize(rec.id())) < rec.max() - 0.1f) Set(keys::MyPuzzle(n++), rec.id());
     }
-    for (int slot = n; slot <= 6; ++slot) SetData<int>(PuzzleKey(slot), 11);
-    SetData<int>(PuzzleKey(6), 11);
+    for (int slot = n; slot <= 6; ++slot) Set(keys::MyPuzzle(slot), 11);
+    Set(keys::MyPuzzle(6), 11);
     for (int k = 0; k < 4; ++k) {
         int a = Draw(1, 6), b = Draw(1, 6);
-        int va = GetData<int>(PuzzleKey(a), 11), vb = GetData<int>(PuzzleKey(b), 11);
-        SetData<int>(PuzzleKey(a), vb);
-        SetData<int>(PuzzleKey(b), va);
+        int va = Get(keys::MyPuzzle(a)), vb = Get(keys::MyPuzzle(b));
+        Set(keys::MyPuzzle(a), vb);
+        Set(keys::MyPuzzle(b), va);
     }
 }

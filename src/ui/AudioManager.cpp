@@ -77,8 +77,8 @@ void AudioManager::StopMusic() {
 }
 
 void AudioManager::SetVolume(const Payload&) {
-    if (effPlyers) effPlyers->volume(static_cast<float>(GameData::GetData<int>("SoundVolume", 1)));
-    if (musicPlyer) musicPlyer->volume(static_cast<float>(GameData::GetData<int>("MusicVolume", 1)));
+    if (effPlyers) effPlyers->volume(static_cast<float>(GameData::Get(keys::SoundVolume)));
+    if (musicPlyer) musicPlyer->volume(static_cast<float>(GameData::Get(keys::MusicVolume)));
 }
 
 void AudioManager::ClickButton() {

@@ -33,9 +33,9 @@ void Utils::AllGameObjectToGray(engine::RectTransform& trans, bool vaule) {
 }
 
 void Utils::CheckGuide(int id, engine::GameObject* target, Action ac) {
-    std::string key = "Guide_" + std::to_string(id);
-    if (GameData::GetData<int>(key, 0) != 0) return;
-    GameData::SetData<int>(key, 1);
+    auto key = keys::Guide(id);
+    if (GameData::Get(key) != 0) return;
+    GameData::Set(key, 1);
     if (auto* ui = UIManager::Instance())
         ui->Show<GuidePanel>(kGuideLayer, {engine::Ref<engine::GameObject>(target), std::move(ac)});
 }

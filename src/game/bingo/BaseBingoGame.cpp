@@ -187,8 +187,8 @@ void TableCell::StopAnim() {
 }
 
 void TableCell::CreatGuide() {
-    if (GameData::GetData<int>("CardBingo", 0) != 0) return;
-    GameData::SetData<int>("CardBingo", 1);
+    if (GameData::Get(keys::CardBingo) != 0) return;
+    GameData::Set(keys::CardBingo, 1);
     guide = Utils::CreatGuide(gameObject());
     if (guide) guide->SetActive(true);
 }

@@ -20,9 +20,6 @@ bool VideoReady() {
 void AskVideo(int id) {
     if (ADS* ads = ADS::Instance()) ads->ShowAD(AdPosition::Show_Vedio, id, nullptr);
 }
-std::string FreeKey(int kind) {
-    return "DailyFreeBuff_" + std::to_string(kind);
-}
 }  // namespace
 
 // ---- boost tip ----
@@ -46,7 +43,7 @@ void ItemTipsPanel::Init(const Args& args) {
     type = ArgAs<int>(args, 0);
     for (size_t k = 1; k < _types.size(); ++k)
         if (_types[k]) _types[k]->SetActive(static_cast<int>(k) == type);
-    free = GameData::GetData<int>(FreeKey(type), 0) == 1;
+    free = GameData::Get(keys::DailyFreeBuff(type)) == 1;
     if (_freeBtn) _freeBtn->gameObject()->SetActive(free);
 }
 
@@ -56,7 +53,7 @@ void ItemTipsPanel::Update() {
 
 void ItemTipsPanel::FreeClick() {
     if (free) {
-        GameData::SetData<int>(FreeKey(type), 0);
+        GameData::Set(keys::DailyFreeBuff(type), 0);
         EvtCenter::Emit(Evt::Buff, {Value(true), Value(type)});
     }
     DestorySelf();

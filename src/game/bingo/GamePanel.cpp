@@ -155,7 +155,7 @@ void GamePanel::Awake() {
     });
 
     if (auto* audio = AudioManager::Instance()) audio->PlayMusic("game_bgm");
-    keyAmount = GameData::GetRanged("Key", 0.0f, 0.0f, GameData::kMaxKeyPieces);
+    keyAmount = GameData::GetRanged(keys::KeyPieces, 0.0f, GameData::kMaxKeyPieces);
     RefreshKey();
     CreatGuide();
     AwakeBuffs();
@@ -172,8 +172,8 @@ void GamePanel::OnDestroy() {
 }
 
 void GamePanel::CreatGuide() {
-    if (GameData::GetData<int>("CallBallGuide", 0) != 0) return;
-    GameData::SetData<int>("CallBallGuide", 1);
+    if (GameData::Get(keys::CallBallGuide) != 0) return;
+    GameData::Set(keys::CallBallGuide, 1);
     if (_guide) _guide->SetActive(true);
     engine::Ref<GamePanel> self(this);
     Utils::CheckGuide(3, _guide.get(), [self] {
@@ -195,8 +195,8 @@ void GamePanel::Init(const Args& args) {
     MonoSingleton<GamePanel>::Init(args);
     CurCallBigon.clear();
     _baseGame.clear();
-    int g = GameData::GetRanged("GameTime", 0, 0, INT_MAX);
-    GameData::SetData<int>("GameTime", GameData::SaturatedAdd(g, 1));
+    int g = GameData::GetRanged(keys::GameTime, 0, INT_MAX);
+    GameData::Set(keys::GameTime, GameData::SaturatedAdd(g, 1));
     cardNum = ArgAs<int>(args, 0, 1);
     cellFixedDlAward = cardNum == 4 ? 0.1f : cellDLAward[static_cast<size_t>(std::clamp(g, 0, 4))];
     Utils::AppFlyerEvent("tap_game", "num," + std::to_string(cardNum));
@@ -287,7 +287,7 @@ void GamePanel::CallBall() {
         EndGame();
         return;
     }
-    int d = GameData::GetData<int>("GameDays", 1);
+    int d = GameData::Get(keys::GameDays);
     int r = engine::Random::Range(1, 10001);
     int candidate = 0;
     int sum = 0;
@@ -576,7 +576,7 @@ void GamePanel::AddKey(const Payload& p) {
         }
     }
     keyAmount += a;
-    GameData::SetData<float>("Key", keyAmount);
+    GameData::Set(keys::KeyPieces, keyAmount);
     GameData::lastKey += a;
     RefreshKey();
 }
@@ -617,7 +617,7 @@ engine::Routine GamePanel::OpenTreasure() {
     if (BaseBingoGame::PayingLinesRunning() == 0) Lock(false);
     openingBox_ = false;
     keyAmount -= 30;
-    GameData::SetData<float>("Key", keyAmount);
+    GameData::Set(keys::KeyPieces, keyAmount);
     RefreshKey();
     auto* ui = UIManager::Instance();
     if (!ui->FindUIByName("TreasureBoxPanel") && !ui->ShowByName("TreasureBoxPanel", 10))
@@ -627,35 +627,35 @@ engine::Routine GamePanel::OpenTreasure() {
 // ---- box bar ----
 
 void GamePanel::AddScore() {
-    float p = GameData::GetData<float>("BoxProgress", 0.0f);
-    int L = GameData::GetData<int>("BoxLevel", 1);
-    float t = GameData::GetData<float>("LastBoxProgress", kFirstStep);
+    float p = GameData::Get(keys::BoxProgress);
+    int L = GameData::Get(keys::BoxLevel);
+    float t = GameData::Get(keys::LastBoxProgress, kFirstStep);
     auto c = ConfigMgr::Instance()->GetConfig<BoxConfig>(L);
     if (!c || !(c->total_score() > 0)) {
         engine::Debug::LogError("BoxConfig has no usable level " + std::to_string(L));
         return;
     }
     p += c->per_score();
-    GameData::SetData<float>("BoxProgress", p);
+    GameData::Set(keys::BoxProgress, p);
     if (p / c->total_score() >= t) {
-        GameData::SetData<float>("LastBoxProgress", std::min(2 * t, 1.0f));
+        GameData::Set(keys::LastBoxProgress, std::min(2 * t, 1.0f));
         if (engine::Random::Range(0, 100) < 41)
             ShowAward(GetBoxAward(L), "AddScore");
         else
             isTurntabel = true;  // given by the bonus flow
         if (t >= 1) {
-            GameData::SetData<float>("LastBoxProgress", kFirstStep);
-            GameData::SetData<float>("BoxProgress", 0.0f);
-            if (ConfigMgr::Instance()->GetConfig<BoxConfig>(L + 1)) GameData::SetData<int>("BoxLevel", L + 1);
+            GameData::Set(keys::LastBoxProgress, kFirstStep);
+            GameData::Set(keys::BoxProgress, 0.0f);
+            if (ConfigMgr::Instance()->GetConfig<BoxConfig>(L + 1)) GameData::Set(keys::BoxLevel, L + 1);
         }
     }
     RefreshBoxProgress();
 }
 
 void GamePanel::RefreshBoxProgress() {
-    auto c = ConfigMgr::Instance()->GetConfig<BoxConfig>(GameData::GetData<int>("BoxLevel", 1));
+    auto c = ConfigMgr::Instance()->GetConfig<BoxConfig>(GameData::Get(keys::BoxLevel));
     float total = c ? c->total_score() : 0;
-    float f = total > 0 ? GameData::GetData<float>("BoxProgress", 0.0f) / total : 0;
+    float f = total > 0 ? GameData::Get(keys::BoxProgress) / total : 0;
     if (_boxSlider) _boxSlider->fillAmount(f);
     const float steps[] = {kFirstStep, kSecondStep, 1.0f};
     for (size_t i = 0; i < 3; ++i) {

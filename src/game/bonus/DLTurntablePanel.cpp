@@ -73,9 +73,9 @@ void DLTurntablePanel::AskVideo() {
 
 int DLTurntablePanel::DrawStopCell() {
     int cell = key[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(key.size())))];
-    if (GameData::GetData<int>(kFirstKey, 0) == 0) {
+    if (GameData::Get(keys::FistDlTable) == 0) {
         cell = kFirstCell;
-        GameData::SetData<int>(kFirstKey, 1);
+        GameData::Set(keys::FistDlTable, 1);
     }
     return cell;
 }

@@ -31,9 +31,8 @@ public:
     float totalDL = 0;
     static constexpr std::array<float, 8> rate{4.0f, 0.0f, 2.0f, 1.5f, 3.0f, 1.2f, 2.5f, 1.8f};
     static constexpr std::array<int, 5> key{1, 2, 3, 5, 7};
-    // The first spin's cell and the key that says it was had.
+    // The first spin's cell (keys::FistDlTable says it was had).
     static constexpr int kFirstCell = 4;
-    static constexpr const char* kFirstKey = "FistDlTable";
 
     static constexpr float kSpinSeconds = 5, kCountSeconds = 1.2f, kShowSeconds = 2.2f;
     bool spinning() const { return spinning_; }

@@ -20,8 +20,6 @@ BINGO_REGISTER_COMPONENT(PrizePanel);
 BINGO_REGISTER_COMPONENT(PrizeCenterAnimation);
 
 namespace {
-constexpr const char* kExchanged = "EXCHANGED_PRIZE";
-constexpr const char* kAddressKey = "ADDRESS_SAVE_";
 constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
 // The prize that comes back after every exchange: the data takes its pieces away instead.
 constexpr int kReturningPrize = 10;
@@ -52,8 +50,7 @@ std::string FormatOne(std::string format, const std::string& arg) {
 }
 
 bool Exchanged(int prizeId) {
-    return GameData::GetData<std::string>(kExchanged, "").find(std::to_string(prizeId) + "|") !=
-           std::string::npos;
+    return GameData::Get(keys::ExchangedPrize).find(std::to_string(prizeId) + "|") != std::string::npos;
 }
 
 void Show(const engine::Ref<engine::GameObject>& go, bool on) {
@@ -168,11 +165,10 @@ std::string PrizePanel::CountdownText(int gameDays, int hour, int minute) {
 void PrizePanel::RefreshTime() {
     engine::DateTime now = engine::Clock::Now();
     // An unreadable date counts as now, as the day check does.
-    auto last = engine::DateTime::ParseExact(
-        GameData::GetData<std::string>("LastPlayDate", now.ToString(kDateFormat)), kDateFormat);
+    auto last = engine::DateTime::ParseExact(GameData::Get(keys::LastPlayDate, now.ToString(kDateFormat)),
+                                             kDateFormat);
     engine::DateTime at = last ? *last : now;
-    if (_leftDay)
-        _leftDay->text(CountdownText(GameData::GetData<int>("GameDays", 1), at.Hour(), at.Minute()));
+    if (_leftDay) _leftDay->text(CountdownText(GameData::Get(keys::GameDays), at.Hour(), at.Minute()));
 }
 
 // ---- answers ----
@@ -269,8 +265,8 @@ void PrizePanel::Exchange() {
             Show(_exchangeSuccese, true);
             // Once only: a second claim of the same prize would list it twice.
             if (!Exchanged(exchangeClickId))
-                GameData::SetData<std::string>(kExchanged, GameData::GetData<std::string>(kExchanged, "") +
-                                                               std::to_string(exchangeClickId) + "|");
+                GameData::Set(keys::ExchangedPrize,
+                              GameData::Get(keys::ExchangedPrize) + std::to_string(exchangeClickId) + "|");
             // The claimed prize leaves the list at once, so its claim button cannot be pressed again.
             RefreshList();
         } else {
@@ -360,14 +356,14 @@ void PrizePanel::ShowAddress() {
     Show(_address, true);
     for (size_t i = 0; i < _inputFiles.size(); ++i)
         if (auto* field = _inputFiles[i] ? _inputFiles[i]->GetComponent<engine::InputField>() : nullptr)
-            field->text(GameData::GetData<std::string>(kAddressKey + std::to_string(i), ""));
+            field->text(GameData::Get(keys::AddressSave(i)));
 }
 
 void PrizePanel::SaveAddress() {
     engine::PlayerPrefs::Batch batch;  // the address is kept whole, never half of the old one
     for (size_t i = 0; i < _inputFiles.size(); ++i)
         if (auto* field = _inputFiles[i] ? _inputFiles[i]->GetComponent<engine::InputField>() : nullptr)
-            GameData::SetData<std::string>(kAddressKey + std::to_string(i), field->text());
+            GameData::Set(keys::AddressSave(i), field->text());
     Show(_address, false);
 }
 

@@ -168,7 +168,7 @@ std::shared_ptr<ScratchCardConfig> ScratchPanel::GetAward() {
         won->awardCount(float(piece));
     }
     if (id == kPuzzlePiece) {
-        float held = GameData::GetData<float>("Prize_" + std::to_string(won->prize_id()), 0.0f);
+        float held = GameData::Get(keys::Prize(won->prize_id()));
         if (held + won->awardCount() > float(won->prize_max())) return nullptr;
     }
     return won;

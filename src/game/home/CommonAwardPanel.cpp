@@ -63,8 +63,8 @@ void CommonAwardPanel::InitView() {
             if (fromPanel == "ScratchPanel") {
                 prize = a.other;
                 pc = ConfigMgr::Instance()->GetConfig<PrizeConfig>(prize);  // read before the piece is kept
-                std::string key = "Prize_" + std::to_string(prize);
-                GameData::SetData<float>(key, GameData::GetData<float>(key, 0.0f) + a.count);
+                auto key = keys::Prize(prize);
+                GameData::Set(key, GameData::Get(key) + a.count);
             } else {
                 auto answer = GameData::RequestPrizeData(3, 0);
                 prize = ToInt(answer[1]);

@@ -26,8 +26,8 @@ std::string NowText() {
 }
 
 // An unreadable stored date counts as now.
-engine::DateTime StoredDate(const std::string& key) {
-    auto parsed = engine::DateTime::ParseExact(GameData::GetData<std::string>(key, NowText()), kDateFormat);
+engine::DateTime StoredDate(const keys::Key<std::string>& key) {
+    auto parsed = engine::DateTime::ParseExact(GameData::Get(key, NowText()), kDateFormat);
     return parsed ? *parsed : engine::Clock::Now();
 }
 }  // namespace
@@ -128,14 +128,14 @@ int64_t MainGame::SecondsAway(const engine::DateTime& last, const engine::DateTi
 }
 
 void MainGame::CheckOffLineHp() {
-    if (GameData::GetData<std::string>("LastPlayDate", "").empty())
+    if (GameData::Get(keys::LastPlayDate).empty())
         _lastPlayDate.reset();
     else
-        _lastPlayDate = StoredDate("LastPlayDate");
-    engine::DateTime last = StoredDate("LastPlayDate");
+        _lastPlayDate = StoredDate(keys::LastPlayDate);
+    engine::DateTime last = StoredDate(keys::LastPlayDate);
     // A countdown beyond the interval (or at 0 or below) cannot come from this game: the interval.
-    cutDownSec =
-        GameData::GetRanged("HpCutDown", GameData::RecoverHpTimeInterval, 1, GameData::RecoverHpTimeInterval);
+    cutDownSec = GameData::GetRanged(keys::HpCutDown, GameData::RecoverHpTimeInterval, 1,
+                                     GameData::RecoverHpTimeInterval);
     int64_t away = SecondsAway(last, engine::Clock::Now());
     int gained = 0;
     if (away < cutDownSec) {
@@ -145,12 +145,12 @@ void MainGame::CheckOffLineHp() {
         cutDownSec = GameData::RecoverHpTimeInterval;
     }
     engine::PlayerPrefs::Batch batch;  // the countdown, the cards and the date move together
-    GameData::SetData<int>("HpCutDown", cutDownSec);
+    GameData::Set(keys::HpCutDown, cutDownSec);
     if (gained > 0) GameData::Hp(GameData::Hp() + gained);
     engine::Debug::Log("离线体力:" + std::to_string(gained));
     TimerManager::AddTimerEvent(
         1, [this](int) { CountDown(); }, nullptr, -1);
-    GameData::SetData<std::string>("LastPlayDate", NowText());
+    GameData::Set(keys::LastPlayDate, NowText());
 }
 
 void MainGame::CountDown() {
@@ -179,8 +179,8 @@ void MainGame::MinuteTick() {
         StartPlayTime = now;
         GameData::Init();
     }
-    GameData::SetData<std::string>("LastPlayDate", NowText());
-    GameData::SetData<int>("HpCutDown", cutDownSec);
+    GameData::Set(keys::LastPlayDate, NowText());
+    GameData::Set(keys::HpCutDown, cutDownSec);
 }
 
 void MainGame::OpenRedeem() {
@@ -194,7 +194,7 @@ void MainGame::SetGD() {
     GameData::Gold(_gd);
 }
 void MainGame::SetKey() {
-    GameData::SetData<float>("Key", 35.0f);
+    GameData::Set(keys::KeyPieces, 35.0f);
 }
 void MainGame::ClearData() {
     engine::PlayerPrefs::DeleteAll();

@@ -164,9 +164,10 @@ void Top::PlayGetEffect(int type, double count, Action func, engine::GameObject*
                 else if (func)
                     func();
             } else {
-                GameData::SetData<float>(
-                    "Key", std::min(GameData::GetRanged("Key", 0.0f, 0.0f, GameData::kMaxKeyPieces) + k,
-                                    GameData::kMaxKeyPieces));
+                GameData::Set(
+                    keys::KeyPieces,
+                    std::min(GameData::GetRanged(keys::KeyPieces, 0.0f, GameData::kMaxKeyPieces) + k,
+                             GameData::kMaxKeyPieces));
             }
             break;
         }
