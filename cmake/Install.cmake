@@ -20,9 +20,10 @@ install(TARGETS bingo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${BINGO_ASSET_DIR}/ DESTINATION ${BINGO_ASSET_INSTALL_DIR}
   PATTERN ".generated" EXCLUDE)
 
-# The icon: the game's own blue ball with the B of its first column, drawn at every usual size.
+# The icon: the game's own blue ball with the B of its first column, drawn at every usual size. The
+# game library brings the ball's drawing (src/game/art/).
 add_executable(icongen tools/icongen/main.cpp)
-target_link_libraries(icongen PRIVATE bingo_engine)
+target_link_libraries(icongen PRIVATE bingo_game)
 set(BINGO_ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
 add_custom_command(OUTPUT ${BINGO_ICON_DIR}/256x256/apps/${BINGO_APP_ID}.png
   COMMAND icongen ${BINGO_ASSET_DIR} Texture/items/qiu11 ${BINGO_ICON_DIR} ${BINGO_APP_ID} B

@@ -10,9 +10,11 @@
 #include "engine/Math.h"
 #include "engine/render/Sprites.h"
 #include "engine/render/TextLayout.h"
+#include "game/art/SpriteArt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace engine::render;
+    RegisterSpriteArt();  // the kinds the manifest may name
     std::string text(reinterpret_cast<const char*>(data), size);
     auto chars = ParseMarkup(text, engine::Color::white(), false, 20);
     if (chars.size() > text.size()) std::abort();

@@ -9,9 +9,11 @@
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Ui.h"
+#include "game/art/SpriteArt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = (engine::Debug::SetEcho(false), true);
+    // Quiet, and with the game's sprite kinds, as pictures a template names come from its manifest.
+    static const bool quiet = (engine::Debug::SetEcho(false), RegisterSpriteArt(), true);
     (void)quiet;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     auto root = engine::TemplateLoader::Parse(text, "fuzz");

@@ -4,12 +4,14 @@
 #include "core/TimerManager.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Ui.h"
+#include "game/art/SpriteArt.h"
 #include "game/home/MainGame.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
 void BuildStartScene() {
     using engine::GameObject;
+    RegisterSpriteArt();  // before the first panel asks for a picture
     auto* events = GameObject::Create("EvtCenter");
     events->AddComponent<EvtCenter>();
     EvtCenter::Instance();  // records the center so the first emits reach their listeners

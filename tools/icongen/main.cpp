@@ -17,6 +17,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Recipe.h"
 #include "engine/render/Sprites.h"
+#include "game/art/SpriteArt.h"
 
 using namespace engine::render;
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     std::string name = argv[4];
     try {
         engine::Application::assetPath(argv[1]);
+        RegisterSpriteArt();
         auto& sprites = SpriteLibrary::Shared();
         sprites.LoadDefaultManifest();
         SpriteSpec spec;

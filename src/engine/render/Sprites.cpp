@@ -321,11 +321,8 @@ std::unique_ptr<Texture> SpriteLibrary::Make(const std::string& path) {
             }
         }
     }
-    if (!hasSpec) {
-        missing_.insert(path);
-        spec = FallbackSpec();
-    }
-    Recipe recipe = BuildRecipe(spec);
+    if (!hasSpec) missing_.insert(path);
+    Recipe recipe = hasSpec ? BuildRecipe(spec) : FallbackRecipe();
     auto t = std::make_unique<Texture>(MakeTexture(Rasterize(recipe, recipeScale), recipe.size));
     std::copy(recipe.border, recipe.border + 4, t->border);
     return t;

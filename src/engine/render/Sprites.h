@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,12 +31,28 @@ struct SpriteSpec {
     std::vector<Layer> layers;  // extra shapes over the kind's own
 };
 
-// Turns a spec into shapes. Unknown kinds draw as the neutral fallback.
-Recipe BuildRecipe(const SpriteSpec& spec);
-// The neutral picture of a path without a recipe: a grey tile with a question mark.
-SpriteSpec FallbackSpec();
-// The kinds BuildRecipe knows.
+// What the drawing of a kind works on: the spec it draws, the recipe it adds its shapes to, and the
+// sprite's width, height and shorter side in canvas units.
+struct SpriteCanvas {
+    const SpriteSpec& spec;
+    Recipe& recipe;
+    float W, H, S;
+    void Add(Layer L) { recipe.layers.push_back(std::move(L)); }
+};
+using SpriteKindDrawing = std::function<void(SpriteCanvas&)>;
+
+// The engine draws no kind of its own: a game names each kind its manifest uses with the drawing that
+// makes it, before it loads any sprite (a manifest naming a kind nobody registered is refused). A
+// second registration of a name replaces the first.
+void RegisterSpriteKind(const std::string& kind, SpriteKindDrawing draw);
+// The kinds registered so far, in name order.
 const std::vector<std::string>& RecipeKinds();
+
+// Turns a spec into shapes: the kind's drawing, then the spec's own layers. A kind nobody registered
+// is reported once as an error and draws as the neutral fallback.
+Recipe BuildRecipe(const SpriteSpec& spec);
+// The neutral picture of a path without a recipe: a grey tile with a question mark, 100 units square.
+Recipe FallbackRecipe();
 
 // Sprites by resource path ("Texture/items/coin"). A PNG file at the path in the asset folder
 // (Texture/items/coin.png) wins; else the manifest's recipe for the path (exact paths before

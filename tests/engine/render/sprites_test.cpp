@@ -4,7 +4,9 @@
 #include <set>
 #include <sstream>
 
+#include "engine/Debug.h"
 #include "engine/render/RenderFixture.h"
+#include "engine/render/Shapes.h"
 
 using namespace engine;
 using namespace engine::render;
@@ -189,6 +191,40 @@ TEST(SpriteManifest, EveryKindPaintsSomething) {
         for (size_t i = 0; i < img.pixels.size(); i += 4)
             ASSERT_LE(std::max({img.pixels[i], img.pixels[i + 1], img.pixels[i + 2]}), img.pixels[i + 3])
                 << kind << ": colour must be premultiplied";
+    }
+}
+
+// The engine draws the kinds a game hands it, and a placeholder, with one error, for a kind nobody
+// registered (a host that forgot to register its drawings shows it at once).
+TEST(SpriteKinds, RegisteredKindsDrawAndUnregisteredOnesArePlaceholders) {
+    RegisterSpriteKind("test_red_square", [](SpriteCanvas& c) {
+        c.Add(shapes::RoundRect(0, 0, c.W, c.H, 0, Paint::Solid({1, 0, 0, 1})));
+    });
+    SpriteLibrary lib;
+    lib.LoadManifest(R"({"sprites": [{"path": "sq", "kind": "test_red_square", "size": [8, 4]}]})");
+    const Image& square = lib.Get("sq")->base();
+    ASSERT_EQ(square.width, 8);
+    ASSERT_EQ(square.height, 4);
+    EXPECT_EQ(square.at(4, 2)[0], 255);
+    EXPECT_EQ(square.at(4, 2)[1], 0);
+
+    std::vector<std::string> errors;
+    auto token = Debug::messageReceived() += [&](const std::string& m, const std::string&, LogType t) {
+        if (t == LogType::Error) errors.push_back(m);
+    };
+    SpriteSpec spec;
+    spec.kind = "test_never_registered";
+    spec.size = {40, 20};
+    Recipe first = BuildRecipe(spec), again = BuildRecipe(spec);
+    Debug::messageReceived() -= token;
+    ASSERT_EQ(errors.size(), 1u) << "reported once, however often it is drawn";
+    EXPECT_NE(errors[0].find("\"test_never_registered\""), std::string::npos) << errors[0];
+    const Image& missing = lib.Get("no/such/picture")->base();  // a path without a recipe
+    for (const Recipe* r : {&first, &again}) {
+        Image img = Rasterize(*r, 1);
+        EXPECT_EQ(img.width, missing.width);
+        EXPECT_EQ(img.height, missing.height);
+        EXPECT_TRUE(img.pixels == missing.pixels) << "the grey question-mark tile";
     }
 }
 

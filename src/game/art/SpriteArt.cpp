@@ -1,116 +1,25 @@
-// The look of the game's pictures: flat shapes, bright colours, soft shadows, a little gloss.
+// The look of the game's pictures: flat shapes, bright colours, soft shadows, a little gloss. Each kind
+// of the sprite manifest is drawn here and handed to the engine's sprite library by name.
+#include "game/art/SpriteArt.h"
+
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <map>
+#include <cstdint>
+#include <string>
+#include <vector>
 
-#include "engine/Warnings.h"
+#include "engine/render/Shapes.h"
 #include "engine/render/Sprites.h"
-
-namespace engine::render {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-Color Rgb(unsigned hex, float a = 1) {
-    return {float((hex >> 16) & 255) / 255.f, float((hex >> 8) & 255) / 255.f, float(hex & 255) / 255.f, a};
-}
-Color WithAlpha(Color c, float a) {
-    return {c.r, c.g, c.b, a};
-}
-
-const Color kShadow{0.1f, 0.12f, 0.25f, 0.28f};
-const Color kWhite{1, 1, 1, 1};
-
-// Shape builders: boxes in sprite units, origin top-left, y down.
-Layer RoundRect(float x, float y, float w, float h, float r, Paint p) {
-    Layer L;
-    L.shape = Layer::Shape::RoundRect;
-    L.x = x, L.y = y, L.w = w, L.h = h, L.radius = r, L.fill = p;
-    return L;
-}
-Layer Ellipse(float x, float y, float w, float h, Paint p) {
-    Layer L;
-    L.shape = Layer::Shape::Ellipse;
-    L.x = x, L.y = y, L.w = w, L.h = h, L.fill = p;
-    return L;
-}
-Layer Circle(float cx, float cy, float r, Paint p) {
-    return Ellipse(cx - r, cy - r, 2 * r, 2 * r, p);
-}
-Layer Ring(float cx, float cy, float r, float thickness, Paint p) {
-    Layer L = Circle(cx, cy, r, p);
-    L.shape = Layer::Shape::Ring;
-    L.radius = thickness;
-    return L;
-}
-Layer Capsule(Vector2 a, Vector2 b, float r, Paint p) {
-    Layer L;
-    L.shape = Layer::Shape::Capsule;
-    L.points = {a, b};
-    L.radius = r, L.fill = p;
-    return L;
-}
-Layer Polygon(std::vector<Vector2> pts, Paint p) {
-    Layer L;
-    L.shape = Layer::Shape::Polygon;
-    L.points = std::move(pts);
-    L.fill = p;
-    return L;
-}
-Layer Star(float cx, float cy, float r, float inner, int n, Paint p) {
-    std::vector<Vector2> pts;
-    for (int i = 0; i < 2 * n; ++i) {
-        float a = -kPi / 2 + float(i) * kPi / float(n);
-        float rr = i % 2 ? r * inner : r;
-        pts.push_back({cx + std::cos(a) * rr, cy + std::sin(a) * rr});
-    }
-    return Polygon(std::move(pts), p);
-}
-Layer Label(const std::string& text, float x, float y, float w, float h, float size, Color c) {
-    Layer L;
-    L.shape = Layer::Shape::Text;
-    L.x = x, L.y = y, L.w = w, L.h = h;
-    L.text = text;
-    L.fontSize = size;
-    L.fill = Paint::Solid(c);
-    return L;
-}
-Layer& Outline(Layer& L, float w, Color c) {
-    L.outline = w, L.outlineColor = c;
-    return L;
-}
-Layer& Shadow(Layer& L, float blur, float dy, Color c = kShadow) {
-    L.shadowBlur = blur, L.shadowDy = dy, L.shadowColor = c;
-    return L;
-}
-Layer Cut(Layer L) {
-    L.cut = true;
-    return L;
-}
-
-// A white label with a dark edge, as buttons and counters carry.
-Layer OutlinedLabel(const std::string& text, float x, float y, float w, float h, float size, Color edge) {
-    Layer L = Label(text, x, y, w, h, size, kWhite);
-    L.outline = std::max(1.5f, size * 0.08f), L.outlineColor = edge;
-    L.shadowDy = size * 0.05f, L.shadowColor = WithAlpha(edge, 0.5f);
-    return L;
-}
-
-Paint Glossy(Color c) {
-    return Paint::Vertical(Shade(c, 0.28f), Shade(c, -0.08f));
-}
-
-struct Ctx {
-    const SpriteSpec& s;
-    Recipe& r;
-    float W, H, S;
-    void Add(Layer L) { r.layers.push_back(std::move(L)); }
-};
+using namespace engine::render;
+using namespace engine::render::shapes;
+using engine::Color;
+using engine::Vector2;
 
 // A small jigsaw badge at the bottom right: the sign of a piece of something bigger.
-void PieceBadge(Ctx& c) {
+void PieceBadge(SpriteCanvas& c) {
     float b = c.S * 0.34f, x = c.W - b * 1.05f, y = c.H - b * 1.05f;
     Color fill = Rgb(0xFFFFFF), edge = Rgb(0x8A5CF6);
     Layer body = RoundRect(x, y + b * 0.18f, b * 0.82f, b * 0.82f, b * 0.12f, Paint::Solid(fill));
@@ -125,56 +34,59 @@ void PieceBadge(Ctx& c) {
     c.Add(Star(x + b * 0.41f, y + b * 0.59f, b * 0.22f, 0.45f, 5, Paint::Solid(edge)));
 }
 
-void Panel(Ctx& c) {
-    float m = c.S * 0.04f, r = c.s.radius >= 0 ? c.s.radius : c.S * 0.1f;
+void Panel(SpriteCanvas& c) {
+    float m = c.S * 0.04f, r = c.spec.radius >= 0 ? c.spec.radius : c.S * 0.1f;
     Layer body = RoundRect(m, m * 0.6f, c.W - 2 * m, c.H - 2 * m, r,
-                           Paint::Vertical(Shade(c.s.color, 0.18f), c.s.color));
-    Shadow(Outline(body, std::max(2.f, c.S * 0.012f), Shade(c.s.color, -0.3f)), m * 0.8f, m * 0.35f);
+                           Paint::Vertical(Shade(c.spec.color, 0.18f), c.spec.color));
+    Shadow(Outline(body, std::max(2.f, c.S * 0.012f), Shade(c.spec.color, -0.3f)), m * 0.8f, m * 0.35f);
     c.Add(body);
     // A lighter inner rim.
     Layer rim = RoundRect(m * 1.8f, m * 1.4f, c.W - 3.6f * m, c.H - 3.6f * m, std::max(0.f, r - m * 0.8f),
                           Paint::Solid({1, 1, 1, 0}));
     c.Add(Outline(rim, std::max(1.5f, c.S * 0.008f), WithAlpha(kWhite, 0.35f)));
-    if (!c.s.label.empty())
-        c.Add(OutlinedLabel(c.s.label, m, m, c.W - 2 * m, c.H - 2 * m, c.S * 0.3f, Shade(c.s.color, -0.45f)));
-    if (!c.s.hasBorder) {
+    if (!c.spec.label.empty())
+        c.Add(OutlinedLabel(c.spec.label, m, m, c.W - 2 * m, c.H - 2 * m, c.S * 0.3f,
+                            Shade(c.spec.color, -0.45f)));
+    if (!c.spec.hasBorder) {
         float b = r + m * 2;
-        c.r.border[0] = c.r.border[1] = c.r.border[2] = c.r.border[3] = std::min(b, c.S * 0.45f);
+        c.recipe.border[0] = c.recipe.border[1] = c.recipe.border[2] = c.recipe.border[3] =
+            std::min(b, c.S * 0.45f);
     }
 }
 
-void Pill(Ctx& c, bool flat) {
+void Pill(SpriteCanvas& c, bool flat) {
     float m = c.H * 0.06f, h = c.H - 2 * m - (flat ? 0 : c.H * 0.08f), r = h / 2;
     if (!flat) {
-        Layer lip = RoundRect(m, m + c.H * 0.08f, c.W - 2 * m, h, r, Paint::Solid(Shade(c.s.color, -0.35f)));
+        Layer lip =
+            RoundRect(m, m + c.H * 0.08f, c.W - 2 * m, h, r, Paint::Solid(Shade(c.spec.color, -0.35f)));
         c.Add(Shadow(lip, m, m * 0.5f));
     }
-    Layer body = RoundRect(m, m, c.W - 2 * m, h, r, flat ? Paint::Solid(c.s.color) : Glossy(c.s.color));
-    if (flat) Outline(body, std::max(1.5f, c.H * 0.05f), Shade(c.s.color, -0.25f));
+    Layer body = RoundRect(m, m, c.W - 2 * m, h, r, flat ? Paint::Solid(c.spec.color) : Glossy(c.spec.color));
+    if (flat) Outline(body, std::max(1.5f, c.H * 0.05f), Shade(c.spec.color, -0.25f));
     c.Add(body);
     if (!flat)
         c.Add(RoundRect(m + r * 0.5f, m + h * 0.1f, c.W - 2 * m - r, h * 0.36f, h * 0.18f,
                         Paint::Vertical(WithAlpha(kWhite, 0.55f), WithAlpha(kWhite, 0.08f))));
-    if (!c.s.label.empty())
-        c.Add(OutlinedLabel(c.s.label, m, m, c.W - 2 * m, h, h * 0.5f, Shade(c.s.color, -0.5f)));
-    if (!c.s.hasBorder) c.r.border[0] = c.r.border[2] = std::min(c.H * 0.5f, c.W * 0.45f);
+    if (!c.spec.label.empty())
+        c.Add(OutlinedLabel(c.spec.label, m, m, c.W - 2 * m, h, h * 0.5f, Shade(c.spec.color, -0.5f)));
+    if (!c.spec.hasBorder) c.recipe.border[0] = c.recipe.border[2] = std::min(c.H * 0.5f, c.W * 0.45f);
 }
 
-void IconDisc(Ctx& c) {
+void IconDisc(SpriteCanvas& c) {
     float r = c.S * 0.44f, cx = c.W / 2, cy = c.H / 2 - c.S * 0.02f;
-    Layer disc = Circle(cx, cy, r, Glossy(c.s.color));
+    Layer disc = Circle(cx, cy, r, Glossy(c.spec.color));
     Shadow(Outline(disc, c.S * 0.05f, kWhite), c.S * 0.05f, c.S * 0.03f);
     c.Add(disc);
-    std::string g = !c.s.glyph.empty() ? c.s.glyph : c.s.label;
+    std::string g = !c.spec.glyph.empty() ? c.spec.glyph : c.spec.label;
     if (!g.empty()) {
         float size = g.size() <= 4 ? c.S * 0.5f : c.S * 0.26f;
-        c.Add(OutlinedLabel(g, cx - r, cy - r, 2 * r, 2 * r, size, Shade(c.s.color, -0.45f)));
+        c.Add(OutlinedLabel(g, cx - r, cy - r, 2 * r, 2 * r, size, Shade(c.spec.color, -0.45f)));
     }
 }
 
-void Ball(Ctx& c) {
+void Ball(SpriteCanvas& c) {
     float r = c.S * 0.46f, cx = c.W / 2, cy = c.H / 2 - c.S * 0.01f;
-    Color col = c.s.color;
+    Color col = c.spec.color;
     Layer sphere = Circle(cx, cy, r, Paint::Radial(Shade(col, 0.35f), Shade(col, -0.25f), {0.38f, 0.3f}));
     c.Add(Shadow(sphere, c.S * 0.04f, c.S * 0.025f));
     // The white face for the letter and number, ringed in the ball's colour.
@@ -183,12 +95,12 @@ void Ball(Ctx& c) {
     // Gloss.
     c.Add(Ellipse(cx - r * 0.62f, cy - r * 0.9f, r * 0.75f, r * 0.38f,
                   Paint::Vertical(WithAlpha(kWhite, 0.7f), WithAlpha(kWhite, 0))));
-    if (!c.s.label.empty())
-        c.Add(Label(c.s.label, cx - r, cy - r * 0.6f, 2 * r, r * 1.2f, r * 0.7f, Shade(col, -0.4f)));
+    if (!c.spec.label.empty())
+        c.Add(Label(c.spec.label, cx - r, cy - r * 0.6f, 2 * r, r * 1.2f, r * 0.7f, Shade(col, -0.4f)));
 }
 
-void OneCoin(Ctx& c, float cx, float cy, float r) {
-    Color gold = c.s.color;
+void OneCoin(SpriteCanvas& c, float cx, float cy, float r) {
+    Color gold = c.spec.color;
     Layer rim = Circle(cx, cy, r, Paint::Vertical(Shade(gold, 0.15f), Shade(gold, -0.3f)));
     Shadow(Outline(rim, r * 0.06f, Shade(gold, -0.45f)), r * 0.12f, r * 0.06f);
     c.Add(rim);
@@ -200,8 +112,8 @@ void OneCoin(Ctx& c, float cx, float cy, float r) {
                   Paint::Vertical(WithAlpha(kWhite, 0.55f), WithAlpha(kWhite, 0))));
 }
 
-void Coin(Ctx& c) {
-    int n = std::clamp(c.s.count, 1, 5);
+void Coin(SpriteCanvas& c) {
+    int n = std::clamp(c.spec.count, 1, 5);
     float r = n == 1 ? c.S * 0.44f : c.S * 0.33f;
     if (n == 1) return OneCoin(c, c.W / 2, c.H / 2, r);
     // A small heap: back row first.
@@ -212,8 +124,8 @@ void Coin(Ctx& c) {
     }
 }
 
-void OneNote(Ctx& c, float x, float y, float w, float h) {
-    Color g = c.s.color;
+void OneNote(SpriteCanvas& c, float x, float y, float w, float h) {
+    Color g = c.spec.color;
     Layer bill = RoundRect(x, y, w, h, h * 0.1f, Paint::Vertical(Shade(g, 0.2f), Shade(g, -0.1f)));
     Shadow(Outline(bill, h * 0.03f, Shade(g, -0.4f)), h * 0.08f, h * 0.04f);
     c.Add(bill);
@@ -227,8 +139,8 @@ void OneNote(Ctx& c, float x, float y, float w, float h) {
     c.Add(Circle(x + w - h * 0.3f, y + h * 0.5f, h * 0.1f, Paint::Solid(WithAlpha(Shade(g, 0.5f), 0.8f))));
 }
 
-void Note(Ctx& c) {
-    int n = std::clamp(c.s.count, 1, 5);
+void Note(SpriteCanvas& c) {
+    int n = std::clamp(c.spec.count, 1, 5);
     float w = c.W * (n == 1 ? 0.9f : 0.78f), h = std::min(c.H * (n == 1 ? 0.6f : 0.5f), w * 0.5f);
     float step = n == 1 ? 0 : (c.H * 0.9f - h) / float(n - 1);
     float y0 = (c.H - h - step * float(n - 1)) / 2;
@@ -237,8 +149,8 @@ void Note(Ctx& c) {
                 y0 + step * float(i), w, h);
 }
 
-void Key(Ctx& c) {
-    Color gold = c.s.color;
+void Key(SpriteCanvas& c) {
+    Color gold = c.spec.color;
     Paint p = Paint::Vertical(Shade(gold, 0.3f), Shade(gold, -0.2f));
     Color edge = Shade(gold, -0.45f);
     float S = c.S;
@@ -264,9 +176,9 @@ void Key(Ctx& c) {
                   Paint::Solid(WithAlpha(kWhite, 0.5f))));
 }
 
-void GiftCard(Ctx& c) {
+void GiftCard(SpriteCanvas& c) {
     float m = c.S * 0.06f, w = c.W - 2 * m, h = c.H - 2 * m - c.S * 0.04f;
-    Color col = c.s.color, rib = c.s.hasColor2 ? c.s.color2 : Rgb(0xFFD23F);
+    Color col = c.spec.color, rib = c.spec.hasColor2 ? c.spec.color2 : Rgb(0xFFD23F);
     Layer card = RoundRect(m, m, w, h, c.S * 0.08f, Paint::Vertical(Shade(col, 0.2f), Shade(col, -0.1f)));
     Shadow(Outline(card, c.S * 0.015f, Shade(col, -0.35f)), m * 0.8f, m * 0.4f);
     c.Add(card);
@@ -279,22 +191,22 @@ void GiftCard(Ctx& c) {
     c.Add(Outline(r, c.S * 0.012f, Shade(rib, -0.35f)));
     Layer knot = Circle(bx, by - br * 0.4f, br * 0.55f, Paint::Solid(rib));
     c.Add(Outline(knot, c.S * 0.012f, Shade(rib, -0.35f)));
-    if (!c.s.label.empty())
-        c.Add(OutlinedLabel(c.s.label, m + w * 0.38f, m + h * 0.5f, w * 0.6f, h * 0.46f, h * 0.3f,
+    if (!c.spec.label.empty())
+        c.Add(OutlinedLabel(c.spec.label, m + w * 0.38f, m + h * 0.5f, w * 0.6f, h * 0.46f, h * 0.3f,
                             Shade(col, -0.5f)));
     c.Add(RoundRect(m + w * 0.05f, m + h * 0.05f, w * 0.9f, h * 0.18f, c.S * 0.05f,
                     Paint::Vertical(WithAlpha(kWhite, 0.4f), WithAlpha(kWhite, 0))));
 }
 
-void Chest(Ctx& c) {
-    Color wood = c.s.color, metal = c.s.hasColor2 ? c.s.color2 : Rgb(0xFFC83D);
+void Chest(SpriteCanvas& c) {
+    Color wood = c.spec.color, metal = c.spec.hasColor2 ? c.spec.color2 : Rgb(0xFFC83D);
     float m = c.S * 0.06f, w = c.W - 2 * m, top = c.H * 0.28f, bodyH = c.H * 0.62f - m;
-    float lidY = c.s.open ? c.H * 0.06f : top - c.H * 0.2f;
+    float lidY = c.spec.open ? c.H * 0.06f : top - c.H * 0.2f;
     Layer body = RoundRect(m, c.H - m - bodyH, w, bodyH, c.S * 0.06f,
                            Paint::Vertical(Shade(wood, 0.1f), Shade(wood, -0.2f)));
     Shadow(Outline(body, c.S * 0.02f, Shade(wood, -0.5f)), m * 0.7f, m * 0.4f);
     c.Add(body);
-    if (c.s.open) {
+    if (c.spec.open) {
         c.Add(RoundRect(m + w * 0.05f, c.H - m - bodyH, w * 0.9f, bodyH * 0.28f, c.S * 0.03f,
                         Paint::Vertical(Shade(wood, -0.65f), Shade(wood, -0.45f))));
     }
@@ -308,7 +220,7 @@ void Chest(Ctx& c) {
     for (float bx : {0.18f, 0.72f})
         c.Add(RoundRect(m + w * bx, lidY, w * 0.1f, c.H * 0.26f, 0,
                         Paint::Vertical(Shade(metal, 0.3f), Shade(metal, -0.1f))));
-    if (!c.s.open) {
+    if (!c.spec.open) {
         Layer lock = RoundRect(c.W / 2 - c.S * 0.1f, top - c.S * 0.02f, c.S * 0.2f, c.S * 0.22f, c.S * 0.04f,
                                Paint::Vertical(Shade(metal, 0.3f), Shade(metal, -0.2f)));
         c.Add(Outline(lock, c.S * 0.015f, Shade(metal, -0.5f)));
@@ -316,41 +228,41 @@ void Chest(Ctx& c) {
         c.Add(Capsule({c.W / 2, top + c.S * 0.07f}, {c.W / 2, top + c.S * 0.13f}, c.S * 0.015f,
                       Paint::Solid(Shade(wood, -0.7f))));
     }
-    if (!c.s.label.empty())
-        c.Add(OutlinedLabel(c.s.label, m, c.H - m - bodyH * 0.6f, w, bodyH * 0.5f, c.S * 0.16f,
+    if (!c.spec.label.empty())
+        c.Add(OutlinedLabel(c.spec.label, m, c.H - m - bodyH * 0.6f, w, bodyH * 0.5f, c.S * 0.16f,
                             Shade(wood, -0.6f)));
 }
 
 // A card with a big symbol: energy and scratch cards.
-void SymbolCard(Ctx& c) {
+void SymbolCard(SpriteCanvas& c) {
     float m = c.S * 0.06f, w = c.W - 2 * m, h = c.H - 2 * m - c.S * 0.03f;
-    Color col = c.s.color;
+    Color col = c.spec.color;
     Layer card = RoundRect(m, m, w, h, c.S * 0.1f, Paint::Vertical(Shade(col, 0.25f), Shade(col, -0.12f)));
     Shadow(Outline(card, c.S * 0.04f, kWhite), m * 0.8f, m * 0.4f);
     c.Add(card);
-    if (c.s.hasColor2) {
+    if (c.spec.hasColor2) {
         // The silver field of a scratch card.
         Layer field = RoundRect(m + w * 0.12f, m + h * 0.5f, w * 0.76f, h * 0.36f, c.S * 0.05f,
                                 Paint::Vertical(Rgb(0xE6E9EF), Rgb(0xAAB2C0)));
         c.Add(Outline(field, c.S * 0.012f, Rgb(0x8A93A3)));
     }
-    std::string g = c.s.glyph.empty() ? "★" : c.s.glyph;
-    float gy = c.s.hasColor2 ? m : m + h * 0.05f, gh = c.s.hasColor2 ? h * 0.5f : h * 0.7f;
+    std::string g = c.spec.glyph.empty() ? "★" : c.spec.glyph;
+    float gy = c.spec.hasColor2 ? m : m + h * 0.05f, gh = c.spec.hasColor2 ? h * 0.5f : h * 0.7f;
     c.Add(OutlinedLabel(g, m, gy, w, gh, gh * 0.7f, Shade(col, -0.45f)));
-    if (!c.s.label.empty())
-        c.Add(OutlinedLabel(c.s.label, m, c.s.hasColor2 ? m + h * 0.5f : m + h * 0.7f, w,
-                            c.s.hasColor2 ? h * 0.36f : h * 0.26f, h * 0.16f, Shade(col, -0.45f)));
+    if (!c.spec.label.empty())
+        c.Add(OutlinedLabel(c.spec.label, m, c.spec.hasColor2 ? m + h * 0.5f : m + h * 0.7f, w,
+                            c.spec.hasColor2 ? h * 0.36f : h * 0.26f, h * 0.16f, Shade(col, -0.45f)));
 }
 
 // A prize tile: a wrapped present on a coloured tile with the prize's name.
-void Prize(Ctx& c) {
+void Prize(SpriteCanvas& c) {
     float m = c.S * 0.05f, w = c.W - 2 * m, h = c.H - 2 * m;
-    Color col = c.s.color, rib = c.s.hasColor2 ? c.s.color2 : kWhite;
+    Color col = c.spec.color, rib = c.spec.hasColor2 ? c.spec.color2 : kWhite;
     Layer tile = RoundRect(m, m, w, h, c.S * 0.12f,
                            Paint::Radial(Shade(col, 0.35f), Shade(col, -0.1f), {0.5f, 0.35f}));
     Shadow(Outline(tile, c.S * 0.025f, kWhite), m, m * 0.5f);
     c.Add(tile);
-    std::string g = c.s.glyph;
+    std::string g = c.spec.glyph;
     float boxW = w * 0.5f, boxH = h * 0.36f, bx = c.W / 2 - boxW / 2, by = m + h * 0.2f;
     if (!g.empty()) {
         c.Add(OutlinedLabel(g, m, m + h * 0.05f, w, h * 0.62f, h * 0.42f, Shade(col, -0.5f)));
@@ -369,11 +281,12 @@ void Prize(Ctx& c) {
         c.Add(Outline(l, c.S * 0.01f, Shade(rib, -0.3f)));
         c.Add(Outline(r, c.S * 0.01f, Shade(rib, -0.3f)));
     }
-    if (!c.s.label.empty()) {
+    if (!c.spec.label.empty()) {
         c.Add(RoundRect(m + w * 0.06f, m + h * 0.68f, w * 0.88f, h * 0.24f, h * 0.12f,
                         Paint::Solid(WithAlpha(Shade(col, -0.55f), 0.55f))));
-        Layer t = Label(c.s.label, m + w * 0.06f, m + h * 0.68f, w * 0.88f, h * 0.24f,
-                        std::min(h * 0.12f, w * 1.5f / float(std::max<size_t>(6, c.s.label.size()))), kWhite);
+        Layer t =
+            Label(c.spec.label, m + w * 0.06f, m + h * 0.68f, w * 0.88f, h * 0.24f,
+                  std::min(h * 0.12f, w * 1.5f / float(std::max<size_t>(6, c.spec.label.size()))), kWhite);
         c.Add(t);
     }
 }
@@ -385,15 +298,15 @@ uint32_t Hash(const std::string& s) {
 }
 
 // A full-screen backdrop: a blend with a light pattern over it.
-void Background(Ctx& c) {
-    Color top = c.s.color, bottom = c.s.hasColor2 ? c.s.color2 : Shade(c.s.color, -0.3f);
+void Background(SpriteCanvas& c) {
+    Color top = c.spec.color, bottom = c.spec.hasColor2 ? c.spec.color2 : Shade(c.spec.color, -0.3f);
     c.Add(RoundRect(0, 0, c.W, c.H, 0, Paint::Vertical(top, bottom)));
-    uint32_t seed = Hash(c.s.decor + c.s.label);
+    uint32_t seed = Hash(c.spec.decor + c.spec.label);
     auto rnd = [&seed]() {
         seed = seed * 1664525u + 1013904223u;
         return float((seed >> 8) & 0xFFFF) / 65535.f;
     };
-    const std::string& d = c.s.decor;
+    const std::string& d = c.spec.decor;
     if (d == "bubbles") {
         for (int i = 0; i < 26; ++i) {
             float r = c.S * (0.03f + 0.09f * rnd());
@@ -429,14 +342,14 @@ void Background(Ctx& c) {
                           Paint::Solid(WithAlpha(kWhite, 0.07f))));
         }
     }
-    if (!c.s.label.empty())
-        c.Add(OutlinedLabel(c.s.label, 0, c.H * 0.4f, c.W, c.H * 0.2f, c.S * 0.12f, Shade(top, -0.5f)));
+    if (!c.spec.label.empty())
+        c.Add(OutlinedLabel(c.spec.label, 0, c.H * 0.4f, c.W, c.H * 0.2f, c.S * 0.12f, Shade(top, -0.5f)));
 }
 
 // The board under a bingo card: a framed panel with a header band for the letters.
-void Board(Ctx& c) {
+void Board(SpriteCanvas& c) {
     float m = c.S * 0.03f, w = c.W - 2 * m, h = c.H - 2 * m, r = c.S * 0.06f;
-    Color col = c.s.color, band = c.s.hasColor2 ? c.s.color2 : Shade(col, -0.25f);
+    Color col = c.spec.color, band = c.spec.hasColor2 ? c.spec.color2 : Shade(col, -0.25f);
     Layer frame = RoundRect(m, m, w, h, r, Paint::Vertical(Shade(col, 0.15f), Shade(col, -0.1f)));
     Shadow(Outline(frame, c.S * 0.012f, Shade(col, -0.4f)), m, m * 0.5f);
     c.Add(frame);
@@ -446,9 +359,10 @@ void Board(Ctx& c) {
                             Paint::Solid(WithAlpha(kWhite, 0.88f)));
     c.Add(Outline(inner, c.S * 0.008f, Shade(col, -0.2f)));
     // Faint cell grid (previews of a skin): 5 x 5.
-    if (c.s.decor != "grid") {
-        if (!c.s.label.empty())
-            c.Add(OutlinedLabel(c.s.label, m, m + h * 0.025f, w, h * 0.14f, h * 0.09f, Shade(band, -0.5f)));
+    if (c.spec.decor != "grid") {
+        if (!c.spec.label.empty())
+            c.Add(
+                OutlinedLabel(c.spec.label, m, m + h * 0.025f, w, h * 0.14f, h * 0.09f, Shade(band, -0.5f)));
         return;
     }
     float gx = m + w * 0.03f, gy = m + h * 0.19f, gw = w * 0.94f, gh = h * 0.785f;
@@ -460,46 +374,46 @@ void Board(Ctx& c) {
                           ch * 0.88f, cw * 0.14f, Paint::Solid(WithAlpha(Shade(col, 0.6f), 0.6f)));
             c.Add(cell);
         }
-    if (!c.s.label.empty())
-        c.Add(OutlinedLabel(c.s.label, m, m + h * 0.025f, w, h * 0.14f, h * 0.09f, Shade(band, -0.5f)));
+    if (!c.spec.label.empty())
+        c.Add(OutlinedLabel(c.spec.label, m, m + h * 0.025f, w, h * 0.14f, h * 0.09f, Shade(band, -0.5f)));
 }
 
-void StarKind(Ctx& c) {
-    Layer s = Star(c.W / 2, c.H * 0.53f, c.S * 0.46f, 0.48f, 5, Glossy(c.s.color));
-    Shadow(Outline(s, c.S * 0.04f, Shade(c.s.color, -0.4f)), c.S * 0.04f, c.S * 0.03f);
+void StarKind(SpriteCanvas& c) {
+    Layer s = Star(c.W / 2, c.H * 0.53f, c.S * 0.46f, 0.48f, 5, Glossy(c.spec.color));
+    Shadow(Outline(s, c.S * 0.04f, Shade(c.spec.color, -0.4f)), c.S * 0.04f, c.S * 0.03f);
     c.Add(s);
 }
 
-void Glyph(Ctx& c) {
-    std::string g = c.s.glyph.empty() ? c.s.label : c.s.glyph;
-    Layer t = Label(g, 0, 0, c.W, c.H, c.S * 0.8f, c.s.color);
-    Outline(t, c.S * 0.06f, Shade(c.s.color, -0.5f));
+void Glyph(SpriteCanvas& c) {
+    std::string g = c.spec.glyph.empty() ? c.spec.label : c.spec.glyph;
+    Layer t = Label(g, 0, 0, c.W, c.H, c.S * 0.8f, c.spec.color);
+    Outline(t, c.S * 0.06f, Shade(c.spec.color, -0.5f));
     t.shadowDy = c.S * 0.04f, t.shadowColor = kShadow;
     c.Add(t);
 }
 
-void Cell(Ctx& c) {
+void Cell(SpriteCanvas& c) {
     float m = c.S * 0.04f;
     Layer cell = RoundRect(m, m, c.W - 2 * m, c.H - 2 * m, c.S * 0.16f,
-                           Paint::Vertical(Shade(c.s.color, 0.3f), c.s.color));
-    c.Add(Outline(cell, c.S * 0.035f, Shade(c.s.color, -0.25f)));
-    if (!c.s.label.empty())
-        c.Add(Label(c.s.label, m, m, c.W - 2 * m, c.H - 2 * m, c.S * 0.45f, Shade(c.s.color, -0.6f)));
+                           Paint::Vertical(Shade(c.spec.color, 0.3f), c.spec.color));
+    c.Add(Outline(cell, c.S * 0.035f, Shade(c.spec.color, -0.25f)));
+    if (!c.spec.label.empty())
+        c.Add(Label(c.spec.label, m, m, c.W - 2 * m, c.H - 2 * m, c.S * 0.45f, Shade(c.spec.color, -0.6f)));
 }
 
-void Daub(Ctx& c) {
+void Daub(SpriteCanvas& c) {
     float r = c.S * 0.42f;
-    Layer d = Circle(
-        c.W / 2, c.H / 2, r,
-        Paint::Radial(WithAlpha(Shade(c.s.color, 0.25f), 0.85f), WithAlpha(c.s.color, 0.95f), {0.4f, 0.35f}));
+    Layer d = Circle(c.W / 2, c.H / 2, r,
+                     Paint::Radial(WithAlpha(Shade(c.spec.color, 0.25f), 0.85f),
+                                   WithAlpha(c.spec.color, 0.95f), {0.4f, 0.35f}));
     c.Add(Shadow(Outline(d, c.S * 0.04f, WithAlpha(kWhite, 0.9f)), c.S * 0.03f, c.S * 0.02f));
-    if (!c.s.glyph.empty())
-        c.Add(OutlinedLabel(c.s.glyph, 0, 0, c.W, c.H, c.S * 0.45f, Shade(c.s.color, -0.5f)));
+    if (!c.spec.glyph.empty())
+        c.Add(OutlinedLabel(c.spec.glyph, 0, 0, c.W, c.H, c.S * 0.45f, Shade(c.spec.color, -0.5f)));
 }
 
 // A jigsaw piece in the collectible's colour.
-void Piece(Ctx& c) {
-    Color col = c.s.color, edge = Shade(col, -0.4f);
+void Piece(SpriteCanvas& c) {
+    Color col = c.spec.color, edge = Shade(col, -0.4f);
     float u = c.S * 0.26f, x = c.W / 2 - u * 1.4f, y = c.H / 2 - u * 1.2f;
     Paint p = Glossy(col);
     Layer body = RoundRect(x, y + u * 0.6f, u * 2.4f, u * 2.2f, u * 0.25f, p);
@@ -513,19 +427,19 @@ void Piece(Ctx& c) {
                     u * 2.2f - c.S * 0.05f, u * 0.2f, p));
     Layer notch = Circle(x, y + u * 1.7f, u * 0.42f, Paint::Solid(kWhite));
     c.Add(Cut(notch));
-    std::string g = !c.s.glyph.empty() ? c.s.glyph : c.s.label;
+    std::string g = !c.spec.glyph.empty() ? c.spec.glyph : c.spec.label;
     if (!g.empty())
         c.Add(OutlinedLabel(g, x, y + u * 0.7f, u * 2.4f, u * 2.0f, g.size() <= 4 ? u * 0.9f : u * 0.36f,
                             edge));
 }
 
 // A prize wheel: coloured segments from twelve o'clock, a rim with pegs and a hub.
-void Wheel(Ctx& c) {
+void Wheel(SpriteCanvas& c) {
     static const unsigned kColours[] = {0xFF6B6B, 0xFFD43B, 0x4DABF7, 0x69DB7C,
                                         0xB197FC, 0xFFA94D, 0x38D9A9, 0xF783AC};
-    int n = std::clamp(c.s.count > 1 ? c.s.count : 8, 2, 24);
+    int n = std::clamp(c.spec.count > 1 ? c.spec.count : 8, 2, 24);
     float cx = c.W / 2, cy = c.H / 2, R = c.S * 0.46f;
-    Layer rim = Circle(cx, cy, R, Paint::Vertical(Shade(c.s.color, 0.2f), Shade(c.s.color, -0.2f)));
+    Layer rim = Circle(cx, cy, R, Paint::Vertical(Shade(c.spec.color, 0.2f), Shade(c.spec.color, -0.2f)));
     c.Add(Shadow(rim, c.S * 0.03f, c.S * 0.02f));
     float r = R * 0.88f;
     for (int i = 0; i < n; ++i) {
@@ -544,98 +458,75 @@ void Wheel(Ctx& c) {
                       Paint::Solid(WithAlpha(kWhite, 0.8f))));
         Layer peg = Circle(cx + std::cos(a) * R * 0.94f, cy + std::sin(a) * R * 0.94f, c.S * 0.015f,
                            Paint::Solid(kWhite));
-        c.Add(Outline(peg, c.S * 0.004f, Shade(c.s.color, -0.4f)));
+        c.Add(Outline(peg, c.S * 0.004f, Shade(c.spec.color, -0.4f)));
     }
-    Layer hub = Circle(cx, cy, R * 0.16f, Glossy(c.s.color));
+    Layer hub = Circle(cx, cy, R * 0.16f, Glossy(c.spec.color));
     c.Add(Shadow(Outline(hub, c.S * 0.01f, kWhite), c.S * 0.02f, c.S * 0.01f));
 }
 
 // The arrow over a wheel, pointing down.
-void Pointer(Ctx& c) {
+void Pointer(SpriteCanvas& c) {
     Layer tri = Polygon({{c.W * 0.12f, c.H * 0.12f}, {c.W * 0.88f, c.H * 0.12f}, {c.W * 0.5f, c.H * 0.92f}},
-                        Glossy(c.s.color));
+                        Glossy(c.spec.color));
     c.Add(Shadow(Outline(tri, c.S * 0.05f, kWhite), c.S * 0.05f, c.S * 0.03f));
     c.Add(Circle(c.W * 0.5f, c.H * 0.3f, c.S * 0.1f, Paint::Solid(kWhite)));
 }
 
-void Balloon(Ctx& c) {
+void Balloon(SpriteCanvas& c) {
     float cx = c.W / 2, r = c.W * 0.42f, cy = r * 1.12f;
     c.Add(Capsule({cx, cy + r * 1.15f}, {cx - c.W * 0.05f, c.H * 0.98f}, c.S * 0.01f,
                   Paint::Solid(Rgb(0x8A93A3))));
-    Layer body = Ellipse(cx - r, cy - r * 1.12f, 2 * r, 2.24f * r,
-                         Paint::Radial(Shade(c.s.color, 0.4f), Shade(c.s.color, -0.15f), {0.35f, 0.3f}));
+    Layer body =
+        Ellipse(cx - r, cy - r * 1.12f, 2 * r, 2.24f * r,
+                Paint::Radial(Shade(c.spec.color, 0.4f), Shade(c.spec.color, -0.15f), {0.35f, 0.3f}));
     c.Add(Shadow(body, c.S * 0.04f, c.S * 0.02f));
     c.Add(Polygon({{cx - r * 0.14f, cy + r * 1.22f}, {cx + r * 0.14f, cy + r * 1.22f}, {cx, cy + r * 1.08f}},
-                  Paint::Solid(Shade(c.s.color, -0.2f))));
+                  Paint::Solid(Shade(c.spec.color, -0.2f))));
     c.Add(Ellipse(cx - r * 0.6f, cy - r * 0.8f, r * 0.45f, r * 0.6f,
                   Paint::Vertical(WithAlpha(kWhite, 0.6f), WithAlpha(kWhite, 0))));
-    if (!c.s.label.empty())
-        c.Add(OutlinedLabel(c.s.label, cx - r, cy - r * 0.5f, 2 * r, r, r * 0.55f, Shade(c.s.color, -0.5f)));
-}
-
-using Builder = std::function<void(Ctx&)>;
-const std::map<std::string, Builder>& Builders() {
-    static const std::map<std::string, Builder> m = {
-        {"panel", Panel},
-        {"button", [](Ctx& c) { Pill(c, false); }},
-        {"bar", [](Ctx& c) { Pill(c, true); }},
-        {"icon", IconDisc},
-        {"ball", Ball},
-        {"coin", Coin},
-        {"note", Note},
-        {"key", Key},
-        {"giftcard", GiftCard},
-        {"chest", Chest},
-        {"card", SymbolCard},
-        {"prize", Prize},
-        {"background", Background},
-        {"board", Board},
-        {"star", StarKind},
-        {"glyph", Glyph},
-        {"cell", Cell},
-        {"daub", Daub},
-        {"piece", Piece},
-        {"wheel", Wheel},
-        {"pointer", Pointer},
-        {"balloon", Balloon},
-        {"blank", [](Ctx&) {}},
-    };
-    return m;
+    if (!c.spec.label.empty())
+        c.Add(OutlinedLabel(c.spec.label, cx - r, cy - r * 0.5f, 2 * r, r, r * 0.55f,
+                            Shade(c.spec.color, -0.5f)));
 }
 
 }  // namespace
 
-const std::vector<std::string>& RecipeKinds() {
-    static const std::vector<std::string> kinds = [] {
-        std::vector<std::string> k;
-        for (auto& [name, fn] : Builders()) k.push_back(name);
-        return k;
+void RegisterSpriteArt() {
+    static const bool registered = [] {
+        static const std::pair<const char*, void (*)(engine::render::SpriteCanvas&)> kKinds[] = {
+            {"panel", Panel},
+            {"button", [](engine::render::SpriteCanvas& c) { Pill(c, false); }},
+            {"bar", [](engine::render::SpriteCanvas& c) { Pill(c, true); }},
+            {"icon", IconDisc},
+            {"ball", Ball},
+            {"coin", Coin},
+            {"note", Note},
+            {"key", Key},
+            {"giftcard", GiftCard},
+            {"chest", Chest},
+            {"card", SymbolCard},
+            {"prize", Prize},
+            {"background", Background},
+            {"board", Board},
+            {"star", StarKind},
+            {"glyph", Glyph},
+            {"cell", Cell},
+            {"daub", Daub},
+            {"piece", Piece},
+            {"wheel", Wheel},
+            {"pointer", Pointer},
+            {"balloon", Balloon},
+            {"blank", [](engine::render::SpriteCanvas&) {}},
+        };
+        // A collectible piece carries its badge over whatever the kind draws.
+        for (const auto& kind : kKinds) {
+            auto draw = kind.second;
+            engine::render::RegisterSpriteKind(kind.first, [draw](engine::render::SpriteCanvas& c) {
+                draw(c);
+                if (c.spec.piece) PieceBadge(c);
+            });
+        }
+        return true;
     }();
-    return kinds;
+    (void)registered;
 }
-
-SpriteSpec FallbackSpec() {
-    SpriteSpec s;
-    s.kind = "panel";
-    s.size = {100, 100};
-    s.color = Rgb(0xB8BFCC);
-    BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
-    s.label = "?";
-    BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
-    return s;
-}
-
-Recipe BuildRecipe(const SpriteSpec& spec) {
-    Recipe r;
-    r.size = {std::max(1.f, spec.size.x), std::max(1.f, spec.size.y)};
-    auto it = Builders().find(spec.kind);
-    if (it == Builders().end()) return BuildRecipe(FallbackSpec());
-    Ctx c{spec, r, r.size.x, r.size.y, std::min(r.size.x, r.size.y)};
-    it->second(c);
-    if (spec.piece) PieceBadge(c);
-    for (const Layer& L : spec.layers) r.layers.push_back(L);
-    if (spec.hasBorder) std::copy(spec.border, spec.border + 4, r.border);
-    return r;
-}
-
-}  // namespace engine::render
