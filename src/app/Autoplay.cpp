@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ObjectPath.h"
 #include "core/EvtCenter.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -259,17 +260,6 @@ const Rule kPolicy[] = {
 
 // ---- finding objects ----
 
-std::vector<std::string> Split(const std::string& path) {
-    std::vector<std::string> parts;
-    for (size_t a = 0; a <= path.size();) {
-        size_t b = path.find('/', a);
-        if (b == std::string::npos) b = path.size();
-        if (b > a) parts.push_back(path.substr(a, b - a));
-        a = b + 1;
-    }
-    return parts;
-}
-
 // A name and a path part: "Key*" takes every name that begins with "Key", "*" any name.
 bool Fits(const std::string& name, const std::string& part) {
     if (!part.empty() && part.back() == '*')
@@ -299,14 +289,14 @@ std::vector<GameObject*> Showing(const std::vector<std::string>& parts) {
 }
 
 GameObject* FirstShowing(const char* path) {
-    auto all = Showing(Split(path));
+    auto all = Showing(SplitObjectPath(path));
     return all.empty() ? nullptr : all.front();
 }
 
 const std::vector<std::vector<std::string>>& PolicyPaths() {
     static const std::vector<std::vector<std::string>> paths = [] {
         std::vector<std::vector<std::string>> v;
-        for (const Rule& r : kPolicy) v.push_back(Split(r.path));
+        for (const Rule& r : kPolicy) v.push_back(SplitObjectPath(r.path));
         return v;
     }();
     return paths;
@@ -340,7 +330,7 @@ bool Bot::HoldsEnoughCards() const {
 }
 
 bool Bot::KeysLeft() const {
-    for (GameObject* key : Showing(Split(kBoxKeys)))
+    for (GameObject* key : Showing(SplitObjectPath(kBoxKeys)))
         if (key) return true;
     return false;
 }
@@ -479,7 +469,7 @@ void Bot::Observe() {
         if (now == Phase::End) {
             ++s_.games;
             after = "after game " + std::to_string(s_.games);
-            lastGameCards_ = static_cast<int>(Showing(Split(kCards)).size());
+            lastGameCards_ = static_cast<int>(Showing(SplitObjectPath(kCards)).size());
             long lines = 0;
             GamePanel* g = GamePanel::Running();
             if (g)
