@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "app/ObjectPath.h"
 #include "core/EvtCenter.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -259,17 +261,6 @@ const Rule kPolicy[] = {
 
 // ---- finding objects ----
 
-std::vector<std::string> Split(const std::string& path) {
-    std::vector<std::string> parts;
-    for (size_t a = 0; a <= path.size();) {
-        size_t b = path.find('/', a);
-        if (b == std::string::npos) b = path.size();
-        if (b > a) parts.push_back(path.substr(a, b - a));
-        a = b + 1;
-    }
-    return parts;
-}
-
 // A name and a path part: "Key*" takes every name that begins with "Key", "*" any name.
 bool Fits(const std::string& name, const std::string& part) {
     if (!part.empty() && part.back() == '*')
@@ -299,14 +290,14 @@ std::vector<GameObject*> Showing(const std::vector<std::string>& parts) {
 }
 
 GameObject* FirstShowing(const char* path) {
-    auto all = Showing(Split(path));
+    auto all = Showing(SplitObjectPath(path));
     return all.empty() ? nullptr : all.front();
 }
 
 const std::vector<std::vector<std::string>>& PolicyPaths() {
     static const std::vector<std::vector<std::string>> paths = [] {
         std::vector<std::vector<std::string>> v;
-        for (const Rule& r : kPolicy) v.push_back(Split(r.path));
+        for (const Rule& r : kPolicy) v.push_back(SplitObjectPath(r.path));
         return v;
     }();
     return paths;
@@ -340,7 +331,7 @@ bool Bot::HoldsEnoughCards() const {
 }
 
 bool Bot::KeysLeft() const {
-    for (GameObject* key : Showing(Split(kBoxKeys)))
+    for (GameObject* key : Showing(SplitObjectPath(kBoxKeys)))
         if (key) return true;
     return false;
 }
@@ -479,7 +470,7 @@ void Bot::Observe() {
         if (now == Phase::End) {
             ++s_.games;
             after = "after game " + std::to_string(s_.games);
-            lastGameCards_ = static_cast<int>(Showing(Split(kCards)).size());
+            lastGameCards_ = static_cast<int>(Showing(SplitObjectPath(kCards)).size());
             long lines = 0;
             GamePanel* g = GamePanel::Running();
             if (g)
@@ -597,22 +588,75 @@ Outcome Bot::Play() {
 
 }  // namespace
 
-std::string Summary::ToJson() const {
-    auto i = [](long v) { return std::to_string(v); };
+namespace {
+
+// How a worker's value joins the total (see BINGO_AUTOPLAY_SUMMARY_FIELDS).
+enum class Merge { Sum, First, Cents, Millis, Caller };
+
+// Each field prints with a format of its own type, checked as it compiles.
+template <class T>
+constexpr bool FormatFor(std::string_view f) {
+    if constexpr (std::is_same_v<T, int>) {
+        return f == "%d";
+    } else if constexpr (std::is_same_v<T, long>) {
+        return f == "%ld";
+    } else {
+        return std::is_same_v<T, double> && f.size() >= 2 && f.front() == '%' &&
+               f.find('%', 1) == std::string_view::npos && f.find('l') == std::string_view::npos &&
+               (f.back() == 'f' || f.back() == 'g');
+    }
+}
+#define BINGO_SUMMARY_FORMAT(type, name, format, merge) \
+    static_assert(FormatFor<type>(format), #name " prints with a format of its type");
+BINGO_AUTOPLAY_SUMMARY_FIELDS(BINGO_SUMMARY_FORMAT)
+#undef BINGO_SUMMARY_FORMAT
+
+template <class T>
+std::string Printed(T v, const char* format) {
     // JSON has no NaN or infinity.
-    auto Number = [](double v, const char* format) {
-        return std::isfinite(v) ? autoplay::Number(v, format) : std::string("null");
-    };
-    return "{\"games\": " + i(games) + ", \"cards_per_game\": " + i(cards_per_game) +
-           ", \"balls_called\": " + i(balls_called) + ", \"daubs\": " + i(daubs) +
-           ", \"lines_paid\": " + i(lines_paid) + ", \"slot_spins\": " + i(slot_spins) +
-           ", \"wheel_spins\": " + i(wheel_spins) + ", \"treasure_boxes\": " + i(treasure_boxes) +
-           ", \"cat_taps\": " + i(cat_taps) +
-           ", \"coins_won\": " + i(coins_won) + ", \"dollars_won\": " + Number(dollars_won, "%.2f") +
-           ", \"key_pieces_won\": " + Number(key_pieces_won, "%.10g") + ", \"final_gold\": " + i(final_gold) +
-           ", \"final_dl\": " + Number(final_dl, "%.2f") + ", \"final_hp\": " + i(final_hp) +
-           ", \"sim_seconds\": " + Number(sim_seconds, "%.3f") +
-           ", \"wall_seconds\": " + Number(wall_seconds, "%.3f") + ", \"frames\": " + i(frames) + "}";
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(v)) return "null";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+template <class T>
+T FromNumber(double v) {
+    if constexpr (std::is_integral_v<T>) {
+        return static_cast<T>(std::llround(v));
+    } else {
+        return v;
+    }
+}
+
+// The sum of a and b as printed with 1 / unit as their last digit.
+double SumAsPrinted(double a, double b, long long unit) {
+    return static_cast<double>(std::llround(a * unit) + std::llround(b * unit)) / unit;
+}
+
+template <Merge M, class T>
+void MergeField(T& total, T worker) {
+    if constexpr (M == Merge::Sum) {
+        total += worker;
+    } else if constexpr (M == Merge::First) {
+        if (!total) total = worker;
+    } else if constexpr (M == Merge::Cents) {
+        total = SumAsPrinted(total, worker, 100);
+    } else if constexpr (M == Merge::Millis) {
+        total = SumAsPrinted(total, worker, 1000);
+    }
+}
+
+}  // namespace
+
+std::string Summary::ToJson() const {
+    std::string out;
+#define BINGO_SUMMARY_WRITE(type, name, format, merge) \
+    out += (out.empty() ? "{\"" : ", \"") + std::string(#name) + "\": " + Printed(name, format);
+    BINGO_AUTOPLAY_SUMMARY_FIELDS(BINGO_SUMMARY_WRITE)
+#undef BINGO_SUMMARY_WRITE
+    return out + "}";
 }
 
 Outcome Run(const Options& opts, engine::headless::HeadlessDriver& driver) {
@@ -636,50 +680,18 @@ std::optional<Summary> Summary::FromJson(const std::string& line) {
         if (end == start || !std::isfinite(v)) ok = false;
         return v;
     };
-    auto whole = [&](const char* key) { return std::llround(field(key)); };
-    s.games = static_cast<int>(whole("games"));
-    s.cards_per_game = static_cast<int>(whole("cards_per_game"));
-    s.balls_called = whole("balls_called");
-    s.daubs = whole("daubs");
-    s.lines_paid = whole("lines_paid");
-    s.slot_spins = whole("slot_spins");
-    s.wheel_spins = whole("wheel_spins");
-    s.treasure_boxes = whole("treasure_boxes");
-    s.cat_taps = whole("cat_taps");
-    s.coins_won = whole("coins_won");
-    s.dollars_won = field("dollars_won");
-    s.key_pieces_won = field("key_pieces_won");
-    s.final_gold = static_cast<int>(whole("final_gold"));
-    s.final_dl = field("final_dl");
-    s.final_hp = static_cast<int>(whole("final_hp"));
-    s.sim_seconds = field("sim_seconds");
-    s.wall_seconds = field("wall_seconds");
-    s.frames = whole("frames");
+#define BINGO_SUMMARY_READ(type, name, format, merge) s.name = FromNumber<type>(field(#name));
+    BINGO_AUTOPLAY_SUMMARY_FIELDS(BINGO_SUMMARY_READ)
+#undef BINGO_SUMMARY_READ
     if (!ok) return std::nullopt;
     return s;
 }
 
+// Sums of what was printed, so the merged line is the workers' lines added up to the last digit.
 void Summary::Add(const Summary& o) {
-    // Sums of what was printed, so the merged line is the workers' lines added up to the last digit.
-    auto cents = [](double a, double b) { return static_cast<double>(std::llround(a * 100) + std::llround(b * 100)) / 100; };
-    games += o.games;
-    if (!cards_per_game) cards_per_game = o.cards_per_game;
-    balls_called += o.balls_called;
-    daubs += o.daubs;
-    lines_paid += o.lines_paid;
-    slot_spins += o.slot_spins;
-    wheel_spins += o.wheel_spins;
-    treasure_boxes += o.treasure_boxes;
-    cat_taps += o.cat_taps;
-    coins_won += o.coins_won;
-    dollars_won = cents(dollars_won, o.dollars_won);
-    key_pieces_won += o.key_pieces_won;
-    final_gold += o.final_gold;
-    final_dl = cents(final_dl, o.final_dl);
-    final_hp += o.final_hp;
-    sim_seconds =
-        static_cast<double>(std::llround(sim_seconds * 1000) + std::llround(o.sim_seconds * 1000)) / 1000;
-    frames += o.frames;
+#define BINGO_SUMMARY_MERGE(type, name, format, merge) MergeField<Merge::merge>(name, o.name);
+    BINGO_AUTOPLAY_SUMMARY_FIELDS(BINGO_SUMMARY_MERGE)
+#undef BINGO_SUMMARY_MERGE
 }
 
 namespace {

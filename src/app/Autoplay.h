@@ -27,27 +27,36 @@ struct Options {
     const volatile std::sig_atomic_t* interrupted = nullptr;
 };
 
+// Every field of the summary, in the order of its line of JSON: X(type, name, printf format, merge),
+// where merge says how a --jobs worker's value joins the total: Sum adds, Cents and Millis add what
+// was printed (to the cent, to the millisecond), First keeps the first nonzero value, Caller leaves it
+// to the caller.
+#define BINGO_AUTOPLAY_SUMMARY_FIELDS(X)                                    \
+    X(int, games, "%d", Sum)                                                \
+    X(int, cards_per_game, "%d", First)                                     \
+    X(long, balls_called, "%ld", Sum)                                       \
+    X(long, daubs, "%ld", Sum)                                              \
+    X(long, lines_paid, "%ld", Sum)                                         \
+    X(long, slot_spins, "%ld", Sum)                                         \
+    X(long, wheel_spins, "%ld", Sum)                                        \
+    X(long, treasure_boxes, "%ld", Sum)                                     \
+    X(long, cat_taps, "%ld", Sum) /* taps on the cat button that went in */ \
+    X(long, coins_won, "%ld", Sum)                                          \
+    X(double, dollars_won, "%.2f", Cents)                                   \
+    X(double, key_pieces_won, "%.10g", Sum)                                 \
+    X(int, final_gold, "%d", Sum)                                           \
+    X(double, final_dl, "%.2f", Cents)                                      \
+    X(int, final_hp, "%d", Sum)                                             \
+    X(double, sim_seconds, "%.3f", Millis)                                  \
+    X(double, wall_seconds, "%.3f", Caller)                                 \
+    X(long, frames, "%ld", Sum)
+
 // What the run did and what it paid. Money and key pieces are what arrived, summed from the
 // events that credit them; the finals are the balances at the end.
 struct Summary {
-    int games = 0;
-    int cards_per_game = 0;
-    long balls_called = 0;
-    long daubs = 0;
-    long lines_paid = 0;
-    long slot_spins = 0;
-    long wheel_spins = 0;
-    long treasure_boxes = 0;
-    long cat_taps = 0;  // taps on the cat button that went in
-    long coins_won = 0;
-    double dollars_won = 0;
-    double key_pieces_won = 0;
-    int final_gold = 0;
-    double final_dl = 0;
-    int final_hp = 0;
-    double sim_seconds = 0;
-    double wall_seconds = 0;
-    long frames = 0;
+#define BINGO_SUMMARY_MEMBER(type, name, format, merge) type name = 0;
+    BINGO_AUTOPLAY_SUMMARY_FIELDS(BINGO_SUMMARY_MEMBER)
+#undef BINGO_SUMMARY_MEMBER
 
     // One line of JSON with every field, in the order above.
     std::string ToJson() const;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/ObjectPath.h"
 #include "app/PrefsCommand.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
@@ -455,13 +456,7 @@ int Run(const std::string& text, engine::headless::HeadlessDriver& driver, std::
 }
 
 GameObject* Resolve(const std::string& path) {
-    std::vector<std::string> parts;
-    for (size_t a = 0; a <= path.size();) {
-        size_t b = path.find('/', a);
-        if (b == std::string::npos) b = path.size();
-        if (b > a) parts.push_back(path.substr(a, b - a));
-        a = b + 1;
-    }
+    std::vector<std::string> parts = SplitObjectPath(path);
     if (parts.empty()) return nullptr;
     std::vector<GameObject*> found;
     auto& scene = engine::Scene::Active();

@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/Guid.h"
 #include "engine/Random.h"
+#include "engine/Strings.h"
 
 namespace {
 
@@ -291,14 +292,6 @@ std::vector<T> FixedArrayU(std::span<const uint8_t> bytes, int& index, const cha
     for (size_t k = 0; k < out.size(); ++k) out[k] = convert(p + k * N);
     index = i + n * static_cast<int>(N);
     return out;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 std::string Shorten(std::string_view text) {
@@ -656,7 +649,7 @@ void Util::LoadAssembly(const std::string& module, const std::vector<ScanCallbac
 
 std::shared_ptr<void> Util::CreateInstance(std::string_view name, const std::vector<std::any>& args) {
     for (const engine::TypeInfo* t : engine::TypeRegistry::InModule("game")) {
-        if (!SameIgnoringCase(t->fullName, name)) continue;
+        if (!engine::SameIgnoringCase(t->fullName, name)) continue;
         if (!t->create) throw DataError("class " + t->fullName + " cannot be made by name");
         std::shared_ptr<void> made = t->create(args);
         if (!made) throw DataError("class " + t->fullName + " could not be made");

@@ -9,19 +9,8 @@ bool g_echo = true;
 }
 
 const char* LogTypeName(LogType type) {
-    switch (type) {
-        case LogType::Error:
-            return "Error";
-        case LogType::Assert:
-            return "Assert";
-        case LogType::Warning:
-            return "Warning";
-        case LogType::Log:
-            return "Log";
-        case LogType::Exception:
-            return "Exception";
-    }
-    return "Log";
+    auto name = EnumMemberName(type);
+    return name ? name->data() : "Log";
 }
 
 Event<const std::string&, const std::string&, LogType>& Debug::messageReceived() {

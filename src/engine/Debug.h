@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/EnumTraits.h"
 #include "engine/Event.h"
 
 namespace engine {
@@ -9,6 +10,7 @@ namespace engine {
 // The engine's message kinds, with the engine's values.
 enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
 
+// The member's name ("Warning"); "Log" for a value without a member.
 const char* LogTypeName(LogType type);
 
 // The console. Every message goes to the message event (a host may capture it) and, when echo is on,
@@ -30,3 +32,7 @@ public:
 };
 
 }  // namespace engine
+
+BINGO_ENUM_NAMES(engine::LogType, {"Error", engine::LogType::Error}, {"Assert", engine::LogType::Assert},
+                 {"Warning", engine::LogType::Warning}, {"Log", engine::LogType::Log},
+                 {"Exception", engine::LogType::Exception});

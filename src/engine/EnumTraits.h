@@ -19,10 +19,18 @@ concept NamedEnum = requires {
     EnumNames<E>::members;
 };
 
+// The member name of value, nothing for a value without a member. The names are string literals, so
+// data() of one ends in '\0'.
+template <NamedEnum E>
+constexpr std::optional<std::string_view> EnumMemberName(E value) {
+    for (auto& [name, v] : EnumNames<E>::members)
+        if (v == value) return name;
+    return std::nullopt;
+}
+
 template <NamedEnum E>
 std::string EnumToString(E value) {
-    for (auto& [name, v] : EnumNames<E>::members)
-        if (v == value) return std::string(name);
+    if (auto name = EnumMemberName(value)) return std::string(*name);
     return std::to_string(static_cast<long long>(value));  // a value without a member prints as its number
 }
 

@@ -18,23 +18,6 @@ inline void Masked(const uint8_t* src, unsigned m, uint8_t* dst) {
     }
 }
 
-// Level k+1's box from level k's: the 2 x 2 box filter of MakeTexture, over the texels the box
-// touches.
-void Halve(const Image& src, Image& dst, TexelBox b) {
-    for (int y = b.y0; y < b.y1; ++y) {
-        int y0 = std::min(src.height - 1, y * 2), y1 = std::min(src.height - 1, y * 2 + 1);
-        for (int x = b.x0; x < b.x1; ++x) {
-            int x0 = std::min(src.width - 1, x * 2), x1 = std::min(src.width - 1, x * 2 + 1);
-            const uint8_t* p = src.at(x0, y0);
-            const uint8_t* q = src.at(x1, y0);
-            const uint8_t* r = src.at(x0, y1);
-            const uint8_t* s = src.at(x1, y1);
-            uint8_t* o = dst.at(x, y);
-            for (int k = 0; k < 4; ++k) o[k] = uint8_t((p[k] + q[k] + r[k] + s[k] + 2) / 4);
-        }
-    }
-}
-
 }  // namespace
 
 Image Resample(const Texture& tex, int w, int h) {

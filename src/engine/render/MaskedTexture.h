@@ -7,12 +7,6 @@
 
 namespace engine::render {
 
-// A box of texels: x0, y0 inclusive, x1, y1 exclusive.
-struct TexelBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-};
-
 // A picture at w x h, filtered from the halving of tex nearest above that size (bilinear), so a
 // recipe painted at another scale lines up with a mask of its own size.
 Image Resample(const Texture& tex, int w, int h);

@@ -69,7 +69,7 @@ struct Surface {
 };
 
 // The affine frame of a drawn quad in pixels: P = p0 + s * A + t * B for s, t in [0, 1].
-struct Frame {
+struct QuadFrame {
     Vector2 p0, a, b;
     float det = 0;
     float sx = 0, sy = 0, sc = 0, tx = 0, ty = 0, tc = 0;  // s and t at a pixel position
@@ -256,7 +256,7 @@ inline void LayRow(uint32_t* d, const uint32_t* row, const RowSpan& sp, int x, i
 
 // The pixels a region may touch inside a clip: the box of its corners, one pixel wider for the
 // smoothed edges.
-PixelRect RegionBox(int cx0, int cy0, int cx1, int cy1, const Frame& f, const Region& r) {
+PixelRect RegionBox(int cx0, int cy0, int cx1, int cy1, const QuadFrame& f, const Region& r) {
     Vector2 pts[4] = {f.p0 + f.a * r.s0 + f.b * r.t0, f.p0 + f.a * r.s1 + f.b * r.t0,
                       f.p0 + f.a * r.s1 + f.b * r.t1, f.p0 + f.a * r.s0 + f.b * r.t1};
     float minx = pts[0].x, maxx = pts[0].x, miny = pts[0].y, maxy = pts[0].y;
@@ -273,7 +273,7 @@ PixelRect RegionBox(int cx0, int cy0, int cx1, int cy1, const Frame& f, const Re
     return {x0, y0, x1, y1};
 }
 
-void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const Frame& f, const Region& r,
+void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const QuadFrame& f, const Region& r,
                   const Image* tex, const Tint& sh, const Radial& radial) {
     const PixelRect box = RegionBox(cx0, cy0, cx1, cy1, f, r);
     if (box.empty()) return;
@@ -607,7 +607,7 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
 }
 
 // The level of a picture's halvings that keeps about one texel per pixel.
-const Image* PickLevel(const Texture& tex, const Frame& f, const Region& r) {
+const Image* PickLevel(const Texture& tex, const QuadFrame& f, const Region& r) {
     const Image& base = tex.base();
     float du = (r.u1 - r.u0) / (r.ms1 - r.ms0) * float(base.width);
     float dv = (r.v1 - r.v0) / (r.mt1 - r.mt0) * float(base.height);
@@ -742,7 +742,7 @@ public:
     // when it was seen the frame before, else painted straight. Tiles hold what is kept to the parts
     // frames really repaint (a picture in flight over the backdrop keeps the tiles along its way, not
     // the whole backdrop) and what making one costs to its own pixels.
-    void Draw(Image& target, const Clip& clip, const Clip& within, const Frame& f, const Region& r,
+    void Draw(Image& target, const Clip& clip, const Clip& within, const QuadFrame& f, const Region& r,
               const Image* level, const Tint& sh, const Radial& radial) {
         const PixelRect box = RegionBox(within.x0, within.y0, within.x1, within.y1, f, r);
         const PixelRect part = Intersect(box, clip);
@@ -865,7 +865,7 @@ private:
         return e;
     }
 
-    static Key MakeKey(const Clip& within, const Frame& f, const Region& r, const Image* level,
+    static Key MakeKey(const Clip& within, const QuadFrame& f, const Region& r, const Image* level,
                        const Tint& sh, const Radial& radial) {
         Key k;
         size_t n = 0;
@@ -1188,7 +1188,7 @@ void SoftwareRenderer::DrawQuad(const Quad& q, const Texture* tex, Image& target
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     if (q.color.a <= 0 || q.fillAmount <= 0) return;
 
-    Frame f;
+    QuadFrame f;
     f.p0 = vp.ToPixel(q.corners[0]);
     f.a = vp.ToPixel(q.corners[3]) - f.p0;
     f.b = vp.ToPixel(q.corners[1]) - f.p0;

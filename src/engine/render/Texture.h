@@ -6,6 +6,12 @@
 
 namespace engine::render {
 
+// A box of texels: x0, y0 inclusive, x1, y1 exclusive.
+struct TexelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
 // A premultiplied picture with its halvings down to one pixel, so that a picture drawn much smaller
 // than it is stays smooth instead of sparkling.
 struct Texture {
@@ -22,5 +28,8 @@ struct Texture {
 
 // Builds the halvings of a picture (box filter).
 Texture MakeTexture(Image base, Vector2 nativeSize);
+// The box of dst, the next halving of src, filtered again from src (the 2 x 2 box of MakeTexture;
+// an odd last row or column repeats), so a changed part of a picture need not rebuild the rest.
+void Halve(const Image& src, Image& dst, TexelBox box);
 
 }  // namespace engine::render

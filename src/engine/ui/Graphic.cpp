@@ -1,22 +1,13 @@
 #include "engine/ui/Graphic.h"
 
-#include <cctype>
-
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
+#include "engine/Strings.h"
 #include "engine/ui/Props.h"
 
 namespace engine {
 
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // Sprites and materials are light descriptions; every safe path has one, and the drawing side
 // decides what it looks like (and may register a loader of its own).

@@ -1,0 +1,17 @@
+#pragma once
+#include <cctype>
+#include <cstddef>
+#include <string_view>
+
+namespace engine {
+
+// Names from templates and configs (materials, records) match without regard to letter case.
+inline bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace engine
