@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include "core/TimerManager.h"
-#include "engine/DateTime.h"
 #include "engine/Engine.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Random.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/tween/Tween.h"
 #include "game/StartScene.h"
 #include "game/bingo/GamePanel.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/core/Debug.h"
 #include "engine/ui/Ui.h"
 #include "ui/DataGrid.h"
 #include "ui/ScrollViewHelper.h"

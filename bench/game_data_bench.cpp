@@ -6,7 +6,7 @@
 
 #include "core/Singleton.h"
 #include "data/GameDataManager.h"
-#include "engine/Application.h"
+#include "engine/app/Application.h"
 
 namespace {
 

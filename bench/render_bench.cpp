@@ -6,7 +6,7 @@
 #include <string>
 
 #include "BenchGame.h"
-#include "engine/SceneDraw.h"
+#include "engine/draw/SceneDraw.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Sprites.h"
 #include "game/bingo/BaseBingoGame.h"

@@ -2,9 +2,9 @@
 // second) over an 810 x 810 cover with the game's brush of 80.
 #include <benchmark/benchmark.h>
 
-#include "engine/Debug.h"
 #include "engine/Engine.h"
-#include "engine/SceneDraw.h"
+#include "engine/core/Debug.h"
+#include "engine/draw/SceneDraw.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/ui/ScratchMask.h"
 #include "engine/ui/Ui.h"

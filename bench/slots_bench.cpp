@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchGame.h"
-#include "engine/SceneDraw.h"
+#include "engine/draw/SceneDraw.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "game/slots/SlotsGame.h"
 

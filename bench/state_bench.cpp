@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/PlayerPrefs.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "state/GameData.h"
 
 // The player state reads and writes the store on every access; this compares that with a plain map.

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "BenchGame.h"
-#include "engine/Debug.h"
 #include "engine/Engine.h"
-#include "engine/SceneDraw.h"
+#include "engine/core/Debug.h"
+#include "engine/draw/SceneDraw.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/ui/Ui.h"
 #include "game/bingo/BaseBingoGame.h"

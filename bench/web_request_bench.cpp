@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/WebRequest.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/net/WebRequest.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ set(BINGO_ASSET_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/bingo/assets")
 
 # The installed program finds its assets from its own folder, whatever the prefix.
 file(RELATIVE_PATH BINGO_INSTALLED_ASSETS "/root/${CMAKE_INSTALL_BINDIR}" "/root/${BINGO_ASSET_INSTALL_DIR}")
-set_property(SOURCE src/engine/Application.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE src/engine/app/Application.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   "BINGO_INSTALLED_ASSETS=\"${BINGO_INSTALLED_ASSETS}\"")
 
 install(TARGETS bingo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -51,9 +51,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl (src/engine/CurlLoader.cpp) and SDL2 with its font, picture and sound libraries
-# (src/engine/SdlLoader.cpp) are opened at run time, so dpkg-shlibdeps cannot see them either; the
-# versions are Debian 12's, the oldest the game is built and tested on.
+# libcurl (src/engine/net/CurlLoader.cpp) and SDL2 with its font, picture and sound libraries
+# (src/engine/platform/SdlLoader.cpp) are opened at run time, so dpkg-shlibdeps cannot see them
+# either; the versions are Debian 12's, the oldest the game is built and tested on.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libcurl4 (>= 7.88), libsdl2-2.0-0 (>= 2.26), \
 libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-image-2.0-0 (>= 2.6), libsdl2-mixer-2.0-0 (>= 2.6)")
 # Only the program goes into the package, not the tests, tools or fuzzers.

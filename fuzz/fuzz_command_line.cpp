@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "engine/DateTime.h"
+#include "engine/core/DateTime.h"
 
 namespace {
 void Check(bool ok) {

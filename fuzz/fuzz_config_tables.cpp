@@ -9,7 +9,7 @@
 
 #include "data/ConfigRecords.h"
 #include "data/DataError.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 namespace {
 

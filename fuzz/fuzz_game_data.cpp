@@ -16,7 +16,7 @@
 #include "core/Singleton.h"
 #include "data/DataError.h"
 #include "data/GameDataManager.h"
-#include "engine/Application.h"
+#include "engine/app/Application.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/I18NMgr.h"
-#include "engine/Resources.h"
-#include "engine/Xml.h"
+#include "engine/app/Resources.h"
+#include "engine/app/Xml.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/Debug.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/core/Debug.h"
+#include "engine/storage/PlayerPrefs.h"
 
 using engine::PlayerPrefs;
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 #include "engine/render/Sprites.h"
 #include "engine/render/TextLayout.h"
 #include "game/art/SpriteArt.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Runtime.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/Ui.h"
 #include "game/art/SpriteArt.h"
 

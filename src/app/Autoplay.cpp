@@ -6,23 +6,23 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <random>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "app/ObjectPath.h"
 #include "core/EvtCenter.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/app/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/scene/GameObject.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Ui.h"
 #include "game/bingo/BaseBingoGame.h"

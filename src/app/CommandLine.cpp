@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/DateTime.h"
+#include "engine/core/DateTime.h"
 
 namespace {
 

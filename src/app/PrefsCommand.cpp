@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Application.h"
-#include "engine/FolderLock.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/app/Application.h"
+#include "engine/storage/FolderLock.h"
+#include "engine/storage/PlayerPrefs.h"
 
 using engine::PlayerPrefs;
 using engine::PrefEntry;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/InputEvent.h"
+#include "engine/scene/InputEvent.h"
 
 namespace engine {
 class GameObject;

@@ -17,15 +17,15 @@
 #include "app/PrefsCommand.h"
 #include "app/Script.h"
 #include "core/Utils.h"
-#include "engine/Audio.h"
-#include "engine/AudioBridge.h"
 #include "engine/Engine.h"
-#include "engine/FolderLock.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioBridge.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/render/Frame.h"
 #include "engine/render/Image.h"
 #include "engine/sdl/Window.h"
+#include "engine/storage/FolderLock.h"
 #include "game/StartScene.h"
 
 namespace {

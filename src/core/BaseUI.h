@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Value.h"
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Props.h"
 
 namespace engine {

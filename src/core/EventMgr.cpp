@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 void EventMgr::Info::Add(const EventListener& listener, int priority) {
     for (auto& f : funcs)

@@ -10,7 +10,7 @@
 
 #include "core/Singleton.h"
 #include "core/Value.h"
-#include "engine/EnumTraits.h"
+#include "engine/core/EnumTraits.h"
 
 // Events of the observer hub; the values are fixed.
 enum class EventList {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 BINGO_REGISTER_COMPONENT(EvtCenter);
 

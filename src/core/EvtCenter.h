@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/Value.h"
-#include "engine/EnumTraits.h"
-#include "engine/GameObject.h"
+#include "engine/core/EnumTraits.h"
+#include "engine/scene/GameObject.h"
 
 // The game's events; the values are fixed.
 enum class Evt {

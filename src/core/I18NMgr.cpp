@@ -2,7 +2,7 @@
 
 #include "core/EventMgr.h"
 #include "core/Log.h"
-#include "engine/Xml.h"
+#include "engine/app/Xml.h"
 
 void I18NMgr::Initialize() {
     RefreshLanguageListInfo();

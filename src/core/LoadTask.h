@@ -3,8 +3,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/Routine.h"
+#include "engine/core/Event.h"
+#include "engine/scene/Routine.h"
 
 // Runs queued loading tasks one after another as one timed routine, telling listeners when the run
 // starts, how far it has got after each task, and when it ends. The caller starts the routine

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/Application.h"
-#include "engine/DateTime.h"
+#include "engine/app/Application.h"
+#include "engine/core/DateTime.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Debug.h"
-#include "engine/Event.h"
-#include "engine/Object.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
 
 // The game's log: three levels, an optional file in the data folder, a line cache, a forwarding
 // callback and a capture of the engine's own errors. Every switch starts off.

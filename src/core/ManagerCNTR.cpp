@@ -4,7 +4,7 @@
 #include <any>
 
 #include "core/Log.h"
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 BINGO_REGISTER_COMPONENT(ManagerCNTR);
 

@@ -13,7 +13,7 @@
 
 #include "core/ScriptMarks.h"
 #include "core/Singleton.h"
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 
 // One class of the game's own code as the script registry knows it: its names, the marks it carries
 // and the static operations of its base class that the managers call (what reflection gives for free

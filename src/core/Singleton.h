@@ -7,9 +7,9 @@
 #include <typeindex>
 
 #include "core/BaseUI.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/Types.h"
+#include "engine/core/Event.h"
+#include "engine/core/Types.h"
+#include "engine/scene/GameObject.h"
 
 // What the managed singleton bases throw to their caller.
 class ManagerError : public std::runtime_error {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/Utils.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
+#include "engine/scene/GameObject.h"
 
 BINGO_REGISTER_COMPONENT(TimerManager);
 

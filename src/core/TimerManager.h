@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 // One timer of the static list.
 class TimerInfo {

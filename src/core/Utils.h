@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "core/Value.h"
-#include "engine/Resources.h"
-#include "engine/Types.h"
+#include "engine/app/Resources.h"
+#include "engine/core/Types.h"
 
 namespace engine {
 class GameObject;

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 // A loosely typed value: what event payloads and panel arguments carry. Records that travel as
 // arguments (award lists and the like) ride in the std::any alternative.

@@ -7,7 +7,7 @@
 #include "data/ConfigChecksum.h"
 #include "data/Stream.h"
 #include "data/Util.h"
-#include "engine/Resources.h"
+#include "engine/app/Resources.h"
 
 std::string_view ConfigKindName(ConfigKind kind) {
     switch (kind) {

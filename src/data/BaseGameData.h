@@ -9,7 +9,7 @@
 #include "core/ScriptManager.h"
 #include "data/IGameData.h"
 #include "data/Stream.h"
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 
 struct GameDataFactory;
 

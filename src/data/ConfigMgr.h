@@ -12,8 +12,8 @@
 #include "data/BaseConfig.h"
 #include "data/DataError.h"
 #include "data/Util.h"
-#include "engine/Debug.h"
-#include "engine/Types.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Types.h"
 
 // The records of one class keyed by id, in the order they were added.
 template <class T>

@@ -9,8 +9,8 @@
 #include "data/DataError.h"
 #include "data/Stream.h"
 #include "data/Util.h"
-#include "engine/Application.h"
-#include "engine/AtomicFile.h"
+#include "engine/app/Application.h"
+#include "engine/storage/AtomicFile.h"
 
 BINGO_REGISTER_SCRIPT(GameDataManager, RegisterManager{});
 

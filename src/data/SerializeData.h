@@ -5,8 +5,8 @@
 
 #include "data/IStreamData.h"
 #include "data/Stream.h"
-#include "engine/Debug.h"
-#include "engine/Types.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Types.h"
 
 // Tool-side store of whole objects, one file per class: the file is named after the class's full name
 // (namespace separators as dots) in the configs folder of the project, and holds what the object's

@@ -6,7 +6,7 @@
 
 #include "data/Stream.h"
 #include "data/Util.h"
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 
 // --- Map ---
 

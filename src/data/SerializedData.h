@@ -12,7 +12,7 @@
 
 #include "data/DataError.h"
 #include "data/IStreamData.h"
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 // Named, typed values that stream themselves in the codec's encoding: a building block for saved
 // data objects.

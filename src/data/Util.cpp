@@ -9,11 +9,11 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/Application.h"
-#include "engine/GameObject.h"
-#include "engine/Guid.h"
-#include "engine/Random.h"
-#include "engine/Strings.h"
+#include "engine/app/Application.h"
+#include "engine/core/Guid.h"
+#include "engine/core/Random.h"
+#include "engine/core/Strings.h"
+#include "engine/scene/GameObject.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "data/DataError.h"
 #include "data/IStreamData.h"
 #include "data/Stream.h"
-#include "engine/EnumTraits.h"
-#include "engine/Math.h"
-#include "engine/Types.h"
+#include "engine/core/EnumTraits.h"
+#include "engine/core/Math.h"
+#include "engine/core/Types.h"
 
 namespace engine {
 class GameObject;

@@ -2,7 +2,7 @@
 
 #include "core/EvtCenter.h"
 #include "core/TimerManager.h"
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Ui.h"
 #include "game/art/SpriteArt.h"
 #include "game/home/MainGame.h"

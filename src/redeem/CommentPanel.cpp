@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/DateTime.h"
-#include "engine/Debug.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Debug.h"
 #include "redeem/Links.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"

@@ -2,9 +2,9 @@
 
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/app/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "redeem/Outbox.h"
 #include "redeem/RedeemMail.h"
 #include "state/GameData.h"

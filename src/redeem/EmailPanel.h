@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "engine/Routine.h"
-#include "engine/SmtpClient.h"
+#include "engine/net/SmtpClient.h"
+#include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
 
 namespace engine {

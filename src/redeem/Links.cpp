@@ -1,7 +1,7 @@
 #include "redeem/Links.h"
 
-#include "engine/Application.h"
-#include "engine/Settings.h"
+#include "engine/app/Application.h"
+#include "engine/app/Settings.h"
 
 namespace {
 constexpr const char* kPrivacy = "https://bingo.example.com/privacy.html";

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "core/Utils.h"
-#include "engine/Debug.h"
-#include "engine/Guid.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Warnings.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Guid.h"
+#include "engine/core/Warnings.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "redeem/RedeemMail.h"
 #include "state/GameData.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/SmtpClient.h"
+#include "engine/net/SmtpClient.h"
 #include "state/SaveKeys.h"
 
 namespace redeem {
@@ -49,8 +49,8 @@ engine::MailMessage Message(const MailSettings& settings, const OutboxEntry& ent
 
 }  // namespace redeem
 
-#include "engine/Component.h"
-#include "engine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Routine.h"
 
 // Mails again, one after the other, the requests an earlier run left in the outbox: each with its
 // own identifier, Message-ID and Date, so that the desk sees a copy, not a new request. Only the

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/SmtpClient.h"
+#include "engine/net/SmtpClient.h"
 #include "state/SaveKeys.h"
 
 // The redeem request mail: where it goes (settings, with the mail account record's values as their

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/Utils.h"
-#include "engine/Application.h"
-#include "engine/Settings.h"
+#include "engine/app/Application.h"
+#include "engine/app/Settings.h"
 #include "redeem/EmailPanel.h"
 #include "redeem/RedeemMail.h"
 #include "state/GameData.h"

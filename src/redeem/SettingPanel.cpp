@@ -2,7 +2,7 @@
 
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "game/home/MainGame.h"
 #include "redeem/Links.h"
 #include "state/GameData.h"

@@ -8,7 +8,7 @@
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
 

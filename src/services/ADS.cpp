@@ -1,8 +1,8 @@
 #include "services/ADS.h"
 
 #include "core/Utils.h"
-#include "engine/Debug.h"
-#include "engine/Settings.h"
+#include "engine/app/Settings.h"
+#include "engine/core/Debug.h"
 #include "state/GameData.h"
 
 BINGO_REGISTER_COMPONENT(ADS);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "engine/EnumTraits.h"
+#include "engine/core/EnumTraits.h"
 
 enum class AdPosition { Show_Vedio = 0, Show_inters = 1 };
 BINGO_ENUM_NAMES(AdPosition, {"Show_Vedio", AdPosition::Show_Vedio},

@@ -1,5 +1,5 @@
 #include "services/FireBaseSDK.h"
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 BINGO_REGISTER_COMPONENT(FireBaseSDK);

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 // The push-messaging hook of the start scene. Messaging is not used on this platform, so it starts
 // nothing.

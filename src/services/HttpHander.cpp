@@ -3,8 +3,8 @@
 #include <charconv>
 #include <memory>
 
-#include "engine/Debug.h"
-#include "engine/Settings.h"
+#include "engine/app/Settings.h"
+#include "engine/core/Debug.h"
 #include "engine/ui/Graphic.h"
 
 HttpHander::Form::Form(std::initializer_list<std::pair<std::string, FormValue>> entries) {

@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "engine/Object.h"
-#include "engine/Routine.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Object.h"
+#include "engine/net/WebRequest.h"
+#include "engine/scene/Routine.h"
 
 namespace engine {
 class Image;

@@ -1,10 +1,10 @@
 #include <cstring>
 
 #include "core/Utils.h"
-#include "engine/Application.h"
-#include "engine/DateTime.h"
-#include "engine/Guid.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/app/Application.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Guid.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "state/SaveKeys.h"
 
 int64_t Utils::GenerateId() {

@@ -6,8 +6,8 @@
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "data/DataError.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
+#include "engine/core/Random.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "state/GameData.h"
 
 namespace {

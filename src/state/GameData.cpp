@@ -9,9 +9,9 @@
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
-#include "engine/DateTime.h"
-#include "engine/Debug.h"
-#include "engine/Random.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
 
 namespace {
 constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/Value.h"
-#include "engine/DateTime.h"
-#include "engine/GameObject.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/core/DateTime.h"
+#include "engine/scene/GameObject.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "state/SaveKeys.h"
 
 class LevelConfig;

@@ -7,9 +7,9 @@
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "data/DataError.h"
-#include "engine/Debug.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "state/GameData.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/AudioManager.h"
 
 #include "core/EvtCenter.h"
-#include "engine/Resources.h"
+#include "engine/app/Resources.h"
 #include "state/GameData.h"
 
 BINGO_REGISTER_COMPONENT(AudioManager);

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "core/Singleton.h"
-#include "engine/Audio.h"
+#include "engine/audio/AudioSource.h"
 
 // The sound player: an effect channel (one-shots, or one clip looping) and a music channel with one
 // looping track. Sounds are the resources "Music/<name>".

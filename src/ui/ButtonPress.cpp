@@ -1,6 +1,6 @@
 #include "ui/ButtonPress.h"
 
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Props.h"
 
 BINGO_REGISTER_COMPONENT(ButtonPress);

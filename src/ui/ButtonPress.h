@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/Event.h"
-#include "engine/GameObject.h"
+#include "engine/core/Event.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/EventSystem.h"
 
 // Long press on a control: once held for pressDuringTime seconds, onPress fires in every frame while

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/ui/Props.h"
 #include "ui/UGUIClickHandler.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "ui/UGUIClickHandler.h"
 
 class DataGrid;

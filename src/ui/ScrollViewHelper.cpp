@@ -1,6 +1,6 @@
 #include "ui/ScrollViewHelper.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 namespace {
 // Where the pool of a list starts, before the first table exists.

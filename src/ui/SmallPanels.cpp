@@ -1,8 +1,8 @@
 #include "ui/SmallPanels.h"
 
 #include "core/EvtCenter.h"
-#include "engine/Debug.h"
-#include "engine/Time.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Props.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 // Gives the button on its object the click sound.
 class SoundButton : public engine::Behaviour {

@@ -1,6 +1,6 @@
 #include "ui/UGUIClickHandler.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 BINGO_REGISTER_COMPONENT(UGUIClickHandler);
 

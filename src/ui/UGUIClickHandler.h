@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/Event.h"
-#include "engine/GameObject.h"
+#include "engine/core/Event.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/EventSystem.h"
 
 // Relays taps on a list item to whoever listens, with the item's object.

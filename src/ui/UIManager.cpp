@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "data/DataError.h"
-#include "engine/Debug.h"
-#include "engine/Resources.h"
+#include "engine/app/Resources.h"
+#include "engine/core/Debug.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Focus.h"

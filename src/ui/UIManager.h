@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 
 class DataError;
 

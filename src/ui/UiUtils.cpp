@@ -1,5 +1,5 @@
 #include "core/Utils.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "state/GameData.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/Autoplay.h"
-#include "engine/Resources.h"
-#include "engine/Time.h"
+#include "engine/app/Resources.h"
+#include "engine/core/Time.h"
 #include "game/bingo/BaseBingoGame.h"
 #include "game/bingo/EndPanel.h"
 #include "game/bingo/GamePanel.h"

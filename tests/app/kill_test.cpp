@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Debug.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/core/Debug.h"
+#include "engine/storage/PlayerPrefs.h"
 
 using engine::PlayerPrefs;
 namespace fs = std::filesystem;

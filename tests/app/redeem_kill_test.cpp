@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Debug.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/core/Debug.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "redeem/Outbox.h"
 #include "support/SmtpPeer.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/Script.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/ScratchMask.h"
 #include "support/UiFixture.h"
 

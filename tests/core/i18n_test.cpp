@@ -7,8 +7,8 @@
 #include "core/EventMgr.h"
 #include "core/I18NMgr.h"
 #include "core/Log.h"
-#include "engine/Resources.h"
-#include "engine/Xml.h"
+#include "engine/app/Resources.h"
+#include "engine/app/Xml.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "engine/Application.h"
-#include "engine/DateTime.h"
-#include "engine/Debug.h"
+#include "engine/app/Application.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Debug.h"
 
 namespace fs = std::filesystem;
 

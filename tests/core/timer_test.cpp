@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/TimerManager.h"
-#include "engine/GameObject.h"
-#include "engine/Runtime.h"
 #include "engine/headless/HeadlessDriver.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "data/SerializeData.h"
 #include "data/Stream.h"
 #include "data/Util.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Resources.h"
+#include "engine/app/Application.h"
+#include "engine/app/Resources.h"
+#include "engine/core/Debug.h"
 
 namespace config_probe {
 // A record class that names no table.

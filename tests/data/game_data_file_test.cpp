@@ -19,9 +19,9 @@
 #include "data/DataError.h"
 #include "data/GameDataManager.h"
 #include "data/Util.h"
-#include "engine/Application.h"
-#include "engine/AtomicFile.h"
-#include "engine/DateTime.h"
+#include "engine/app/Application.h"
+#include "engine/core/DateTime.h"
+#include "engine/storage/AtomicFile.h"
 #include "support/SceneFixture.h"
 
 namespace fs = std::filesystem;

@@ -17,8 +17,8 @@
 
 #include "data/Stream.h"
 #include "data/Util.h"
-#include "engine/GameObject.h"
-#include "engine/Random.h"
+#include "engine/core/Random.h"
+#include "engine/scene/GameObject.h"
 
 enum class Fruit { apple = 0, pear = 5, plum = -3 };
 BINGO_ENUM_NAMES(Fruit, {"apple", Fruit::apple}, {"pear", Fruit::pear}, {"plum", Fruit::plum});

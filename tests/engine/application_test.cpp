@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Application.h"
+#include "engine/app/Application.h"
 
 using engine::Application;
 

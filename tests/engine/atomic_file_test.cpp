@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AtomicFile.h"
-#include "engine/DateTime.h"
+#include "engine/core/DateTime.h"
+#include "engine/storage/AtomicFile.h"
 
 namespace fs = std::filesystem;
 using engine::AtomicFile;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DateTime.h"
+#include "engine/core/DateTime.h"
 
 using engine::DateTime;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/Life.h"
+#include "engine/core/Event.h"
+#include "engine/core/Life.h"
 
 using engine::Event;
 

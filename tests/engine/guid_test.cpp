@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "engine/Guid.h"
+#include "engine/core/Guid.h"
 
 namespace {
 

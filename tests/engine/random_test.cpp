@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 
 using engine::Random;
 

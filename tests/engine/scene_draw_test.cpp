@@ -9,7 +9,7 @@
 #include <iterator>
 #include <variant>
 
-#include "engine/SceneDraw.h"
+#include "engine/draw/SceneDraw.h"
 #include "engine/render/Frame.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/TextLayout.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Settings.h"
+#include "engine/app/Application.h"
+#include "engine/app/Settings.h"
 #include "engine/sdl/WindowPlace.h"
 #include "support/SceneFixture.h"
 

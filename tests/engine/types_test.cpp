@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/EnumTraits.h"
-#include "engine/GameObject.h"
-#include "engine/Types.h"
+#include "engine/core/EnumTraits.h"
+#include "engine/core/Types.h"
+#include "engine/scene/GameObject.h"
 
 struct GlobalThing {};
 BINGO_REGISTER_TYPE(GlobalThing, {"Saved"});

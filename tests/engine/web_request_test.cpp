@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/Settings.h"
-#include "engine/WebRequest.h"
+#include "engine/app/Settings.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "support/HttpPeer.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Resources.h"
-#include "engine/Xml.h"
+#include "engine/app/Resources.h"
+#include "engine/app/Xml.h"
 
 namespace {
 

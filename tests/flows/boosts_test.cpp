@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/TimerManager.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "game/bingo/BaseBingoGame.h"
 #include "game/bingo/BoostPanels.h"
 #include "game/bingo/GamePanel.h"

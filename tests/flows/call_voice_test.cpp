@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "game/bingo/GamePanel.h"
 #include "support/BonusHost.h"
 #include "ui/AudioManager.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/ConfigRecords.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/ui/ScratchMask.h"
 #include "redeem/ShopPanel.h"
 #include "support/ConfigFixture.h"

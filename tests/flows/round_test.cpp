@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "game/bingo/BaseBingoGame.h"
 #include "game/bingo/EndPanel.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/HomePanel.h"
+#include "redeem/SettingPanel.h"
 #include "support/BonusHost.h"
 #include "support/ConfigFixture.h"
-#include "redeem/SettingPanel.h"
 #include "ui/SmallPanels.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <variant>
 
-#include "engine/SceneDraw.h"
+#include "engine/draw/SceneDraw.h"
 #include "engine/render/Frame.h"
 #include "game/bonus/DLTurntablePanel.h"
 #include "game/home/Top.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Runtime.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Runtime.h"
 #include "game/home/MainGame.h"
 #include "support/GameHost.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "data/ConfigRecords.h"
-#include "engine/Audio.h"
-#include "engine/DateTime.h"
-#include "engine/Time.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Time.h"
 #include "engine/ui/EventSystem.h"
 #include "game/bonus/PrizePanel.h"
 #include "game/home/CommonAwardPanel.h"

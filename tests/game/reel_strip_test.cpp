@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 #include "engine/render/Frame.h"
 #include "game/bonus/ReelStrip.h"
 #include "support/UiFixture.h"

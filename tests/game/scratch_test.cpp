@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/ConfigRecords.h"
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ScratchMask.h"
 #include "game/bonus/ScratchPanel.h"

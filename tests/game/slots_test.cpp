@@ -7,8 +7,8 @@
 #include <regex>
 #include <set>
 
-#include "engine/Audio.h"
-#include "engine/Time.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Time.h"
 #include "engine/render/Sprites.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/CommonAwardPanel.h"

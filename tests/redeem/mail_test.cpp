@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/Utils.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/SmtpClient.h"
+#include "engine/net/SmtpClient.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "redeem/Outbox.h"
 #include "redeem/RedeemMail.h"
 #include "support/StateFixture.h"

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "data/ConfigMgr.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Resources.h"
+#include "engine/app/Resources.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "redeem/EmailPanel.h"
 #include "redeem/Outbox.h"
 #include "redeem/RedeemMail.h"

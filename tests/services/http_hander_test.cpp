@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/SceneDraw.h"
-#include "engine/WebRequest.h"
+#include "engine/draw/SceneDraw.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/Image.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Texture.h"

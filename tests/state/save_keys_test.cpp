@@ -15,7 +15,7 @@
 
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "state/GameData.h"
 #include "state/SaveKeys.h"
 

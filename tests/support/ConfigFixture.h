@@ -8,7 +8,7 @@
 #include "data/ConfigMgr.h"
 #include "data/Stream.h"
 #include "data/Util.h"
-#include "engine/Resources.h"
+#include "engine/app/Resources.h"
 
 // Builds a config table's bytes by hand, field by field in layout order, and installs it in memory
 // under "Configs/<Record>" so the game loads it instead of the shipped one.

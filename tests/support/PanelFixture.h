@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/EvtCenter.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "state/GameData.h"
 #include "support/UiFixture.h"
 #include "ui/UIManager.h"

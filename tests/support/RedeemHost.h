@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/render/Frame.h"
 #include "engine/ui/EventSystem.h"
 #include "redeem/EmailPanel.h"

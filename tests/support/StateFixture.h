@@ -6,9 +6,9 @@
 
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
-#include "engine/DateTime.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Random.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "state/GameData.h"
 #include "support/ConfigFixture.h"
 #include "support/SceneFixture.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Resources.h"
+#include "engine/app/Resources.h"
 #include "engine/ui/Ui.h"
 #include "support/SceneFixture.h"
 

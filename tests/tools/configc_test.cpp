@@ -13,7 +13,7 @@
 
 #include "configc/ConfigJson.h"
 #include "data/ConfigRecords.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 extern char** environ;
 

@@ -21,7 +21,7 @@
 #include "data/ConfigChecksum.h"
 #include "data/ConfigRecords.h"
 #include "data/DataError.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 namespace fs = std::filesystem;
 

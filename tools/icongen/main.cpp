@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Application.h"
+#include "engine/app/Application.h"
 #include "engine/render/Image.h"
 #include "engine/render/Recipe.h"
 #include "engine/render/Sprites.h"

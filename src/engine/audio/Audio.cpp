@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/Debug.h"
-#include "engine/Resources.h"
+#include "engine/app/Resources.h"
+#include "engine/core/Debug.h"
 
 namespace engine::audio {
 

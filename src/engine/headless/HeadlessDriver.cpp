@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/Application.h"
-#include "engine/DateTime.h"
-#include "engine/Runtime.h"
+#include "engine/app/Application.h"
+#include "engine/core/DateTime.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine::headless {
 

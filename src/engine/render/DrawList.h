@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 namespace engine::render {
 

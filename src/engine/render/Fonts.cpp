@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 namespace engine::render {
 

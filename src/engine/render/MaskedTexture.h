@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 

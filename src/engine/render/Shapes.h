@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 #include "engine/render/Recipe.h"
 
 // Builders for the shapes of sprite recipes: boxes in sprite units, origin top-left, y down. A nested

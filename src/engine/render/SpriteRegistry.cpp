@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
-#include "engine/Debug.h"
-#include "engine/Warnings.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Warnings.h"
 #include "engine/render/Shapes.h"
 #include "engine/render/Sprites.h"
 

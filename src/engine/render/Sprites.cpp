@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/Debug.h"
-#include "engine/Resources.h"
+#include "engine/app/Resources.h"
+#include "engine/core/Debug.h"
 
 namespace engine::render {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Fonts.h"
 

@@ -11,13 +11,13 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Routine.h"
-#include "engine/Runtime.h"
-#include "engine/tween/Tween.h"
+#include "engine/app/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/render/Frame.h"
 #include "engine/render/Sprites.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/Runtime.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine::sdl {

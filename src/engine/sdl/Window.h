@@ -3,11 +3,11 @@
 #include <map>
 #include <string>
 
-#include "engine/InputEvent.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Image.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Viewport.h"
+#include "engine/scene/InputEvent.h"
 #include "engine/sdl/WindowPlace.h"
 
 struct SDL_Window;

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/AtomicFile.h"
-#include "engine/Debug.h"
-#include "engine/FolderLock.h"
+#include "engine/core/Debug.h"
+#include "engine/storage/AtomicFile.h"
+#include "engine/storage/FolderLock.h"
 
 namespace engine::sdl {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Life.h"
-#include "engine/Math.h"
+#include "engine/core/Life.h"
+#include "engine/core/Math.h"
 #include "engine/tween/Ease.h"
 
 namespace engine {

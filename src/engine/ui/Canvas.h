@@ -2,9 +2,9 @@
 #include <array>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Geometry.h"
-#include "engine/RectTransform.h"
+#include "engine/core/Geometry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/RectTransform.h"
 
 namespace engine {
 

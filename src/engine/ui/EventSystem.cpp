@@ -7,10 +7,10 @@
 #include <tuple>
 #include <type_traits>
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Runtime.h"
-#include "engine/Warnings.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Warnings.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Focus.h"
 #include "engine/ui/Layout.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/InputEvent.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/scene/InputEvent.h"
 
 namespace engine {
 

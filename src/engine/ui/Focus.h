@@ -2,10 +2,10 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/InputEvent.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/InputEvent.h"
 
 namespace engine {
 

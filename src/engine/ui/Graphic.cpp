@@ -1,8 +1,8 @@
 #include "engine/ui/Graphic.h"
 
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
-#include "engine/Strings.h"
+#include "engine/app/Resources.h"
+#include "engine/core/Strings.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Props.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/ui/InputField.h"
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Props.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -84,7 +84,7 @@ private:
 
 }  // namespace engine
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 template <class T>

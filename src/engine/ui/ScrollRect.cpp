@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Props.h"
 

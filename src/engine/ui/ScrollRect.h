@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Geometry.h"
-#include "engine/Object.h"
+#include "engine/core/Event.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Object.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {

@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Object.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 

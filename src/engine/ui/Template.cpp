@@ -7,10 +7,10 @@
 #include <list>
 #include <vector>
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
-#include "engine/Warnings.h"
+#include "engine/app/Resources.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Warnings.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Props.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #pragma once
 // The interface layer in one include: controls, layout, pointer input, animation, templates, tweens.
-#include "engine/InputEvent.h"
-#include "engine/RectTransform.h"
+#include "engine/scene/InputEvent.h"
+#include "engine/scene/RectTransform.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Animation.h"

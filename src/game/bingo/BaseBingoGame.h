@@ -5,7 +5,7 @@
 
 #include "core/Singleton.h"
 #include "data/ConfigRecords.h"
-#include "engine/Routine.h"
+#include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
 
 class BaseBingoGame;

@@ -6,7 +6,7 @@
 #include "core/TimerManager.h"
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 #include "engine/tween/Tween.h"
 #include "game/bingo/BaseBingoGame.h"
 #include "game/bingo/GamePanel.h"

@@ -7,7 +7,7 @@
 
 #include "core/Singleton.h"
 #include "data/ConfigRecords.h"
-#include "engine/Routine.h"
+#include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
 #include "state/GameData.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/TimerManager.h"
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 #include "engine/tween/Tween.h"
 #include "game/home/CommonAwardPanel.h"
 #include "services/ADS.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/EvtCenter.h"
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 #include "engine/tween/Tween.h"
 #include "services/ADS.h"
 #include "state/GameData.h"

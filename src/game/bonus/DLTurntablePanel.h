@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "engine/Routine.h"
+#include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
 
 // The dollar-multiplier wheel: opened with a dollar amount, it offers one spin of an eight-cell wheel

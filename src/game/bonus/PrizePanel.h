@@ -4,7 +4,7 @@
 
 #include "core/Singleton.h"
 #include "core/Value.h"
-#include "engine/Routine.h"
+#include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
 
 // The prize center: the real-world prizes with the pieces held of each, the exchange of a full prize,

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/Utils.h"
-#include "engine/Debug.h"
-#include "engine/Random.h"
-#include "engine/Time.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
 
 BINGO_REGISTER_COMPONENT(reelstrip::Cell);
 BINGO_REGISTER_COMPONENT(reelstrip::RollCell);

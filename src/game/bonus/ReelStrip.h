@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "core/BaseUI.h"
-#include "engine/Routine.h"
+#include "engine/scene/Routine.h"
 #include "engine/ui/Graphic.h"
 
 // The reel strip: a grid of bingo-number reels that roll and stop. It shares nothing with the slot

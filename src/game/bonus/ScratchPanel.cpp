@@ -7,7 +7,7 @@
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 #include "game/home/CommonAwardPanel.h"
 #include "services/ADS.h"
 #include "ui/UIManager.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "engine/Routine.h"
+#include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
 
 // The pick-a-box bonus the round opens at three keys: each pick spends a key, opens the box and pays

@@ -6,7 +6,7 @@
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "ui/UIManager.h"
 
 BINGO_REGISTER_COMPONENT(CommonAwardPanel);

@@ -2,7 +2,7 @@
 
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
-#include "engine/Resources.h"
+#include "engine/app/Resources.h"
 #include "game/home/MainGame.h"
 #include "redeem/CommentPanel.h"
 #include "services/ADS.h"

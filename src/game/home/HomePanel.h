@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "engine/Routine.h"
+#include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
 
 // The screen between games: cards held and the refill countdown, the card-count choice and the play

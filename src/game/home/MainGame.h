@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "engine/DateTime.h"
-#include "engine/Routine.h"
+#include "engine/core/DateTime.h"
+#include "engine/scene/Routine.h"
 
 // The boot object of the start scene: builds the panel layers, puts up the loading screen, runs the
 // start-up tasks, grants the cards that refilled while the game was closed and keeps the refill

@@ -4,8 +4,8 @@
 
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
-#include "engine/Random.h"
-#include "engine/Resources.h"
+#include "engine/app/Resources.h"
+#include "engine/core/Random.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"

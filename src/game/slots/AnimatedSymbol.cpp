@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/GameObject.h"
-#include "engine/RectTransform.h"
-#include "engine/Resources.h"
-#include "engine/Time.h"
+#include "engine/app/Resources.h"
+#include "engine/core/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/RectTransform.h"
 #include "engine/ui/Props.h"
 
 BINGO_REGISTER_COMPONENT(AnimatedSymbol);

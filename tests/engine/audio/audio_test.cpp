@@ -3,8 +3,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "engine/Application.h"
-#include "engine/Resources.h"
+#include "engine/app/Application.h"
+#include "engine/app/Resources.h"
 #include "engine/audio/Audio.h"
 
 using namespace engine;

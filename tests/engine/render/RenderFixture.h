@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "engine/Resources.h"
+#include "engine/app/Resources.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Sprites.h"
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/render/Shapes.h"
 

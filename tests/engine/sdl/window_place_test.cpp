@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/sdl/WindowPlace.h"
 
 using namespace engine::sdl;

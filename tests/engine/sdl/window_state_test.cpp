@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/Runtime.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Runtime.h"
 #include "engine/sdl/Window.h"
 #include "support/UiFixture.h"
 

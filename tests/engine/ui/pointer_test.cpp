@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "support/UiFixture.h"
 
 using namespace engine;

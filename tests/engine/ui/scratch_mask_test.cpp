@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/SceneDraw.h"
+#include "engine/draw/SceneDraw.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/ui/ScratchMask.h"
 #include "support/UiFixture.h"

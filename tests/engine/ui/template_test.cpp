@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/Application.h"
+#include "engine/app/Application.h"
 #include "support/UiFixture.h"
 
 using namespace engine;
