@@ -8,9 +8,9 @@
 #include "game/bingo/EndPanel.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/HomePanel.h"
+#include "settings/SettingPanel.h"
 #include "support/BonusHost.h"
 #include "support/ConfigFixture.h"
-#include "redeem/SettingPanel.h"
 #include "ui/SmallPanels.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "redeem/Links.h"
+#include "settings/Links.h"
 
 #include "engine/Application.h"
 #include "engine/Settings.h"

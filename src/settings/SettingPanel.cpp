@@ -1,9 +1,9 @@
-#include "redeem/SettingPanel.h"
+#include "settings/SettingPanel.h"
 
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
 #include "engine/Debug.h"
-#include "redeem/Links.h"
+#include "settings/Links.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
 
