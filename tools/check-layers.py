@@ -1,81 +1,90 @@
 #!/usr/bin/env python3
-"""Fails when folders of src/engine/ include each other in a cycle.
+"""Fails when a folder of src/ includes a header of a folder above it, or when the folders at the
+game's level include each other in a circle. Known exceptions are listed, with their reason, in
+tools/layer-exceptions.txt; only a new upward include fails.
 
-Each folder of the engine is one concern; a folder may lean on others only one way, so each can be
-read (and tested) with the ones below it alone. Prints the folder graph and each cycle found.
-Usage: tools/check-layers.py [src/engine]
+Usage: check-layers.py [source root] [exceptions file]
 """
-import os
 import re
 import sys
+from pathlib import Path
 
-# Cycles that exist and are not yet untangled: the ui umbrella header (ui/Ui.h) brings in the
-# tweens, and the tweens animate ui graphics. Only these exact folder sets are let through.
-KNOWN = [{"ui", "tween"}]
-
-INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([^"]+)"', re.M)
-
-
-def folder(rel):
-    return rel.split("/")[0] if "/" in rel else "."
-
-
-def graph(root):
-    edges = {}
-    for here, _, files in os.walk(root):
-        for name in files:
-            if not name.endswith((".h", ".cpp")):
-                continue
-            path = os.path.join(here, name)
-            src = folder(os.path.relpath(path, root))
-            with open(path, encoding="utf-8") as f:
-                for target in INCLUDE.findall(f.read()):
-                    dst = folder(target)
-                    if dst != src:
-                        edges.setdefault(src, set()).add(dst)
-    return edges
+# Lowest first. The folders on one line share a level: they may include each other, in one direction.
+LEVELS = [
+    ["engine"],
+    ["core"],
+    ["data"],
+    ["state"],
+    ["services"],
+    ["ui"],
+    ["game", "shop", "settings", "redeem"],
+    ["app"],
+]
+LEVEL_OF = {folder: i for i, names in enumerate(LEVELS) for folder in names}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
-def cycles(edges):
-    """Strongly connected components of more than one folder (Tarjan)."""
-    index, low, stack, on, out = {}, {}, [], set(), []
+def folder_of(path):
+    top = path.split("/", 1)[0]
+    return top if top in LEVEL_OF else None
 
-    def visit(v):
-        index[v] = low[v] = len(index)
-        stack.append(v)
-        on.add(v)
-        for w in edges.get(v, ()):
-            if w not in index:
-                visit(w)
-                low[v] = min(low[v], low[w])
-            elif w in on:
-                low[v] = min(low[v], index[w])
-        if low[v] == index[v]:
-            part = set()
-            while True:
-                w = stack.pop()
-                on.discard(w)
-                part.add(w)
-                if w == v:
-                    break
-            if len(part) > 1:
-                out.append(part)
 
-    for v in sorted(set(edges) | {w for ws in edges.values() for w in ws}):
-        if v not in index:
-            visit(v)
-    return out
+def read_exceptions(path):
+    allowed = set()
+    if not path.exists():
+        return allowed
+    for line in path.read_text().splitlines():
+        line = line.split("#", 1)[0].strip()
+        if not line:
+            continue
+        source, _, header = line.partition("->")
+        allowed.add((source.strip(), header.strip()))
+    return allowed
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "src", "engine")
-    edges = graph(root)
-    for src in sorted(edges):
-        print(f"{src} -> {' '.join(sorted(edges[src]))}")
-    bad = [c for c in cycles(edges) if c not in KNOWN]
-    for c in bad:
-        print("cycle between engine folders: " + " ".join(sorted(c)), file=sys.stderr)
-    return 1 if bad else 0
+    root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent
+    exceptions = Path(sys.argv[2]) if len(sys.argv) > 2 else root / "tools" / "layer-exceptions.txt"
+    allowed = read_exceptions(exceptions)
+    src = root / "src"
+
+    includes = []  # (file, line number, its folder, header, the header's folder)
+    for f in sorted(src.rglob("*")):
+        if f.suffix not in (".h", ".cpp") or not f.is_file():
+            continue
+        rel = f.relative_to(src).as_posix()
+        own = folder_of(rel)
+        if own is None:
+            continue
+        for n, text in enumerate(f.read_text(errors="replace").splitlines(), 1):
+            m = INCLUDE.match(text)
+            if m and folder_of(m.group(1)) is not None:
+                includes.append((rel, n, own, m.group(1), folder_of(m.group(1))))
+
+    includes = [i for i in includes if (f"src/{i[0]}", i[3]) not in allowed]
+    # Folders of one level that include each other, directly or round a circle.
+    edges = {}
+    for _, _, own, _, other in includes:
+        if own != other and LEVEL_OF[own] == LEVEL_OF[other]:
+            edges.setdefault(own, set()).add(other)
+
+    def reaches(a, b, seen=()):
+        return any(n == b or (n not in seen and reaches(n, b, seen + (a,))) for n in edges.get(a, ()))
+
+    bad = []
+    for rel, n, own, header, other in includes:
+        if LEVEL_OF[other] > LEVEL_OF[own]:
+            bad.append(f"src/{rel}:{n}: {own} includes {header}, from {other} above it")
+        elif own != other and LEVEL_OF[other] == LEVEL_OF[own] and reaches(other, own):
+            bad.append(f"src/{rel}:{n}: {own} includes {header}, and {other} leads back to {own}")
+
+    for line in bad:
+        print(line)
+    if bad:
+        print(f"{len(bad)} include(s) break the layers; fix them or list them, with the reason, in "
+              f"{exceptions}")
+        return 1
+    return 0
 
 
 if __name__ == "__main__":

@@ -27,7 +27,7 @@
 #include "engine/ui/Ui.h"
 #include "game/bingo/BaseBingoGame.h"
 #include "game/bingo/GamePanel.h"
-#include "redeem/SettingPanel.h"
+#include "settings/SettingPanel.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
 

@@ -147,6 +147,14 @@ void GameData::LoadLevelConfigs() {
 
 // ---- spins and skins ----
 
+bool GameData::AutoDaub() {
+    return Get(keys::AutoDaub) > 0;
+}
+
+void GameData::AutoDaub(bool on) {
+    Set(keys::AutoDaub, on ? 1 : 0);
+}
+
 bool GameData::SpinInters() {
     if (GetRanged(keys::SpinIntersTime, 0, 20) > 0) return false;
     Set(keys::SpinIntersTime, 5);

@@ -151,7 +151,7 @@ public:
     }
     // value + amount, saturated to 0 ... INT_MAX (whole part of amount), so a win at the limit stays there.
     static int SaturatedAdd(int value, double amount);
-    static constexpr float kMaxDL = 100000.0f;          // dollars: cents stay exact in a float below it
+    static constexpr float kMaxDL = 100000.0f;  // dollars: cents stay exact in a float below it
     static constexpr float kMaxKeyPieces =
         1000.0f;  // "Key": a box opens at 30, so far more than play gathers
 
@@ -168,6 +168,10 @@ public:
     static void Lv(int ignored);  // adds one step of experience
     static bool SpinInters();
     static void SpinInters(bool ignored);  // counts one slot spin
+    // The settings' auto-daub switch, off until the player turns it on: called numbers daub
+    // themselves.
+    static bool AutoDaub();
+    static void AutoDaub(bool on);
     static float GetLvExp();
     // Fills levelConfigs from the level table (the level feature reads it).
     static void LoadLevelConfigs();

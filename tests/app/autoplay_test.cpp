@@ -11,7 +11,7 @@
 #include "game/bingo/EndPanel.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/CommonAwardPanel.h"
-#include "redeem/SettingPanel.h"
+#include "settings/SettingPanel.h"
 #include "support/GameHost.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "data/ConfigRecords.h"
 #include "engine/core/Debug.h"
 #include "engine/ui/ScratchMask.h"
-#include "redeem/ShopPanel.h"
+#include "shop/ShopPanel.h"
 #include "support/ConfigFixture.h"
 #include "support/GameHost.h"
 

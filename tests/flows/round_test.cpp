@@ -8,7 +8,7 @@
 #include "game/bingo/EndPanel.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/HomePanel.h"
-#include "redeem/SettingPanel.h"
+#include "settings/SettingPanel.h"
 #include "support/BonusHost.h"
 #include "support/ConfigFixture.h"
 #include "ui/SmallPanels.h"

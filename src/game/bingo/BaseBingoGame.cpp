@@ -11,7 +11,6 @@
 #include "engine/ui/Canvas.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/Top.h"
-#include "redeem/SettingPanel.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
@@ -310,7 +309,7 @@ void BaseBingoGame::EvtCallBall() {
             }
     // In table order, as a player's eye runs over the card.
     std::sort(lit.begin(), lit.end(), [](auto& a, auto& b) { return a->index < b->index; });
-    if (!lit.empty() && SettingPanel::AutoDaub()) StartCoroutine(AutoDaub(std::move(lit)));
+    if (!lit.empty() && GameData::AutoDaub()) StartCoroutine(AutoDaub(std::move(lit)));
 }
 
 long BaseBingoGame::AutoDaubsMade() {

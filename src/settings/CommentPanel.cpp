@@ -1,10 +1,10 @@
-#include "redeem/CommentPanel.h"
+#include "settings/CommentPanel.h"
 
 #include <cmath>
 
 #include "engine/core/DateTime.h"
 #include "engine/core/Debug.h"
-#include "redeem/Links.h"
+#include "settings/Links.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
 

@@ -1,4 +1,4 @@
-#include "redeem/Links.h"
+#include "settings/Links.h"
 
 #include "engine/app/Application.h"
 #include "engine/app/Settings.h"

@@ -4,9 +4,9 @@
 
 #include "engine/ui/EventSystem.h"
 #include "game/home/HomePanel.h"
-#include "redeem/CommentPanel.h"
-#include "redeem/Links.h"
-#include "redeem/SettingPanel.h"
+#include "settings/CommentPanel.h"
+#include "settings/Links.h"
+#include "settings/SettingPanel.h"
 #include "support/GameHost.h"
 #include "ui/AudioManager.h"
 

@@ -1,11 +1,11 @@
-#include "redeem/SettingPanel.h"
+#include "settings/SettingPanel.h"
 
 #include "core/EvtCenter.h"
 #include "core/Utils.h"
 #include "engine/core/Debug.h"
-#include "game/home/MainGame.h"
-#include "redeem/Links.h"
+#include "settings/Links.h"
 #include "state/GameData.h"
+#include "ui/UIManager.h"
 
 BINGO_REGISTER_COMPONENT(SettingPanel);
 
@@ -67,11 +67,11 @@ void SettingPanel::Flip(const keys::Key<int>& key) {
 }
 
 bool SettingPanel::AutoDaub() {
-    return GameData::Get(keys::AutoDaub) > 0;
+    return GameData::AutoDaub();
 }
 
 void SettingPanel::AutoDaub(bool on) {
-    GameData::Set(keys::AutoDaub, on ? 1 : 0);
+    GameData::AutoDaub(on);
 }
 
 void SettingPanel::RefreshBalance() {
@@ -86,7 +86,8 @@ void SettingPanel::RefreshSwitch() {
 }
 
 void SettingPanel::CashOut() {
-    if (auto* main = MainGame::Instance()) main->OpenRedeem();
+    // By name: the redeem screens sit beside the settings, not below them.
+    UIManager::Instance()->ShowByName("RedeemPanel", 5, {});
     DestorySelf();
 }
 

@@ -1,4 +1,4 @@
-#include "redeem/ShopPanel.h"
+#include "shop/ShopPanel.h"
 
 #include <any>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "data/ConfigRecords.h"
 #include "engine/ui/EventSystem.h"
 #include "game/home/HomePanel.h"
-#include "redeem/ShopPanel.h"
+#include "shop/ShopPanel.h"
 #include "support/GameHost.h"
 
 namespace {
