@@ -31,8 +31,8 @@ struct SpriteSpec {
     std::vector<Layer> layers;  // extra shapes over the kind's own
 };
 
-// What the drawing of a kind works on: the spec it draws, the recipe it adds its shapes to, and the
-// sprite's width, height and shorter side in canvas units.
+// What the drawing of a kind works on: the manifest entry it draws, the recipe it adds its shapes to,
+// and the sprite's width, height and shorter side in canvas units.
 struct SpriteCanvas {
     const SpriteSpec& spec;
     Recipe& recipe;
@@ -48,8 +48,8 @@ void RegisterSpriteKind(const std::string& kind, SpriteKindDrawing draw);
 // The kinds registered so far, in name order.
 const std::vector<std::string>& RecipeKinds();
 
-// Turns a spec into shapes: the kind's drawing, then the spec's own layers. A kind nobody registered
-// is reported once as an error and draws as the neutral fallback.
+// Turns a manifest entry into shapes: the kind's drawing, then the entry's own layers. A kind nobody
+// registered is reported once as an error and draws as the neutral fallback.
 Recipe BuildRecipe(const SpriteSpec& spec);
 // The neutral picture of a path without a recipe: a grey tile with a question mark, 100 units square.
 Recipe FallbackRecipe();
