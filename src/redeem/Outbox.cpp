@@ -1,9 +1,7 @@
 #include "redeem/Outbox.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
-#include <cmath>
 
 #include "core/Utils.h"
 #include "engine/core/Debug.h"
@@ -17,15 +15,7 @@ namespace redeem {
 
 namespace {
 
-constexpr int kPieces = 25;
-
-bool IsGiftCard(int id) {
-    return id == 6 || id == 7 || id == 8;
-}
-
-long long Cents(float v) {
-    return std::llround(static_cast<double>(v) * 100.0);
-}
+constexpr int kPieces = kGiftCardPieces;
 
 bool HexId(std::string_view id) {
     return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) {
@@ -85,12 +75,6 @@ void Move(const OutboxEntry& e, int sign) {
     }
 }
 
-bool Number(std::string_view s, long long& v) {
-    if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && p == s.data() + s.size();
-}
-
 }  // namespace
 
 std::string OutboxEntry::Key() const {
@@ -117,7 +101,7 @@ std::optional<OutboxEntry> OutboxEntry::Decode(std::string_view text) {
     if (f[0] != "R1" || !HexId(f[1])) return std::nullopt;
     long long n[6];
     for (int i = 0; i < 6; ++i)
-        if (!Number(f[i + 2], n[i])) return std::nullopt;
+        if (!ParseWhole(f[i + 2], n[i])) return std::nullopt;
     for (int i = 0; i < 3; ++i)
         if (n[i] < INT32_MIN || n[i] > INT32_MAX) return std::nullopt;
     const long long held = n[3], date = n[4], subjectSize = n[5];
@@ -216,12 +200,13 @@ engine::MailMessage Message(const MailSettings& s, const OutboxEntry& e) {
 // ---- the resends at start-up ----
 
 void RedeemOutbox::ResendAtStart() {
-    if (redeem::Pending().empty()) return;
-    engine::GameObject::Create("RedeemOutbox")->AddComponent<RedeemOutbox>();
+    auto entries = redeem::Pending();
+    if (entries.empty()) return;
+    engine::GameObject::Create("RedeemOutbox")->AddComponent<RedeemOutbox>()->entries_ = std::move(entries);
 }
 
 void RedeemOutbox::Start() {
-    StartCoroutine(ResendAll(redeem::Pending()));
+    StartCoroutine(ResendAll(std::move(entries_)));
 }
 
 engine::Routine RedeemOutbox::ResendAll(std::vector<redeem::OutboxEntry> entries) {

@@ -66,5 +66,6 @@ protected:
 
 private:
     engine::Routine ResendAll(std::vector<redeem::OutboxEntry> entries);
+    std::vector<redeem::OutboxEntry> entries_;  // what the start found, oldest first
     bool busy_ = true;
 };

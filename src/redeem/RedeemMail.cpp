@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/Log.h"
 #include "core/Utils.h"
@@ -22,16 +21,8 @@ namespace redeem {
 
 namespace {
 
-constexpr int kPieces = 25;
+constexpr int kPieces = kGiftCardPieces;
 constexpr const char* kDefaultHost = "smtp.example.org";
-
-bool IsGiftCard(int id) {
-    return id == 6 || id == 7 || id == 8;
-}
-
-long long Cents(float v) {
-    return std::llround(static_cast<double>(v) * 100.0);
-}
 
 std::string Or(const ConfigString& s) {
     return s ? *s : std::string();
@@ -48,17 +39,21 @@ std::string Format(std::string fmt, const std::vector<std::string>& args) {
     return fmt;
 }
 
-// Seconds, decimals allowed; anything but a positive number of at most a day is the default, so a
-// send can never wait for ever.
-int TimeoutMs(const char* key, int fallbackSeconds) {
-    std::string text = engine::Settings::Get(key, "");
-    char* end = nullptr;
-    double v = text.empty() ? 0 : std::strtod(text.c_str(), &end);
-    if (text.empty() || !end || *end != '\0' || !(v > 0) || v > 86400) return fallbackSeconds * 1000;
-    return std::max(1, static_cast<int>(v * 1000.0));
+int TimeoutMs(const char* key, double fallbackSeconds) {
+    return std::max(1, static_cast<int>(engine::Settings::GetSeconds(key, fallbackSeconds) * 1000.0));
 }
 
 }  // namespace
+
+long long Cents(float v) {
+    return std::llround(static_cast<double>(v) * 100.0);
+}
+
+bool ParseWhole(std::string_view s, long long& v) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
 
 long long DollarCents() {
     return Cents(GameData::DL());
@@ -175,11 +170,6 @@ std::string Deduction::Encode() const {
 }
 
 std::optional<Deduction> Deduction::Decode(std::string_view text) {
-    auto number = [](std::string_view s, long long& v) {
-        if (s.empty()) return false;
-        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        return ec == std::errc() && p == s.data() + s.size();
-    };
     std::vector<std::string_view> parts;
     for (size_t start = 0;;) {
         size_t bar = text.find('|', start);
@@ -191,13 +181,14 @@ std::optional<Deduction> Deduction::Decode(std::string_view text) {
     if (parts.size() != 5 || parts[0] != "1") return std::nullopt;
     long long head[3];
     for (int i = 0; i < 3; ++i)
-        if (!number(parts[i + 1], head[i]) || head[i] < INT32_MIN || head[i] > INT32_MAX) return std::nullopt;
+        if (!ParseWhole(parts[i + 1], head[i]) || head[i] < INT32_MIN || head[i] > INT32_MAX)
+            return std::nullopt;
     Deduction d{static_cast<int>(head[0]), static_cast<int>(head[1]), static_cast<int>(head[2]), {}};
     std::string_view list = parts[4];
     while (!list.empty()) {
         size_t comma = list.find(',');
         long long v = 0;
-        if (!number(list.substr(0, comma), v) || d.before.size() >= kPieces) return std::nullopt;
+        if (!ParseWhole(list.substr(0, comma), v) || d.before.size() >= kPieces) return std::nullopt;
         d.before.push_back(v);
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);

@@ -49,5 +49,16 @@ inline constexpr const char* kPendingKey = keys::RedeemPending.name;
 
 // The dollar balance in whole cents (a float 300 may read 299.99998).
 long long DollarCents();
+// A float balance in whole cents.
+long long Cents(float v);
+
+// The gift cards a request may name (collectibles 6, 7 and 8), each of this many pieces.
+inline constexpr int kGiftCardPieces = 25;
+inline bool IsGiftCard(int id) {
+    return id == 6 || id == 7 || id == 8;
+}
+
+// A stored record's whole number: digits with an optional sign, nothing else.
+bool ParseWhole(std::string_view text, long long& value);
 
 }  // namespace redeem

@@ -39,6 +39,18 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Waits for the forked child's word on the pipe that it stands where it should be killed, then kills
+// it (SIGKILL) and reaps it; both ends of the pipe are closed.
+void KillWhenReady(pid_t pid, int fds[2]) {
+    close(fds[1]);
+    char c = 0;
+    ASSERT_EQ(read(fds[0], &c, 1), 1);
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(fds[0]);
+}
+
 bool SameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -389,13 +401,7 @@ TEST_F(PlayerPrefsTest, ABatchIsSavedWholeOrNotAtAll) {
             if (write(fds[1], "x", 1) != 1) _exit(5);
             pause();
         }
-        close(fds[1]);
-        char c = 0;
-        ASSERT_EQ(read(fds[0], &c, 1), 1);
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        close(fds[0]);
+        KillWhenReady(pid, fds);
         ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
         EXPECT_EQ(PlayerPrefs::Entries().size(), finish ? 50u : 0u);
         PlayerPrefs::Close();
@@ -565,13 +571,7 @@ TEST_F(FramePrefsTest, AKillDuringAFrameKeepsNoneOfItsSetsAndAfterItAll) {
             if (write(fds[1], "x", 1) != 1) _exit(5);
             pause();
         }
-        close(fds[1]);
-        char c = 0;
-        ASSERT_EQ(read(fds[0], &c, 1), 1);
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        close(fds[0]);
+        KillWhenReady(pid, fds);
         ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
         EXPECT_EQ(PlayerPrefs::GetInt("before"), 1);
         EXPECT_EQ(PlayerPrefs::Entries().size(), mode == Inside ? 1u : 51u);
@@ -697,13 +697,7 @@ TEST_F(DurabilityTest, TheDiskIsSyncedAtEveryFrameOrOnlyWhenTheJournalIsFolded) 
         if (write(fds[1], "x", 1) != 1) _exit(5);
         pause();
     }
-    close(fds[1]);
-    char c = 0;
-    ASSERT_EQ(read(fds[0], &c, 1), 1);
-    kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(fds[0]);
+    KillWhenReady(pid, fds);
     ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
     EXPECT_EQ(PlayerPrefs::Entries().size(), 200u);
     EXPECT_EQ(PlayerPrefs::GetInt("k199"), 199);

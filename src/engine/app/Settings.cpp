@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,15 @@ int Settings::GetInt(std::string_view key, int fallback) {
     char* end = nullptr;
     long n = std::strtol(v.c_str(), &end, 10);
     return end && *end == '\0' ? static_cast<int>(n) : fallback;
+}
+
+double Settings::GetSeconds(std::string_view key, double fallback) {
+    std::string v = Get(key, "");
+    double seconds = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !(seconds > 0) || seconds > 86400)
+        return fallback;
+    return seconds;
 }
 
 void Settings::Reload() {

@@ -14,6 +14,9 @@ class Settings {
 public:
     static std::string Get(std::string_view key, std::string_view fallback = {});
     static int GetInt(std::string_view key, int fallback);
+    // A timeout in seconds, decimals allowed; anything but a positive number of at most a day gives
+    // the fallback, so nothing set by hand can make a wait last for ever.
+    static double GetSeconds(std::string_view key, double fallback);
 
     // Reads settings.json again (tests, or after the config folder changed). A file that is not a
     // flat JSON object of strings, numbers and booleans is reported on the console and ignored.

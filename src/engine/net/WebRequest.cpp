@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <charconv>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -80,13 +79,6 @@ std::string Clean(std::string_view s) {
     return out;
 }
 
-std::optional<double> PositiveSeconds(const std::string& text) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !(v > 0) || v > 86400) return std::nullopt;
-    return v;
-}
-
 }  // namespace
 
 // ---- the form ----
@@ -104,8 +96,8 @@ void WebForm::AddBinaryData(std::string name, std::vector<uint8_t> data, std::st
 WebOptions WebOptions::FromSettings() {
     WebOptions o;
     o.caFile = Settings::Get("http_ca_file", "");
-    if (auto v = PositiveSeconds(Settings::Get("http_connect_timeout", ""))) o.connectTimeout = *v;
-    if (auto v = PositiveSeconds(Settings::Get("http_timeout", ""))) o.timeout = *v;
+    o.connectTimeout = Settings::GetSeconds("http_connect_timeout", o.connectTimeout);
+    o.timeout = Settings::GetSeconds("http_timeout", o.timeout);
     return o;
 }
 
