@@ -61,6 +61,23 @@ public:
     BINGO_CONFIG_FIELDS(BoxConfig, BINGO_BOXCONFIG_FIELDS)
 };
 
+// How a game plays by its card count, one record per count the home screen offers (id = cards): the
+// calls it starts with, the paid lines a card can give, the cells that get a start-up award, and the
+// fixed amounts its cells and lines pay (coins; dollars by the player's game number, the last
+// repeating).
+#define BINGO_CARDCOUNTCONFIG_FIELDS(F) \
+    F(ConfigString, name)               \
+    F(int32_t, balls)                   \
+    F(int32_t, lines)                   \
+    F(int32_t, award_cells)             \
+    F(float, cell_coins)                \
+    F(ConfigFloats, cell_dollars)
+class CardCountConfig final : public ConfigRecord<CardCountConfig> {
+public:
+    static inline const ConfigInfo configInfo{"Configs/CardCountConfig"};
+    BINGO_CONFIG_FIELDS(CardCountConfig, BINGO_CARDCOUNTCONFIG_FIELDS)
+};
+
 // Display data of each award id.
 #define BINGO_COLLECTCONFIG_FIELDS(F) \
     F(ConfigString, name)             \

@@ -515,7 +515,7 @@ TEST_F(RoundTest, PlayAgainChargesTheCardsAgainOrOffersCards) {
     EXPECT_EQ(GameData::Hp(), 3);
     ASSERT_NE(GamePanel::Running(), nullptr);
     EXPECT_EQ(GamePanel::Running()->cards().size(), 2u);
-    EXPECT_EQ(GamePanel::Running()->ballCount, 30);
+    EXPECT_EQ(GamePanel::Running()->ballCount, ConfigMgr::Instance()->GetConfig<CardCountConfig>(2)->balls());
     EXPECT_EQ(UI("layer:2")->childCount(), 1u);  // the old game is gone
 }
 
