@@ -187,8 +187,9 @@ private:
         for (const auto* r : All<CardCountConfig>()) {
             if (r->balls() < 1 || r->balls() > 75)
                 Bad(r, "balls", "calls " + Str(r->balls()) + " outside 1..75");
-            if (r->lines() < 1 || r->lines() > 12)
-                Bad(r, "lines", "paid lines " + Str(r->lines()) + " outside 1..12 (a card has 12 lines)");
+            if (r->lines() < 1 || r->lines() > 13)
+                Bad(r, "lines",
+                    "paid lines " + Str(r->lines()) + " outside 1..13 (rows, columns, diagonals, corners)");
             if (r->award_cells() < 0 || r->award_cells() > 24 * static_cast<int64_t>(r->id()))
                 Bad(r, "award_cells",
                     Str(r->award_cells()) + " award cells outside 0.." +

@@ -123,7 +123,7 @@ TEST(ConfigChecksTest, EachBrokenExpectationIsReportedWhereItIs) {
                                    r.cell_dollars({});
                                }),
          {"CardCountConfig: record id 2: balls: calls 76 outside 1..75",
-          "CardCountConfig: record id 2: lines: paid lines 0 outside 1..12",
+          "CardCountConfig: record id 2: lines: paid lines 0 outside 1..13",
           "CardCountConfig: record id 2: award_cells: 49 award cells outside 0..48",
           "CardCountConfig: record id 2: cell_dollars: needs the amount of at least one game"}},
         {"ball outside its column",
