@@ -64,6 +64,8 @@ const char* CommandLine::Usage() {
            "  --seconds S           stop after S seconds of game time\n"
            "  --frames N            stop after N frames\n"
            "  --log-analytics       print every analytics event on the console\n"
+           "  --verbose             print the game's log lines on the console too, not only its\n"
+           "                        warnings and errors (the data folder's game_log.txt has them all)\n"
            "  --version             print the version\n"
            "  --help                print this text\n"
            "  --                    the words after it are not options\n"
@@ -99,6 +101,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             version = true;
         } else if (a == "--log-analytics") {
             logAnalytics = true;
+        } else if (a == "--verbose") {
+            verbose = true;
         } else if (a == "--seed") {
             auto* v = value("a whole number");
             int n = 0;
