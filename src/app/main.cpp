@@ -42,8 +42,9 @@ void OnSignal(int sig) {
 constexpr off_t kMaxScriptBytes = 1 << 20;
 
 constexpr double kFrameTime = 1.0 / 60.0;
-// A screenshot without --frames or --seconds shows the game this long after start-up.
-constexpr double kScreenshotSeconds = 1.0;
+// A screenshot without --frames or --seconds shows the game this long after start-up: the home
+// screen, a second after the loading screen (2 s) has given way to it.
+constexpr double kScreenshotSeconds = 3.0;
 
 // Writes the current frame; false with one line on stderr when it cannot.
 bool TakeScreenshot(const std::string& file) {
