@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 #include "engine/app/Resources.h"
 #include "engine/core/Random.h"
 #include "state/GameData.h"

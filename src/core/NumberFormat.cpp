@@ -1,9 +1,9 @@
+#include "core/NumberFormat.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "core/Utils.h"
 
 namespace {
 
