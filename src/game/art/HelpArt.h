@@ -1,0 +1,6 @@
+#pragma once
+#include "engine/render/Sprites.h"
+
+// The "diagram" kind: the small picture beside a paragraph of a help page, named by its decor
+// ("home_line": a card with a paid line and the slot machine it spins, ...).
+void HelpPicture(engine::render::SpriteCanvas& c);
