@@ -356,12 +356,14 @@ const std::unordered_map<std::string, Drawing>& Drawings() {
 
 }  // namespace
 
-void HelpPicture(SpriteCanvas& c) {
-    auto it = Drawings().find(c.spec.decor);
-    if (it == Drawings().end()) {
-        // A picture nobody drew: a plain question mark, so that the gap shows.
-        c.Add(OutlinedLabel("?", 0, 0, c.W, c.H, c.S * 0.6f, Rgb(0x4A3A2A)));
-        return;
-    }
+bool DrawHelpPicture(SpriteCanvas& c, const std::string& name) {
+    auto it = Drawings().find(name);
+    if (it == Drawings().end()) return false;
     it->second(Pen{c, std::min(c.W / 200.f, c.H / 160.f)});
+    return true;
+}
+
+void HelpPicture(SpriteCanvas& c) {
+    // A picture nobody drew: a plain question mark, so that the gap shows.
+    if (!DrawHelpPicture(c, c.spec.decor)) c.Add(OutlinedLabel("?", 0, 0, c.W, c.H, c.S * 0.6f, kInk));
 }
