@@ -317,10 +317,10 @@ void Hammock(const Pen& p) {
     // Two posts with leafy tops.
     for (float x : {12.f, 88.f}) {
         p.Inked(p.Rect(x - 3.5f, 26, 7, 60, 3, Down(0x9C6644)), 1.4f, Ink(0x9C6644));
+        // Five fronds fanned from straight out on one side to drooping over the other.
+        float side = x < 50 ? 1.f : -1.f;
         for (float a : {-2.5f, -1.9f, -1.25f, -0.6f, 0.f}) {
-            float dir = x < 50 ? 1.f : -1.f, ang = a;
-            Vector2 base{x, 27},
-                tipv{x + std::cos(ang) * 20 * (ang < -1.57f ? 1.f : 1.f) * dir, 27 + std::sin(ang) * 14 + 4};
+            Vector2 base{x, 27}, tipv{x + std::cos(a) * 20 * side, 31 + std::sin(a) * 14};
             Vector2 mid = (base + tipv) * 0.5f, n{-(tipv.y - base.y), tipv.x - base.x};
             float len = std::sqrt(n.x * n.x + n.y * n.y);
             n = n * (4.5f / std::max(len, 1e-3f));
