@@ -111,7 +111,16 @@ void GuidePanel::Init(const Args& args) {
     ac = ArgAs<Action>(args, 1);
     engine::GameObject* t = target.get();
     if (!t) return;
-    if (_finger) _finger->transform().position(t->transform().position());
+    if (_finger) {
+        auto& hand = _finger->transform();
+        hand.localRotationZ(0);
+        hand.position(t->transform().position());
+        // The hand hangs below the spot it points at; near the bottom edge it would leave the screen,
+        // so there it points down from above.
+        auto box = hand.GetWorldCorners();
+        float below = box[1].y - box[0].y - (box[1].y - hand.position().y);
+        hand.localRotationZ(hand.position().y - below < transform().GetWorldCorners()[0].y ? 180.f : 0.f);
+    }
     // The target is drawn above the guide's own layer. Touches still go to the guide's button below
     // it, which runs the target's action: the raised copy is there to be seen.
     if (auto* own = t->GetComponent<engine::Canvas>()) {

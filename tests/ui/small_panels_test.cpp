@@ -199,6 +199,43 @@ TEST_F(GuideTest, ThePointerRaisesTheTargetAndRunsTheActionOnce) {
     EXPECT_EQ(ownClicks, 1);  // the second tap was the control's own
 }
 
+// The hand is drawn over the raised target (its fingertip would hide under it) and stays on the
+// screen: below the spot it points at, or above it for a target at the bottom edge.
+TEST_F(GuideTest, TheHandIsOverTheTargetAndOnTheScreen) {
+    struct Case {
+        float y;  // the target's anchored height in its layer (0: the layer's centre)
+        float turn;
+    };
+    int step = 10;
+    for (Case c : {Case{-300, 0}, Case{-870, 180}, Case{700, 0}}) {
+        SCOPED_TRACE(c.y);
+        target->transform().anchoredPosition({200, c.y});
+        Utils::CheckGuide(step++, target, nullptr);
+        auto* guide = Guide();
+        ASSERT_NE(guide, nullptr);
+        driver.Step();
+        auto& finger = guide->_finger->transform();
+        EXPECT_NEAR(finger.localEulerAngles().z, c.turn, 1e-3);
+        GameObject* hand = guide->_finger->Find("Hand");
+        ASSERT_NE(hand, nullptr);
+        for (auto corner : hand->transform().GetWorldCorners()) {
+            EXPECT_GE(corner.y, -1);
+            EXPECT_LE(corner.y, RectTransform::kCanvasSize.y + 1);
+        }
+        std::vector<DrawItem> items;
+        UiScene::Collect(items);
+        int raised = -1, drawn = -1;
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            if (items[i].graphic->gameObject() == target) raised = i;
+            if (items[i].graphic->gameObject() == hand) drawn = i;
+        }
+        EXPECT_LT(raised, drawn);
+        EXPECT_TRUE(EventSystem::ClickObject(*guide->_guideBtn->gameObject()));
+        driver.Step();
+        ASSERT_EQ(Guide(), nullptr);
+    }
+}
+
 TEST_F(GuideTest, ADoneStepShowsNothingAlsoAfterARestart) {
     Utils::CheckGuide(2, target, nullptr);
     ASSERT_NE(Guide(), nullptr);
