@@ -1,7 +1,9 @@
 // One whole frame of a four-card game as the window shows it (the engine's frame, the draw list,
 // painted in software at 540 x 960 on one thread), without (0) and with (1) the celebrations running:
 // a full card's shower, a line's confetti on every card and a coin burst on the top bar, started
-// again before they end so that every timed frame carries them. The frame budget is 16.7 ms.
+// again before they end so that every timed frame carries them. Without them the painter has
+// nothing new to paint, so (2) paints the same frame whole every time, for a frame where everything
+// moved. The frame budget is 16.7 ms.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -44,7 +46,7 @@ void BM_GameFrameWithCelebration(benchmark::State& state) {
     engine::render::SpriteLibrary::Shared().FitRecipesTo(
         engine::render::Viewport::Fit(target.width, target.height).scale);
     engine::render::DrawList list;
-    const bool celebrate = state.range(0) != 0;
+    const bool celebrate = state.range(0) == 1, whole = state.range(0) == 2;
     size_t started = 0;
     long frame = 0;
     bench.driver.Step();
@@ -54,6 +56,7 @@ void BM_GameFrameWithCelebration(benchmark::State& state) {
         if (celebrate && frame % 60 == 0) started = Celebrate(*game);
         bench.driver.Step();
         engine::render::DrawScene(list);
+        if (whole) renderer.Invalidate();
         renderer.Render(list, target);
         benchmark::DoNotOptimize(target.pixels.data());
         ++frame;
@@ -64,9 +67,11 @@ void BM_GameFrameWithCelebration(benchmark::State& state) {
     state.counters["particles_started"] = double(started);
     state.counters["particles_alive_at_end"] = double(alive);
     state.counters["commands"] = double(list.size());
-    state.SetLabel(celebrate ? "4 cards, celebrations running" : "4 cards, no celebration");
+    state.SetLabel(celebrate ? "4 cards, celebrations running"
+                   : whole   ? "4 cards, no celebration, painted whole"
+                             : "4 cards, no celebration");
 }
-BENCHMARK(BM_GameFrameWithCelebration)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameFrameWithCelebration)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A one-card game with a full card's shower always running, stepped and turned into its draw list
 // (no painting): what the particles add before the painter.
