@@ -13,6 +13,7 @@
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 namespace {
 
