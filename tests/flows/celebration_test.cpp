@@ -111,8 +111,8 @@ TEST_F(CelebrationTest, LinesAndAFullCardCelebrateAndTheSoundSwitchSilencesTheFa
 }
 
 // Coins collected fly to the top bar and burst there as they land, with their clink on the effects
-// channel; the coin counter then counts up to the new balance instead of jumping, and a balance that
-// falls shows at once.
+// channel (silenced by the sound switch); the coin counter then counts up to the new balance instead
+// of jumping, and a balance that falls shows at once.
 TEST_F(CelebrationTest, LandingCoinsBurstOnTheTopBarAndTheCounterCountsUp) {
     ASSERT_TRUE(BootToHome());
     driver.Step();
@@ -137,6 +137,13 @@ TEST_F(CelebrationTest, LandingCoinsBurstOnTheTopBarAndTheCounterCountsUp) {
     EXPECT_EQ(TextAt(counter), "1,000");
     GameData::Gold(400);
     EXPECT_EQ(TextAt(counter), "400");
+
+    // The clink is an effect: with the sound switch off it plays silent.
+    GameData::SetData<int>("SoundVolume", 0);
+    EvtCenter::Emit(Evt::music_change, Args{});
+    GameData::CollectAward(2, 100);
+    driver.RunFor(1);
+    EXPECT_EQ(mixer->Heard(Celebration::kCoinsLand), (std::vector<float>{1, 0}));
 }
 
 }  // namespace

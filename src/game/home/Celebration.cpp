@@ -48,7 +48,7 @@ engine::ParticleSystem* Line(engine::GameObject& parent, const std::vector<engin
     mid = mid * (1.f / float(cells.size()));
     auto* ps = Make(parent, "LineCelebration", mid);
     BurstSettings confetti;
-    confetti.count = 8;
+    confetti.count = 10;
     confetti.colors = Confetti();
     confetti.area = {60, 60};
     confetti.angleMin = 50, confetti.angleMax = 130;
@@ -105,7 +105,9 @@ engine::ParticleSystem* CoinBurst(engine::GameObject& parent, engine::Vector3 at
     auto* ps = Make(parent, "CoinBurst", at);
     BurstSettings coins;
     coins.count = 12;
-    coins.sprite = kind == 1 ? "Texture/ui/sparkle" : "Texture/items/coin";
+    coins.sprite = kind == 1   ? "Texture/items/dollar"
+                   : kind == 2 ? "Texture/items/coin"
+                               : "Texture/ui/sparkle";
     coins.colors = {Color::white()};
     coins.speedMin = 250, coins.speedMax = 600;
     coins.angleMin = 200, coins.angleMax = 340;  // out and down, away from the window's top edge
@@ -113,6 +115,15 @@ engine::ParticleSystem* CoinBurst(engine::GameObject& parent, engine::Vector3 at
     coins.gravity = -1400;
     coins.lifeMin = 0.45f, coins.lifeMax = 0.7f;
     ps->Emit(coins);
+    BurstSettings glint;
+    glint.count = 5;
+    glint.sprite = "Texture/ui/sparkle";
+    glint.speedMin = 60, glint.speedMax = 200;
+    glint.sizeMin = 30, glint.sizeMax = 50;
+    glint.gravity = 0;
+    glint.lifeMin = 0.3f, glint.lifeMax = 0.5f;
+    glint.shrink = true;
+    ps->Emit(glint);
     if (auto* audio = AudioManager::Instance()) audio->PlayEffect(kCoinsLand);
     return ps;
 }

@@ -18,7 +18,8 @@ engine::ParticleSystem* Line(engine::GameObject& parent, const std::vector<engin
 // A card that has paid all its lines: a shower over the whole card and the fanfare. `centre` and
 // `size` give the card's place on the canvas.
 engine::ParticleSystem* FullCard(engine::GameObject& parent, engine::Vector3 centre, engine::Vector2 size);
-// Coins (or dollar sparkles, kind 1) bursting where a collected award lands on the top bar.
+// Coins (dollars for kind 1, sparkles for a gift card's pieces) bursting where a collected award
+// lands on the top bar.
 engine::ParticleSystem* CoinBurst(engine::GameObject& parent, engine::Vector3 at, int kind);
 
 // The sound of a full card, on the effects channel (the settings' sound switch silences it).
