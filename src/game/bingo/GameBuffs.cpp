@@ -8,6 +8,7 @@
 #include "data/ConfigMgr.h"
 #include "engine/core/Random.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UiTweens.h"
 #include "game/bingo/BaseBingoGame.h"
 #include "game/bingo/GamePanel.h"
 #include "state/GameData.h"
