@@ -11,6 +11,7 @@
 #include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiTweens.h"
 
 BINGO_REGISTER_COMPONENT(UIManager);
 
