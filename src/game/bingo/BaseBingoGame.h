@@ -112,6 +112,9 @@ private:
     void FinishTurnTable();
     void SkinChange();
     void PayLine(const std::vector<int>& line, bool& scratch, float& wait);
+    // Where the celebrations of this card's lines are drawn.
+    engine::GameObject* EffectsParent() const;
+    void CelebrateFullCard();
     // With the auto-daub switch on: daubs the cells a call lit, one at a time, as the player's own
     // taps would once the glow has shown and the card takes taps again.
     engine::Routine AutoDaub(std::vector<engine::Ref<TableCell>> lit);

@@ -727,9 +727,14 @@ void GamePanel::OpenTurnTable(int times) {
                 num->text(rec.cout() > 0 ? "x " + Utils::NumberFormat(rec.cout(), true, false) : "");
     }
     engine::Ref<GamePanel> self(this);
-    engine::DOAnchorPosY(pos, 1133, 1.2f).OnComplete([self] {
+    // A quick slide in, then a moment for the player to see the prizes before it turns (the wheel
+    // starts turning when it always has: the game's pace stays the same).
+    engine::DOAnchorPosY(pos, 1133, kWheelSlideSeconds).SetEase(engine::Ease::OutCubic);
+    auto seq = engine::DOTween::MakeSequence();
+    seq.AppendInterval(kWheelArriveSeconds).AppendCallback([self] {
         if (self) self->StartCoroutine(self->DoTableRotate());
     });
+    seq.SetLink(*this);
 }
 
 std::shared_ptr<const TurntableConfig> GamePanel::GetTurntableAward() {

@@ -37,6 +37,9 @@ public:
     static GamePanel* Running() { return m_Instance.get(); }
     // The letter-picture type of a number: 11 for B (1-15) ... 15 for O (61-75).
     static int BallType(int n);
+    // The wheel slides in quickly and starts turning once it has been seen a moment.
+    static constexpr float kWheelSlideSeconds = 0.25f;
+    static constexpr float kWheelArriveSeconds = 1.2f;
 
     void Init(const Args& args) override;
     void CallBall();
