@@ -61,11 +61,6 @@ void EndPanel::Awake() {
     if (getDL > 0 && _dlDouble) _dlDouble->text("$" + Utils::DollarFormat(getDL));
 }
 
-engine::GameObject* EndPanel::DefaultFocus() const {
-    if (_double && _double->activeInHierarchy()) return ObjectOf(_doubleCloseBtn);
-    return ObjectOf(_againBtn);
-}
-
 void EndPanel::Init(const Args& args) {
     cardNum = ArgAs<int>(args, 0, 1);
     if (_playAgainCardTxt) _playAgainCardTxt->text("PLAY AGAIN \n " + std::to_string(cardNum) + " CARDS");

@@ -13,8 +13,8 @@ public:
     void PlayAgain();
     void GoHome();
     engine::Button* EscapeButton() const override { return _homeBtn.get(); }
-    // Declining the dollar doubling first (its video never comes), then playing again.
-    engine::GameObject* DefaultFocus() const override;
+    // Playing again: the dollar doubling beside it waits for a video that never comes.
+    engine::GameObject* DefaultFocus() const override { return ObjectOf(_againBtn); }
 
     int cardNum = 1;
     float getDL = 0;
