@@ -4,6 +4,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Props.h"
+#include "engine/ui/UiTweens.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
 

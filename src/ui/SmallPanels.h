@@ -1,11 +1,11 @@
 #pragma once
 #include <string>
 
-#include "core/Singleton.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "ui/BaseUI.h"
 
 // The floating tip: rises and fades over 2 s, then removes itself. While one is on its way, further
 // tips are dropped (GameData::TipsBreak).

@@ -4,9 +4,10 @@
 #include <climits>
 #include <cmath>
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
+#include "core/NumberFormat.h"
 #include "core/TimerManager.h"
-#include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/DataError.h"
 #include "engine/app/Resources.h"
@@ -24,6 +25,7 @@
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(BallItem);
 BINGO_REGISTER_COMPONENT(GamePanel);
@@ -731,9 +733,7 @@ void GamePanel::OpenTurnTable(int times) {
             }
         if (auto* numGo = _turntableItems[j]->Find("num"))
             if (auto* num = numGo->GetComponent<engine::Text>())
-                num->text(rec.cout() <= 0         ? ""
-                          : rec.collect_id() == 1 ? "x " + Utils::DollarFormat(rec.cout())
-                                                  : "x " + Utils::NumberFormat(rec.cout(), true, false));
+                num->text(rec.cout() > 0 ? "x " + Utils::NumberFormat(rec.cout(), true, false) : "");
     }
     engine::Ref<GamePanel> self(this);
     engine::DOAnchorPosY(pos, 1133, 1.2f).OnComplete([self] {
