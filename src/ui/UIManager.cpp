@@ -76,6 +76,12 @@ void UIManager::Awake() {
     // Keyboard focus moves through the top-most open panel's controls.
     engine::Focus::SetScopeProvider(
         [self] { return self ? self->PanelsTopFirst() : std::vector<engine::GameObject*>{}; });
+    // Each panel names where the ring goes when it comes to it.
+    engine::Focus::SetDefaultProvider([](engine::GameObject& panel) -> engine::GameObject* {
+        for (auto& c : panel.components())
+            if (auto* ui = dynamic_cast<BaseUI*>(c.get())) return ui->DefaultFocus();
+        return nullptr;
+    });
     if (engine::GameObject* go = gameObject(); go && !go->GetComponent<engine::FocusRing>())
         go->AddComponent<engine::FocusRing>();
 }
@@ -97,6 +103,7 @@ void UIManager::OnDestroy() {
     engine::EventSystem::RemoveKeyListener(keyListener_);
     keyListener_ = 0;
     engine::Focus::SetScopeProvider(nullptr);
+    engine::Focus::SetDefaultProvider(nullptr);
 }
 
 bool UIManager::PressEscape() {

@@ -19,6 +19,7 @@
 #include "game/bingo/EndPanel.h"
 #include "game/home/CommonAwardPanel.h"
 #include "game/slots/SlotGame.h"
+#include "game/slots/SpinBtnControl.h"
 #include "services/ADS.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
@@ -396,6 +397,14 @@ void GamePanel::NextTask() {
 
 engine::Button* GamePanel::EscapeButton() const {
     return _helpPanle && _helpPanle->activeSelf() ? _helpCloseBtn.get() : nullptr;
+}
+
+engine::GameObject* GamePanel::DefaultFocus() const {
+    if (_helpPanle && _helpPanle->activeSelf()) return ObjectOf(_helpCloseBtn);
+    if (_slotGame && _slotGame->activeInHierarchy() && _slotGameSrc && _slotGameSrc->spinBtn())
+        if (engine::Button* spin = _slotGameSrc->spinBtn()->spinButton()) return spin->gameObject();
+    if (_adpanel && _adpanel->activeInHierarchy()) return ObjectOf(_adpanelCloseBtn);
+    return ObjectOf(_callBallBtn);
 }
 
 void GamePanel::OnKey(engine::KeyCode key, const std::string& name) {

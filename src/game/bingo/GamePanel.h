@@ -85,6 +85,9 @@ public:
     void OnKey(engine::KeyCode key, const std::string& name);
     // Escape closes the in-game help page while it is open.
     engine::Button* EscapeButton() const override;
+    // SPIN while the slot machine is up, the way out of the help page or the wheel's offer, else the
+    // call button: after every box and dialog over the game the player calls the next ball.
+    engine::GameObject* DefaultFocus() const override;
 
     static inline std::vector<int> CurCallBigon;
     int cardNum = 1;

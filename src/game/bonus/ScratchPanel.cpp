@@ -51,13 +51,27 @@ void ScratchPanel::BindFields(FieldBinder& b) {
 engine::Button* ScratchPanel::EscapeButton() const {
     if (_helpPanel && _helpPanel->activeSelf()) return _helpCloseBtn.get();
     if (_lockPanel && _lockPanel->activeSelf()) return _nothanksBtn.get();
+    return _closeBtn.get();
+}
+
+engine::GameObject* ScratchPanel::DefaultFocus() const {
+    if (_helpPanel && _helpPanel->activeSelf()) return ObjectOf(_helpCloseBtn);
+    if (_lockPanel && _lockPanel->activeSelf()) return ObjectOf(_nothanksBtn);
+    if (_card && _card->TakesFocus()) return ObjectOf(_card);
     return nullptr;
+}
+
+void ScratchPanel::CloseClick() {
+    // A card that has shown itself pays first: its award panel leads on from here.
+    if (startCor) return;
+    DestorySelf();
 }
 
 void ScratchPanel::Awake() {
     MonoSingleton<ScratchPanel>::Awake();
     scratchTimes = 2;
     if (_nothanksBtn) _nothanksBtn->onClick += [this] { DestorySelf(); };
+    if (_closeBtn) _closeBtn->onClick += [this] { CloseClick(); };
     if (_helpBtn)
         _helpBtn->onClick += [this] {
             if (_card) _card->inputEnabled(false);
@@ -178,6 +192,7 @@ std::shared_ptr<ScratchCardConfig> ScratchPanel::GetAward() {
 void ScratchPanel::OnProgress(float erased) {
     if (erased >= kRevealAt && !startCor) {
         startCor = true;
+        if (_closeBtn) _closeBtn->interactable(false);
         --scratchTimes;
         StartCoroutine(Reveal());
     }
@@ -227,6 +242,8 @@ void ScratchPanel::Update() {
 }
 
 void ScratchPanel::ResetView() {
+    startCor = false;
+    if (_closeBtn) _closeBtn->interactable(true);
     if (_card) {
         _card->inputEnabled(true);
         _card->Clear();

@@ -93,6 +93,14 @@ void TreasureBoxPanel::Awake() {
     }
 }
 
+engine::GameObject* TreasureBoxPanel::DefaultFocus() const {
+    if (keys > 0)
+        for (const auto& btn : _itemBtns)
+            if (btn && btn->gameObject()->activeInHierarchy()) return btn->gameObject();
+    if (_closeBtn && _closeBtn->gameObject()->activeInHierarchy()) return ObjectOf(_closeBtn);
+    return nullptr;
+}
+
 void TreasureBoxPanel::TreasureBoxClick(int index) {
     if (keys <= 0) return;
     if (index < 0 || static_cast<size_t>(index) >= _itemBtns.size()) return;

@@ -16,6 +16,8 @@ public:
 
     // Escape leaves only while the close button is offered.
     engine::Button* EscapeButton() const override { return _closeBtn.get(); }
+    // The first closed box while keys are left; then the way out once it is offered.
+    engine::GameObject* DefaultFocus() const override;
     void TreasureBoxClick(int index);
     void RefreshKeys();
     // The refill video's reward: three fresh keys, and the boxes closed again for them.
