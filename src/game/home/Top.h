@@ -23,6 +23,8 @@ public:
     void RefreshLv() {}
     void ShowIntersAd() {}
     void OnChanged(const Payload& args);
+    // Makes the balance pills pressable or inert, as the redeem screen is open to the player or not.
+    void RefreshPills();
 
     bool isEnableSetting = false;
     bool isEnableClose = false;
@@ -58,4 +60,5 @@ private:
     engine::Ref<engine::Animation> _dlTxtAnim;
     engine::Tween dlCount_;
     std::vector<std::shared_ptr<Pending>> pending_;
+    bool pillsOpen_ = false;
 };
