@@ -16,7 +16,7 @@
 #include "app/CommandLine.h"
 #include "app/PrefsCommand.h"
 #include "app/Script.h"
-#include "core/Utils.h"
+#include "core/Analytics.h"
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioBridge.h"

@@ -2,13 +2,15 @@
 
 #include <cmath>
 
-#include "core/Utils.h"
+#include "core/Analytics.h"
+#include "core/NumberFormat.h"
 #include "engine/app/Application.h"
 #include "engine/app/Settings.h"
 #include "redeem/EmailPanel.h"
 #include "redeem/RedeemMail.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(Redeem6Panel);
 BINGO_REGISTER_COMPONENT(ExchangePanel);

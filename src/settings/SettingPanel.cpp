@@ -1,6 +1,7 @@
 #include "settings/SettingPanel.h"
 
 #include "core/EvtCenter.h"
+#include "core/NumberFormat.h"
 #include "core/Utils.h"
 #include "engine/core/Debug.h"
 #include "settings/Links.h"

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "core/EvtCenter.h"
+#include "core/NumberFormat.h"
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(ShopPanel);
 

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Focus.h"
 #include "engine/ui/Props.h"
+#include "engine/ui/UiTweens.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
 

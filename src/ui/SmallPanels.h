@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/core/Geometry.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "ui/BaseUI.h"
 
 // The floating tip: eases in beside the control that caused it (the one last pressed, by finger or
 // by the focus ring), on an opaque backing clear of every other control, stays for a while, then

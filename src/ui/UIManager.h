@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/core/Types.h"
+#include "ui/BaseUI.h"
 
 class DataError;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/Utils.h"
 #include "support/PanelFixture.h"
 #include "ui/SmallPanels.h"
+#include "ui/UiUtils.h"
 
 using namespace engine;
 

@@ -24,9 +24,9 @@ struct IFocusPressHandler {
 // move and Return (or Space) presses, so that every screen can be played without a pointer.
 //
 // A control can take focus when it is a Selectable (or an IFocusPressHandler) that is active in the
-// scene, interactable and not covered where a tap would land (its centre reaches it through hit testing). The controls are taken
-// from the first scope, top-most first, that has any; each scope remembers its last focused control,
-// so the ring moves to a dialog when it opens and comes back where it was when it closes.
+// scene, interactable and not covered where a tap would land (its centre reaches it through hit testing). The
+// controls are taken from the first scope, top-most first, that has any; each scope remembers its last
+// focused control, so the ring moves to a dialog when it opens and comes back where it was when it closes.
 class Focus {
 public:
     // The roots whose controls are focused together (the open panels), the top-most first. Without a

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "engine/app/Resources.h"
 #include "engine/core/Debug.h"
@@ -16,6 +16,7 @@
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(TableCell);
 BINGO_REGISTER_COMPONENT(BaseBingoGame);

@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The tip of one boost kind (1 random awards on empty cells, 2 doubled cell awards, 3 two free daubs):
 // which boost it is, and using it, free once per kind or for a video.

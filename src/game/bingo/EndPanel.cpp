@@ -3,11 +3,12 @@
 #include <cstdio>
 
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 #include "game/home/HomePanel.h"
 #include "services/ADS.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(EndPanel);
 BINGO_REGISTER_COMPONENT(AddBallPanel);

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/Singleton.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The summary at the end of a game: coins, dollars and keys won, play again with the same cards,
 // home, and the dollar multiplier offer for a video.

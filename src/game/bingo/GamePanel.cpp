@@ -4,9 +4,10 @@
 #include <climits>
 #include <cmath>
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
+#include "core/NumberFormat.h"
 #include "core/TimerManager.h"
-#include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/DataError.h"
 #include "engine/app/Resources.h"
@@ -23,6 +24,7 @@
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(BallItem);
 BINGO_REGISTER_COMPONENT(GamePanel);

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "data/ConfigRecords.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
 #include "state/GameData.h"
+#include "ui/BaseUI.h"
 
 class BaseBingoGame;
 class SlotGame1;

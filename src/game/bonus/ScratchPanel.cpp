@@ -11,6 +11,7 @@
 #include "game/home/CommonAwardPanel.h"
 #include "services/ADS.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(ScratchPanel);
 

@@ -2,12 +2,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "data/ConfigRecords.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/ScratchMask.h"
 #include "engine/ui/Ui.h"
 #include "state/GameData.h"
+#include "ui/BaseUI.h"
 
 class CommonAwardPanel;
 

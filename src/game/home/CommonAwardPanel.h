@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/ui/Ui.h"
 #include "state/GameData.h"
+#include "ui/BaseUI.h"
 
 // The shared award panel: one row per award; collecting credits them and tells the source's flow
 // that the payout is over.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 #include "engine/app/Resources.h"
 #include "engine/core/Random.h"
 #include "state/GameData.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The bar at the top of the home and game screens: dollars, coins and the best gift-card progress,
 // the settings and close-game buttons, and the flying-reward effect that credits dollars and coins

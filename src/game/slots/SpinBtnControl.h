@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/BaseUI.h"
 #include "core/Value.h"
 #include "engine/ui/Selectable.h"
+#include "ui/BaseUI.h"
 
 // The spin button with its auto-spin partner, and a hint over the spin button after 3 s of waiting.
 class SpinBtnControl : public BaseUI {

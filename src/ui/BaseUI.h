@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/Singleton.h"
 #include "core/Value.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Props.h"
@@ -100,3 +101,7 @@ protected:
 private:
     std::vector<std::string> unbound_;
 };
+
+// The panel and scene-manager singleton: a panel found in the scene, or made under "CommonManager".
+template <class T>
+using MonoSingleton = SceneSingleton<T, BaseUI>;

@@ -1,10 +1,10 @@
+#include "core/NumberFormat.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "core/Utils.h"
 
 namespace {
 
