@@ -51,9 +51,7 @@ float Overlap(const engine::Rect& a, const engine::Rect& b) {
     float h = std::min(a.yMax(), b.yMax()) - std::max(a.yMin(), b.yMin());
     return w > 0 && h > 0 ? w * h : 0;
 }
-}  // namespace
 
-namespace {
 // Heights from the bottom to the top in small steps: the one nearest `want` at which the tip
 // touches none of the boxes, within `reach` of it; false when there is none.
 bool ClearHeight(engine::Vector2 size, float want, float reach, const std::vector<engine::Rect>& boxes,

@@ -10,8 +10,8 @@
 #include "ui/BaseUI.h"
 
 // The floating tip: eases in beside the control that caused it (the one last pressed, by finger or
-// by the focus ring), on an opaque backing clear of every other control, stays for a while, then
-// eases out and removes itself. While one is on its way, further tips are dropped
+// by the focus ring), on an opaque backing, over no other row or control of the screen, stays for a
+// while, then eases out and removes itself. While one is on its way, further tips are dropped
 // (GameData::TipsBreak).
 class TipsPanel : public MonoSingleton<TipsPanel> {
 public:
@@ -27,12 +27,11 @@ public:
     static constexpr float kDrift = 30;
     static constexpr float kGap = 16;     // between the tip and the control that caused it
     static constexpr float kMargin = 24;  // kept from the canvas's top and bottom edges
+    static constexpr float kNear = 300;   // how far from the cause a clear place is still beside it
 
-    static constexpr float kNear = 300;  // how far from the cause a clear place is still beside it
-
-    // What a tip keeps clear of: each control a tap reaches now (buttons, toggles, fields, list
-    // items) with the row it belongs to (its largest ancestor holding no other such control: a shop
-    // item, a redeem option), canvas units.
+    // What a tip keeps clear of, canvas units: each control a tap reaches now (buttons, toggles,
+    // fields, list items) with its row (its largest ancestor smaller than a third of the screen: a
+    // shop item, a redeem option, the top bar), and that row's siblings, a control in them or not.
     struct Obstacle {
         engine::Rect control, row;
         engine::GameObject* go = nullptr;
