@@ -8,9 +8,6 @@ namespace Utils {
 // The number text of every amount on screen: with isUnit a K/M/B/T suffix and two decimals, with
 // isComma thousands grouped and two decimals; a ".00" fraction is dropped.
 std::string NumberFormat(double num, bool isUnit, bool isComma);
-// Every dollar amount on screen: two decimals always and thousands grouped (1.00, 0.50,
-// 1,234.50), so that one balance never reads "1" on one screen and "1.00" on another.
-std::string DollarFormat(double num);
 // A float in its shortest decimal text that reads back the same (0.05, 1, 12.5).
 std::string FloatText(float v);
 // The number as sprite tags of the rich-text number font: 12.5 ->

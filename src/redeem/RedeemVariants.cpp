@@ -54,7 +54,7 @@ void Redeem6Panel::Awake() {
         };
     if (_trans1Btn) _trans1Btn->onClick += [this] { Trans1(); };
     if (_trans2Btn) _trans2Btn->onClick += [this] { Trans2(); };
-    if (_myDL) _myDL->text("$" + Utils::DollarFormat(GameData::DL()));
+    if (_myDL) _myDL->text("$" + Utils::NumberFormat(GameData::DL(), true, false));
 }
 
 engine::Button* Redeem6Panel::EscapeButton() const {

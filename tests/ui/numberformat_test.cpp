@@ -33,26 +33,4 @@ TEST(NumberFormat, UnitsCommasAndDroppedZeroFractions) {
     }
 }
 
-// One dollar text on every screen: two decimals always, thousands grouped, never a minus zero.
-TEST(NumberFormat, DollarsAlwaysHaveTwoDecimals) {
-    struct Case {
-        double num;
-        const char* text;
-    };
-    for (auto c : std::vector<Case>{
-             {1, "1.00"},
-             {0.5, "0.50"},
-             {0.1f, "0.10"},  // a float balance widened to double
-             {0, "0.00"},
-             {-0.001, "0.00"},
-             {12.345, "12.35"},
-             {999.999, "1,000.00"},
-             {1234.5, "1,234.50"},
-             {100000, "100,000.00"},
-             {-2.5, "-2.50"},
-         }) {
-        EXPECT_EQ(Utils::DollarFormat(c.num), c.text) << c.num;
-    }
-}
-
 }  // namespace

@@ -55,11 +55,10 @@ void EndPanel::Awake() {
 
     getDL = GameData::lastDL;
     if (_key) _key->text(Shortest(GameData::lastKey / 10));
-    // Dollars read with two decimals on every screen: 2.00 and $2.00, as 0.50 and $0.50.
-    if (_dl) _dl->text(Utils::DollarFormat(getDL));
+    if (_dl) _dl->text(Utils::NumberFormat(getDL, true, false));
     if (_gold) _gold->text(std::to_string(GameData::lastGold));
     if (_double) _double->SetActive(getDL > 0);
-    if (getDL > 0 && _dlDouble) _dlDouble->text("$" + Utils::DollarFormat(getDL));
+    if (getDL > 0 && _dlDouble) _dlDouble->text("$" + Utils::NumberFormat(getDL, true, false));
 }
 
 void EndPanel::Init(const Args& args) {

@@ -724,9 +724,7 @@ void GamePanel::OpenTurnTable(int times) {
             }
         if (auto* numGo = _turntableItems[j]->Find("num"))
             if (auto* num = numGo->GetComponent<engine::Text>())
-                num->text(rec.cout() <= 0         ? ""
-                          : rec.collect_id() == 1 ? "x " + Utils::DollarFormat(rec.cout())
-                                                  : "x " + Utils::NumberFormat(rec.cout(), true, false));
+                num->text(rec.cout() > 0 ? "x " + Utils::NumberFormat(rec.cout(), true, false) : "");
     }
     engine::Ref<GamePanel> self(this);
     engine::DOAnchorPosY(pos, 1133, 1.2f).OnComplete([self] {

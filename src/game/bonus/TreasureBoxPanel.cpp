@@ -120,9 +120,7 @@ void TreasureBoxPanel::Pick(int index) {
     engine::Text* txt = _itemTxt[i].get();
     if (award) {
         if (conf && img && !conf->path().empty() && conf->path()[0]) img->spritePath(*conf->path()[0]);
-        if (txt)
-            txt->text("+" + (award->collectId == 1 ? Utils::DollarFormat(award->count)
-                                                   : Utils::NumberFormat(award->count, true, false)));
+        if (txt) txt->text("+" + Utils::NumberFormat(award->count, true, false));
         if (conf && conf->type() == kPuzzlePiece) {
             auto answer = GameData::RequestPrizeData(3, 0);
             auto prize = ConfigMgr::Instance()->GetConfig<PrizeConfig>(ToInt(answer[1]));

@@ -1,6 +1,7 @@
 #include "game/home/Top.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/EvtCenter.h"
 #include "core/NumberFormat.h"
@@ -16,6 +17,13 @@ namespace {
 engine::Ref<Top>& CurrentRef() {
     static engine::Ref<Top> current;
     return current;
+}
+
+// The count-up's text: always two decimals (1.45), as the balance passes through cents.
+std::string F2(double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
 }
 }  // namespace
 
@@ -105,15 +113,14 @@ void Top::OnChanged(const Payload& args) {
         engine::Ref<engine::Text> txt = _dlTxt;
         dlCount_ = engine::DOTween::To([shown]() mutable { return shown; },
                                        [txt](float v) {
-                                           if (txt) txt->text(Utils::DollarFormat(v));
+                                           if (txt) txt->text(F2(v));
                                        },
                                        to, 1.2f)
                        .SetLink(*this);
-        _dlTxt->text(Utils::DollarFormat(from));
+        _dlTxt->text(F2(from));
         if (_dlTxtAnim) _dlTxtAnim->Play("doller_Increase");
     } else if (_dlTxt) {
-        // Two decimals in the count-up and at rest alike: 1.00, not 1.
-        _dlTxt->text(Utils::DollarFormat(GameData::DL()));
+        _dlTxt->text(Utils::NumberFormat(GameData::DL(), false, true));
     }
     if (_goldTxt) _goldTxt->text(Utils::NumberFormat(GameData::Gold(), false, true));
     int best = 0;
