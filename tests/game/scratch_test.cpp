@@ -259,8 +259,9 @@ TEST_F(ScratchTest, TwoCardsAVisitEachRevealedOnce) {
     EXPECT_FALSE(cover->inputEnabled());
     EXPECT_EQ(finished, 0);
 
-    // No video ever comes: the ad button shows its tip and the offer stays.
-    ASSERT_TRUE(Click(std::string(kOffer) + "/Box/AdBtn"));
+    // No video ever comes: a cover keeps the ad button out of reach and the offer stays.
+    EXPECT_TRUE(ActiveAt(std::string(kOffer) + "/Box/NoAd"));
+    EXPECT_FALSE(Click(std::string(kOffer) + "/Box/AdBtn"));
     driver.RunFor(0.5);
     EXPECT_TRUE(ActiveAt(kOffer));
     // What the video's reward does.

@@ -294,6 +294,10 @@ Buffer Effect(const std::string& name) {
     } else if (name == "line") {
         Tone(b, 0, 0.3, Midi(79), Midi(79), 0.3, Wave::Triangle, 7);
         Tone(b, 0.1, 0.45, Midi(84), Midi(84), 0.3, Wave::Triangle, 5);
+    } else if (name == "cell_miss") {
+        // A soft, low knock: a number that cannot be daubed yet.
+        Tone(b, 0, 0.09, 260, 180, 0.4, Wave::Sine, 40);
+        Tone(b, 0.05, 0.08, 200, 150, 0.2, Wave::Sine, 45);
     } else if (name == "reward_ball") {
         Tone(b, 0, 0.18, 300, 900, 0.35, Wave::Sine, 10);
         Tone(b, 0.12, 0.25, Midi(84), Midi(84), 0.2, Wave::Triangle, 10);
@@ -416,6 +420,9 @@ int main(int argc, char** argv) {
         emit(
             e, [b] { return b; }, 0);
     }
+    // Kept quiet and out of the levels the calls follow: it answers a tap that did nothing.
+    emit(
+        "cell_miss", [] { return Effect("cell_miss"); }, 0.3f);
     std::nth_element(levels.begin(), levels.begin() + std::ptrdiff_t(levels.size() / 2), levels.end());
     const float callLevel = levels[levels.size() / 2];
     // The celebrations' sounds, outside the calls' reference level so the calls stay as they were.

@@ -9,6 +9,7 @@
 #include "engine/app/Resources.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "game/bingo/GamePanel.h"
 #include "game/home/Celebration.h"
@@ -142,11 +143,34 @@ void TableCell::OnCellClick() {
     if (Contains(GamePanel::CurCallBigon, number)) {
         CellBingo(false);
         PlaySound("reward_ball");
+    } else {
+        Refuse();
     }
     if (guide) {
         engine::Destroy(guide.get());
         guide = nullptr;
     }
+}
+
+void TableCell::Refuse() {
+    ++refusals_;
+    PlaySound(kRefuseSound);
+    if (!_numberTxt) return;
+    // A short shake of the number: heard and seen, it says "not this one" and changes nothing else.
+    engine::RectTransform& rt = _numberTxt->transform();
+    engine::DOKill(rt, true);  // a shake under way ends where it started
+    if (!shakeRest_) shakeRest_ = rt.anchoredPosition().x;
+    float x = *shakeRest_;
+    auto seq = engine::DOTween::MakeSequence();
+    const float steps[] = {10, -10, 7, -7, 3, 0};
+    for (float dx : steps)
+        seq.Append(engine::DOAnchorPosX(rt, x + dx, kRefuseSeconds / 6).SetEase(engine::Ease::Linear));
+    seq.SetTarget(&rt);
+    seq.SetLink(*this);
+    seq.OnComplete([this, x] {
+        if (_numberTxt)
+            _numberTxt->transform().anchoredPosition({x, _numberTxt->transform().anchoredPosition().y});
+    });
 }
 
 bool TableCell::TakesTapNow() const {

@@ -40,6 +40,7 @@ void ScratchPanel::BindFields(FieldBinder& b) {
     b("_helpCloseBtn", _helpCloseBtn);
     b("_adBtn", _adBtn);
     b("_nothanksBtn", _nothanksBtn);
+    b.Optional("_noAdBtn", _noAdBtn);
     b("_helpPanel", _helpPanel);
     b("_guide", _guide);
     b("_lockPanel", _lockPanel);
@@ -228,6 +229,11 @@ void ScratchPanel::AwardCollected() {
 }
 
 void ScratchPanel::Update() {
+    // The free card's video offer is covered while no video is ready.
+    if (_noAdBtn) {
+        ADS* ads = ADS::Instance();
+        _noAdBtn->SetActive(!(ads && ads->IsLoaded(AdPosition::Show_Vedio)));
+    }
     if (!awardPending_) return;
     // The award panel went without its collect (closed from elsewhere, or shown again for another
     // award): pay what the card won as the collect would have, once, and move the card on.

@@ -65,6 +65,7 @@ private:
     engine::Ref<engine::GameObject> _group;
     engine::Ref<engine::Button> _closeBtn, _helpBtn, _helpCloseBtn, _adBtn, _nothanksBtn;
     engine::Ref<engine::GameObject> _helpPanel, _guide, _lockPanel;
+    engine::Ref<engine::GameObject> _noAdBtn;  // covers the free card's video offer while none is ready
     engine::Ref<engine::ScratchMask> _erase, _card;
     engine::Ref<engine::GameObject> _scratchItem;
     std::vector<engine::Ref<engine::GameObject>> cells_;

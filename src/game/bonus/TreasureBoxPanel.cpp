@@ -199,7 +199,7 @@ void TreasureBoxPanel::Refill() {
 
 void TreasureBoxPanel::Update() {
     if (_adBtn && _adBtn->gameObject()->activeSelf() && _noAdBtn)
-        _noAdBtn->gameObject()->SetActive(!VideoReady(AdPosition::Show_Vedio));
+        _noAdBtn->SetActive(!VideoReady(AdPosition::Show_Vedio));
 }
 
 void TreasureBoxPanel::CloseBtnClick() {

@@ -46,7 +46,8 @@ private:
     void CloseBtnClick();
 
     engine::Ref<engine::GameObject> _group;
-    engine::Ref<engine::Button> _closeBtn, _adBtn, _noAdBtn;
+    engine::Ref<engine::Button> _closeBtn, _adBtn;
+    engine::Ref<engine::GameObject> _noAdBtn;  // the cover shown while no video is ready: no button
     std::vector<engine::Ref<engine::GameObject>> _keys;
     std::vector<engine::Ref<engine::Button>> _itemBtns;
     std::vector<engine::Ref<engine::Image>> _itemBtnsImg;

@@ -83,6 +83,21 @@ void Top::OnEnable() {
         });
     if (_closeGameBtn) _closeGameBtn->gameObject()->SetActive(isEnableClose);
     if (_setBtn) _setBtn->gameObject()->SetActive(isEnableSetting);
+    RefreshPills();
+}
+
+void Top::RefreshPills() {
+    // The balances lead to the redeem screen, which is closed to an organic player: for them the
+    // pills and their "+" are pictures, taking neither a press nor the focus ring.
+    bool open = !GameData::isOrganic;
+    pillsOpen_ = open;
+    for (auto* btn : {_dlBtn.get(), _dl2Btn.get(), _goldBtn.get(), _gold2Btn.get(), _zmazonBtn.get(),
+                      _zmazon2Btn.get()}) {
+        if (!btn) continue;
+        btn->transition(open ? engine::Selectable::Transition::ColorTint
+                             : engine::Selectable::Transition::None);
+        btn->interactable(open);
+    }
 }
 
 void Top::OpenRedeemPanel() {
@@ -301,6 +316,7 @@ void Top::PayPending(bool all) {
 
 void Top::Update() {
     if (!pending_.empty()) PayPending(false);
+    if (pillsOpen_ == GameData::isOrganic) RefreshPills();  // the player's kind changed
 }
 
 void Top::OnDestroy() {

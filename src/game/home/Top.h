@@ -24,6 +24,8 @@ public:
     void RefreshLv() {}
     void ShowIntersAd() {}
     void OnChanged(const Payload& args);
+    // Makes the balance pills pressable or inert, as the redeem screen is open to the player or not.
+    void RefreshPills();
 
     bool isEnableSetting = false;
     bool isEnableClose = false;
@@ -68,4 +70,5 @@ private:
     int shownGold_ = 0;
     bool goldSeen_ = false;
     std::vector<std::shared_ptr<Pending>> pending_;
+    bool pillsOpen_ = false;
 };
