@@ -64,6 +64,8 @@ const char* CommandLine::Usage() {
            "  --seconds S           stop after S seconds of game time\n"
            "  --frames N            stop after N frames\n"
            "  --log-analytics       print every analytics event on the console\n"
+           "  --frame-stats         time every frame (headless: painted as a window would) and print\n"
+           "                        the percentiles and a histogram on stderr at the end\n"
            "  --version             print the version\n"
            "  --help                print this text\n"
            "  --                    the words after it are not options\n"
@@ -99,6 +101,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             version = true;
         } else if (a == "--log-analytics") {
             logAnalytics = true;
+        } else if (a == "--frame-stats") {
+            frameStats = true;
         } else if (a == "--seed") {
             auto* v = value("a whole number");
             int n = 0;
@@ -178,6 +182,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
     }
     if (cards && !autoplay) {
         error = "--cards is the bot's card count: it goes with --autoplay";
+        return false;
+    }
+    if (frameStats && autoplay) {
+        error = "--frame-stats times painted frames, and the bot paints none: not with --autoplay";
         return false;
     }
     if (autoDaub && !autoplay) {

@@ -21,6 +21,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioBridge.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/FrameStats.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/render/Frame.h"
 #include "engine/render/Image.h"
@@ -269,6 +270,7 @@ int main(int argc, char** argv) {
             engine::Debug::Log(line + "}");
         });
 
+    if (cl.frameStats) engine::FrameStats::Enable();
     engine::Application::targetFrameRate(60);
     engine::audio::Audio::Init(!headless);
     engine::InstallSoundMixer();
@@ -282,6 +284,7 @@ int main(int argc, char** argv) {
         rc = RunHeadless(cl);
     else
         rc = RunInWindow(window, cl);
+    if (cl.frameStats) std::fputs(engine::FrameStats::Report().c_str(), stderr);
     engine::Scene::Active().Clear();
     engine::Audio::SetMixer(nullptr);
     engine::audio::Audio::Shutdown();
