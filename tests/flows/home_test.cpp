@@ -113,9 +113,15 @@ TEST_F(HomeTest, TopBarCreditsWhenTheLastFlightLands) {
     driver.RunFor(0.5);
     EXPECT_FLOAT_EQ(GameData::DL(), 1.5f);
     EXPECT_EQ(GameData::Gold(), 500);
+    driver.RunFor(1.3);  // the counters count up to the new balances
     EXPECT_EQ(TextAt("layer:1/HomePanel/Top/GoldBtn/GoldTxt"), "500");
-    driver.RunFor(1.3);  // the dollar counter counts up to the new balance
     EXPECT_EQ(TextAt("layer:1/HomePanel/Top/DlBtn/DlTxt"), "1.50");
+    // Redrawn without a count-up, the counter shows the balance in its own format: 1, not 1.00.
+    GameData::SetData<float>("dl", 1.0f);
+    GameData::Gold(600);
+    EXPECT_EQ(TextAt("layer:1/HomePanel/Top/DlBtn/DlTxt"), "1");
+    driver.RunFor(1);  // the coins' count-up
+    EXPECT_EQ(TextAt("layer:1/HomePanel/Top/GoldBtn/GoldTxt"), "600");
 
     // Keys: with a flight the running game hears at once; without, the saved keys rise at once.
     std::vector<float> keys;

@@ -38,15 +38,25 @@ TEST_F(SmallPanelsTest, TipsOfOneFrameAllShowThenTheBreakDropsNewOnesUntilTheyAr
     Utils::ShowTips("dropped");
     EXPECT_EQ(Tips().size(), 2u);
 
-    driver.RunFor(1.0);
+    // Eased in, held fully shown (backing and text alike), eased out with a small drift upwards.
+    auto* group = tips[0]->trans->GetComponent<CanvasGroup>();
+    ASSERT_NE(group, nullptr);
     auto& rt = tips[0]->trans->transform();
-    EXPECT_GT(rt.localPosition().y, 0);
-    EXPECT_LT(rt.localPosition().y, TipsPanel::kRiseTo);
-    float alpha = tips[0]->txt->color().a;
-    EXPECT_GT(alpha, 0);
-    EXPECT_LT(alpha, 1);
+    float placed = rt.localPosition().y;
+    driver.RunFor(TipsPanel::kIn / 2);
+    EXPECT_GT(group->alpha(), 0);
+    EXPECT_LT(group->alpha(), 1);
+    driver.RunFor(1.0);
+    EXPECT_EQ(group->alpha(), 1);
+    EXPECT_EQ(tips[0]->txt->color().a, 1);
+    EXPECT_FLOAT_EQ(rt.localPosition().y, placed);
+    driver.RunFor(TipsPanel::kSeconds - TipsPanel::kOut / 2 - 1.0 - TipsPanel::kIn / 2);
+    EXPECT_GT(group->alpha(), 0);
+    EXPECT_LT(group->alpha(), 1);
+    EXPECT_GT(rt.localPosition().y, placed);
+    EXPECT_LT(rt.localPosition().y, placed + TipsPanel::kDrift);
 
-    driver.RunFor(1.1);
+    driver.RunFor(TipsPanel::kOut);
     EXPECT_TRUE(Tips().empty());
     EXPECT_FALSE(GameData::TipsBreak);
     Utils::ShowTips("again");

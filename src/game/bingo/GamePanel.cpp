@@ -19,6 +19,7 @@
 #include "game/bingo/EndPanel.h"
 #include "game/home/CommonAwardPanel.h"
 #include "game/slots/SlotGame.h"
+#include "game/slots/SpinBtnControl.h"
 #include "services/ADS.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
@@ -413,6 +414,14 @@ engine::Button* GamePanel::EscapeButton() const {
     return _helpPanle && _helpPanle->activeSelf() ? _helpCloseBtn.get() : nullptr;
 }
 
+engine::GameObject* GamePanel::DefaultFocus() const {
+    if (_helpPanle && _helpPanle->activeSelf()) return ObjectOf(_helpCloseBtn);
+    if (_slotGame && _slotGame->activeInHierarchy() && _slotGameSrc && _slotGameSrc->spinBtn())
+        if (engine::Button* spin = _slotGameSrc->spinBtn()->spinButton()) return spin->gameObject();
+    if (_adpanel && _adpanel->activeInHierarchy()) return ObjectOf(_adpanelCloseBtn);
+    return ObjectOf(_callBallBtn);
+}
+
 void GamePanel::OnKey(engine::KeyCode key, const std::string& name) {
     auto* ui = UIManager::Instance();
     if (key == engine::KeyCode::Other && name == "Space") {
@@ -742,9 +751,14 @@ void GamePanel::OpenTurnTable(int times) {
                 num->text(rec.cout() > 0 ? "x " + Utils::NumberFormat(rec.cout(), true, false) : "");
     }
     engine::Ref<GamePanel> self(this);
-    engine::DOAnchorPosY(pos, 1133, 1.2f).OnComplete([self] {
+    // A quick slide in, then a moment for the player to see the prizes before it turns (the wheel
+    // starts turning when it always has: the game's pace stays the same).
+    engine::DOAnchorPosY(pos, 1133, kWheelSlideSeconds).SetEase(engine::Ease::OutCubic);
+    auto seq = engine::DOTween::MakeSequence();
+    seq.AppendInterval(kWheelArriveSeconds).AppendCallback([self] {
         if (self) self->StartCoroutine(self->DoTableRotate());
     });
+    seq.SetLink(*this);
 }
 
 std::shared_ptr<const TurntableConfig> GamePanel::GetTurntableAward() {

@@ -93,6 +93,14 @@ void TreasureBoxPanel::Awake() {
     }
 }
 
+engine::GameObject* TreasureBoxPanel::DefaultFocus() const {
+    if (keys > 0)
+        for (const auto& btn : _itemBtns)
+            if (btn && btn->gameObject()->activeInHierarchy()) return btn->gameObject();
+    if (_closeBtn && _closeBtn->gameObject()->activeInHierarchy()) return ObjectOf(_closeBtn);
+    return nullptr;
+}
+
 void TreasureBoxPanel::TreasureBoxClick(int index) {
     if (keys <= 0) return;
     if (index < 0 || static_cast<size_t>(index) >= _itemBtns.size()) return;
@@ -191,7 +199,7 @@ void TreasureBoxPanel::Refill() {
 
 void TreasureBoxPanel::Update() {
     if (_adBtn && _adBtn->gameObject()->activeSelf() && _noAdBtn)
-        _noAdBtn->gameObject()->SetActive(!VideoReady(AdPosition::Show_Vedio));
+        _noAdBtn->SetActive(!VideoReady(AdPosition::Show_Vedio));
 }
 
 void TreasureBoxPanel::CloseBtnClick() {

@@ -74,6 +74,7 @@ class AddCardPanel : public MonoSingleton<AddCardPanel> {
 public:
     int UILayer() const override { return 10; }
     engine::Button* EscapeButton() const override { return _closeBtn.get(); }
+    engine::GameObject* DefaultFocus() const override { return ObjectOf(_closeBtn); }
 
 protected:
     void Awake() override;

@@ -22,6 +22,7 @@ public:
     bool isPress = false;
     bool isAutoSpin = false;
     engine::GameObject* guideObj() const { return _guideObj.get(); }
+    engine::Button* spinButton() const { return _spinBtn.get(); }
 
 protected:
     void Awake() override;
