@@ -17,6 +17,7 @@ BINGO_REGISTER_COMPONENT(ShopPanel);
 namespace {
 // Item types above this are skin slots; 101 is the card slot, the rest the scene slot.
 constexpr int kSkinTypes = 100;
+constexpr int kCardSkin = 101;
 constexpr int kDollars = 1;
 // The award panel of collectibles: a dialog over the shop.
 constexpr int kAwardLayer = 5;
@@ -106,8 +107,14 @@ void ShopPanel::ShowShop(bool shop) {
         img->spritePath(shop ? kTabOff : kTabOn);
 }
 
-bool ShopPanel::Owned(int id) {
-    return GameData::Get(keys::Item(id)) == 1;
+bool ShopPanel::Starter(const ShopConfig& conf) {
+    if (conf.item_type() <= kSkinTypes) return false;
+    const auto& slot = conf.item_type() == kCardSkin ? keys::CardSkin : keys::SceneSkin;
+    return conf.replacePath().value_or("") == std::string(slot.def);
+}
+
+bool ShopPanel::Owned(const ShopConfig& conf) {
+    return Starter(conf) || GameData::Get(keys::Item(conf.id())) == 1;
 }
 
 bool ShopPanel::CanAfford(int coastType, float coast, int gold, float dl) {
@@ -121,7 +128,7 @@ void ShopPanel::CreatView() {
     bool anySkin = false;
     for (const auto& conf : ConfigMgr::Instance()->GetAllConfig<ShopConfig>()) {
         CreatShopRow(conf);
-        if (conf->item_type() > kSkinTypes && Owned(conf->id())) {
+        if (conf->item_type() > kSkinTypes && Owned(*conf)) {
             CreatBagView(conf);
             anySkin = true;
         }
@@ -145,8 +152,14 @@ void ShopPanel::CreatShopRow(const std::shared_ptr<const ShopConfig>& conf) {
         coast->text(dollars ? Utils::DollarFormat(conf->coast())
                             : Utils::NumberFormat(conf->coast(), true, false));
     auto* buy = Part<engine::Button>(*row, "buyBtn");
-    bool owned = conf->item_type() > kSkinTypes && Owned(conf->id());
+    bool owned = conf->item_type() > kSkinTypes && Owned(*conf);
     SetActive(*row, "owned", owned);
+    // A skin the player starts with was never for sale: no price, its mark where the button was.
+    if (Starter(*conf))
+        if (engine::GameObject* btn = row->Find("buyBtn"), *mark = row->Find("owned"); btn && mark) {
+            btn->SetActive(false);
+            mark->transform().anchoredPosition(btn->transform().anchoredPosition());
+        }
     Enable(buy, !owned);
     if (buy && !owned) {
         engine::Ref<ShopPanel> self(this);
@@ -166,7 +179,9 @@ void ShopPanel::CreatBagView(const std::shared_ptr<const ShopConfig>& conf) {
     SetText(*row, "name", conf->name());
     bool inUse = GameData::GetSkin(conf->item_type()) == conf->replacePath().value_or("");
     auto* change = Part<engine::Button>(*row, "changeBtn");
+    // The skin in use shows its "select" mark where the button would be: nothing to press there.
     Enable(change, !inUse);
+    SetActive(*row, "changeBtn", !inUse);
     SetActive(*row, "select", inUse);
     if (change && !inUse) {
         engine::Ref<ShopPanel> self(this);
@@ -184,7 +199,7 @@ void ShopPanel::ChangeSkin(const ShopConfig& conf) {
 void ShopPanel::BuyItem(const ShopConfig& conf) {
     bool skin = conf.item_type() > kSkinTypes;
     // A skin is bought once; its button is greyed, and a second call changes nothing.
-    if (skin && Owned(conf.id())) return;
+    if (skin && Owned(conf)) return;
     // The award panel pays one list at a time: while one is open (it covers the shop) nothing is sold,
     // so a purchase can never replace an award that is still to be collected.
     if (!skin && UIManager::Instance()->FindUIByName("CommonAwardPanel")) return;

@@ -266,6 +266,8 @@ void GamePanel::CallBallClick() {
         --ballCount;
         ShowBallLeft();
         callInteval = true;
+        // The key tip sits over the rack's empty slots at the start: the first call takes them.
+        if (_spTips) _spTips->SetActive(false);
         CallBall();
     } else {
         UIManager::Instance()->Show<AddBallPanel>(5);
@@ -721,15 +723,24 @@ void GamePanel::OpenTurnTable(int times) {
                 if (s.size() >= 3) iconGo->transform().localScale({s[0], s[1], s[2]});
             }
         if (auto* numGo = _turntableItems[j]->Find("num"))
-            if (auto* num = numGo->GetComponent<engine::Text>())
-                num->text(rec.cout() <= 0         ? ""
-                          : rec.collect_id() == 1 ? "x " + Utils::DollarFormat(rec.cout())
-                                                  : "x " + Utils::NumberFormat(rec.cout(), true, false));
+            if (auto* num = numGo->GetComponent<engine::Text>()) num->text(TurntableLabel(rec));
     }
     engine::Ref<GamePanel> self(this);
     engine::DOAnchorPosY(pos, 1133, 1.2f).OnComplete([self] {
         if (self) self->StartCoroutine(self->DoTableRotate());
     });
+}
+
+std::string GamePanel::TurntableLabel(const TurntableConfig& rec) {
+    if (rec.cout() > 0)
+        return rec.collect_id() == 1 ? "x " + Utils::DollarFormat(rec.cout())
+                                     : "x " + Utils::NumberFormat(rec.cout(), true, false);
+    // A dollar segment pays an amount drawn when it wins: it shows the range that draw can give.
+    if (rec.collect_id() == 1)
+        if (auto cents = GameData::DlAwardCents())
+            return "$" + Utils::DollarFormat(cents->first / 100.0) + "-" +
+                   Utils::DollarFormat(cents->second / 100.0);
+    return "";
 }
 
 std::shared_ptr<const TurntableConfig> GamePanel::GetTurntableAward() {
