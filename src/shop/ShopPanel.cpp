@@ -24,7 +24,7 @@ constexpr int kAwardLayer = 5;
 
 // The tab buttons show which tab is open.
 constexpr const char* kTabOn = "Texture/ui/button_orange";
-constexpr const char* kTabOff = "Texture/ui/button_grey";
+constexpr const char* kTabOff = "Texture/ui/button_purple";
 
 template <class T>
 T* Part(engine::GameObject& row, const char* path) {
