@@ -124,7 +124,13 @@ protected:
             const render::Text* t = nullptr;
             for (const auto& c : one.commands())
                 if (auto* p = std::get_if<render::Text>(&c)) t = p;
-            if (!t || std::fabs(t->rotation) > 1e-3f) continue;  // the wheel's turned labels: below
+            if (!t) continue;
+            // A label turned with its parents (the wheel's) turns its upright letters about the
+            // middle of its box, as the renderer does: on screen (y down) an offset (x, y) goes to
+            // (c x + s y, -s x + c y).
+            float turn = std::remainder(t->rotation, 360.f) * 3.14159265f / 180.f;
+            float tc = std::cos(turn), ts = std::sin(turn);
+            Vector2Px mid = ToPx(vp, t->rect.x + t->rect.w * 0.5f, t->rect.y + t->rect.h * 0.5f);
             fonts.Trim();
             render::TextBlock block = render::LayoutText(fonts, *t, vp.scale);
             Vector2Px topLeft = ToPx(vp, t->rect.x, t->rect.y + t->rect.h);
@@ -149,7 +155,9 @@ protected:
                 for (int y = 0; y < g.height; ++y)
                     for (int x = 0; x < g.width; ++x) {
                         if (g.alpha[size_t(y * g.width + x)] < 192) continue;
-                        int px = gx + x, py = gy + y;
+                        float ux = float(gx + x) + 0.5f - mid.x, uy = float(gy + y) + 0.5f - mid.y;
+                        int px = int(std::floor(mid.x + tc * ux + ts * uy)),
+                            py = int(std::floor(mid.y - ts * ux + tc * uy));
                         if (px < cx0 || py < cy0 || px >= cx1 || py >= cy1) continue;
                         ratios.push_back(Contrast(full.at(px, py), back.at(px, py)));
                     }
@@ -265,6 +273,11 @@ TEST_F(LegibilityTest, EveryTextOfEveryScreenStandsOutOnEverySkin) {
             Expect("layer:2/GamePanel", "game" + std::to_string(cards), skin);
         }
         auto* game = UI("layer:2/GamePanel")->GetComponent<GamePanel>();
+        // The wheel, once it has slid in and stopped turning (its award panel put away first).
+        game->OpenTurnTable(1);
+        driver.RunFor(1.5);
+        Expect("layer:2/GamePanel/Turntable", "wheel", skin);
+        PlayOut(*game);
         game->OpenSlotGame(1, false);
         driver.RunFor(1.0);
         Expect("layer:2/GamePanel/SlotGame", "slots", skin);

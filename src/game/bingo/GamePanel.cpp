@@ -735,11 +735,11 @@ std::string GamePanel::TurntableLabel(const TurntableConfig& rec) {
     if (rec.cout() > 0)
         return rec.collect_id() == 1 ? "x " + Utils::DollarFormat(rec.cout())
                                      : "x " + Utils::NumberFormat(rec.cout(), true, false);
-    // A dollar segment pays an amount drawn when it wins: it shows the range that draw can give.
+    // A dollar segment pays an amount drawn when it wins: it shows the most that draw can give
+    // (the whole range does not fit a segment in letters a player can read).
     if (rec.collect_id() == 1)
         if (auto cents = GameData::DlAwardCents())
-            return "$" + Utils::DollarFormat(cents->first / 100.0) + "-" +
-                   Utils::DollarFormat(cents->second / 100.0);
+            return "\u2264 $" + Utils::DollarFormat(cents->second / 100.0);
     return "";
 }
 

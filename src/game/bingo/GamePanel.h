@@ -69,7 +69,7 @@ public:
     // The wheel record a spin lands on.
     std::shared_ptr<const TurntableConfig> GetTurntableAward();
     // What a wheel segment says it pays: its amount, or for a dollar segment drawn when it wins, the
-    // range of that draw.
+    // most that draw can give.
     static std::string TurntableLabel(const TurntableConfig& rec);
     // add_key: payload [float key pieces] or none.
     void AddKey(const Payload& p);
