@@ -281,7 +281,14 @@ TEST_F(LegibilityTest, EveryTextOfEveryScreenStandsOutOnEverySkin) {
         game->OpenSlotGame(1, false);
         driver.RunFor(1.0);
         Expect("layer:2/GamePanel/SlotGame", "slots", skin);
-        SpinOnce(*game);
+        // Its last spin rolling: no spin left, the button greyed.
+        ASSERT_TRUE(Click(kSpinBtn));
+        driver.RunFor(0.5);
+        Expect("layer:2/GamePanel/SlotGame", "slots-rolling", skin);
+        for (int i = 0; i < 120 && game->spinLock; ++i) {
+            driver.RunFor(0.1);
+            if (AwardSource() == "TurnTable") CollectAward();
+        }
         PlayOut(*game);
 
         GameData::lastDL = 0.5f;
