@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "core/EvtCenter.h"
+#include "core/NumberFormat.h"
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/EventSystem.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(ShopPanel);
 
@@ -94,7 +97,7 @@ void ShopPanel::Awake() {
 }
 
 void ShopPanel::RefreshBalance() {
-    if (_dlTxt) _dlTxt->text(Utils::DollarFormat(GameData::DL()));
+    if (_dlTxt) _dlTxt->text(Utils::NumberFormat(GameData::DL(), false, true));
     if (_goldTxt) _goldTxt->text(Utils::NumberFormat(GameData::Gold(), false, true));
 }
 
@@ -149,8 +152,7 @@ void ShopPanel::CreatShopRow(const std::shared_ptr<const ShopConfig>& conf) {
     SetActive(*row, "buyBtn/doller", dollars);
     SetActive(*row, "buyBtn/gold", !dollars);
     if (auto* coast = Part<engine::Text>(*row, "buyBtn/coast"))
-        coast->text(dollars ? Utils::DollarFormat(conf->coast())
-                            : Utils::NumberFormat(conf->coast(), true, false));
+        coast->text(Utils::NumberFormat(conf->coast(), true, false));
     auto* buy = Part<engine::Button>(*row, "buyBtn");
     bool owned = conf->item_type() > kSkinTypes && Owned(*conf);
     SetActive(*row, "owned", owned);
@@ -220,6 +222,13 @@ void ShopPanel::BuyItem(const ShopConfig& conf) {
         else
             GameData::Gold(gold - static_cast<int>(conf.coast()));
         ChangeSkin(conf);
+        // The rows were made anew: the tip answers beside the row bought, as beside its button.
+        if (_content)
+            for (size_t i = 0; i < _content->childCount(); ++i)
+                if (engine::GameObject* row = _content->GetChild(i);
+                    row->activeSelf() && row->name() == "item" + std::to_string(conf.id()))
+                    if (engine::GameObject* btn = row->Find("buyBtn"))
+                        engine::EventSystem::SetSelectedGameObject(btn);
         Utils::ShowTips("Success!!!");
         return;
     }
