@@ -67,6 +67,8 @@ const char* CommandLine::Usage() {
            "  --log-analytics       print every analytics event on the console\n"
            "  --verbose             print the game's log lines on the console too, not only its\n"
            "                        warnings and errors (the data folder's game_log.txt has them all)\n"
+           "  --frame-stats         time every frame (headless: painted as a window would) and print\n"
+           "                        the percentiles and a histogram on stderr at the end\n"
            "  --version             print the version\n"
            "  --help                print this text\n"
            "  --                    the words after it are not options\n"
@@ -104,6 +106,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             logAnalytics = true;
         } else if (a == "--verbose") {
             verbose = true;
+        } else if (a == "--frame-stats") {
+            frameStats = true;
         } else if (a == "--seed") {
             auto* v = value("a whole number");
             int n = 0;
@@ -183,6 +187,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
     }
     if (cards && !autoplay) {
         error = "--cards is the bot's card count: it goes with --autoplay";
+        return false;
+    }
+    if (frameStats && autoplay) {
+        error = "--frame-stats times painted frames, and the bot paints none: not with --autoplay";
         return false;
     }
     if (autoDaub && !autoplay) {

@@ -22,6 +22,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioBridge.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/FrameStats.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/render/Frame.h"
 #include "engine/render/Image.h"
@@ -277,6 +278,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s}\n", line.c_str());
         });
 
+    if (cl.frameStats) engine::FrameStats::Enable();
     engine::Application::targetFrameRate(60);
     engine::audio::Audio::Init(!headless);
     engine::InstallSoundMixer();
@@ -290,6 +292,7 @@ int main(int argc, char** argv) {
         rc = RunHeadless(cl);
     else
         rc = RunInWindow(window, cl);
+    if (cl.frameStats) std::fputs(engine::FrameStats::Report().c_str(), stderr);
     engine::Scene::Active().Clear();
     engine::Audio::SetMixer(nullptr);
     engine::audio::Audio::Shutdown();
