@@ -15,7 +15,7 @@
 # from 1 up within each card count, on a fixed clock, so a rerun prints the same figures. The
 # first game is FIRST_GAMES new players' tutorial game (seeds 1 up).
 #
-# Not a test: it takes minutes (about 12 on 4 busy cores here). JOBS worker processes at a time.
+# Not a test: it takes minutes (about 2 on 4 busy cores here). JOBS worker processes at a time.
 set -euo pipefail
 build=${1:-build}
 per_player=${2:-1000}

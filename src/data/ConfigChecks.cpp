@@ -182,18 +182,9 @@ private:
         if (!Find<BoxConfig>(1)) Missing<BoxConfig>(1, "the first box level");
     }
 
-    // The home screen offers 1, 2 and 4 cards; a game calls at most the 75 numbers there are.
+    // The home screen offers 1, 2 and 4 cards.
     void CardCounts() {
         for (const auto* r : All<CardCountConfig>()) {
-            if (r->balls() < 1 || r->balls() > 75)
-                Bad(r, "balls", "calls " + Str(r->balls()) + " outside 1..75");
-            if (r->lines() < 1 || r->lines() > 13)
-                Bad(r, "lines",
-                    "paid lines " + Str(r->lines()) + " outside 1..13 (rows, columns, diagonals, corners)");
-            if (r->award_cells() < 0 || r->award_cells() > 24 * static_cast<int64_t>(r->id()))
-                Bad(r, "award_cells",
-                    Str(r->award_cells()) + " award cells outside 0.." +
-                        Str(24 * static_cast<int64_t>(r->id())) + " (24 numbered cells a card)");
             if (!(r->cell_coins() >= 0)) Bad(r, "cell_coins", "an amount below 0");
             if (r->cell_dollars().empty()) Bad(r, "cell_dollars", "needs the amount of at least one game");
             for (float d : r->cell_dollars())

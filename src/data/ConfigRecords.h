@@ -61,15 +61,12 @@ public:
     BINGO_CONFIG_FIELDS(BoxConfig, BINGO_BOXCONFIG_FIELDS)
 };
 
-// How a game plays by its card count, one record per count the home screen offers (id = cards): the
-// calls it starts with, the paid lines a card can give, the cells that get a start-up award, and the
-// fixed amounts its cells and lines pay (coins; dollars by the player's game number, the last
-// repeating).
+// What a game's cells and lines pay by its card count, one record per count the home screen offers
+// (id = cards): the fixed coins and the fixed dollars (by the player's game number, the last
+// repeating) of a cell or line award. The calls, award cells and paid lines are the game's rules and
+// stay in GamePanel.
 #define BINGO_CARDCOUNTCONFIG_FIELDS(F) \
     F(ConfigString, name)               \
-    F(int32_t, balls)                   \
-    F(int32_t, lines)                   \
-    F(int32_t, award_cells)             \
     F(float, cell_coins)                \
     F(ConfigFloats, cell_dollars)
 class CardCountConfig final : public ConfigRecord<CardCountConfig> {

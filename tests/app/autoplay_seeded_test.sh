@@ -25,8 +25,8 @@ while IFS='|' read -r cards seed want; do
   pinned: $want"
 done <<'PINS'
 1|21|{"games": 3, "cards_per_game": 1, "balls_called": 60, "daubs": 55, "lines_paid": 12, "slot_spins": 12, "wheel_spins": 4, "treasure_boxes": 3, "cat_taps": 2, "coins_won": 10925, "dollars_won": 3.45, "key_pieces_won": 42, "final_gold": 10925, "final_dl": 3.45, "final_hp": 10, "wait_seconds": 0.000, "sim_seconds": 142.200, "frames": 8532}
-2|21|{"games": 3, "cards_per_game": 2, "balls_called": 91, "daubs": 97, "lines_paid": 20, "slot_spins": 20, "wheel_spins": 7, "treasure_boxes": 6, "cat_taps": 3, "coins_won": 23755, "dollars_won": 6.65, "key_pieces_won": 88, "final_gold": 23755, "final_dl": 6.65, "final_hp": 9, "wait_seconds": 0.000, "sim_seconds": 234.000, "frames": 14040}
-4|21|{"games": 3, "cards_per_game": 4, "balls_called": 117, "daubs": 172, "lines_paid": 36, "slot_spins": 36, "wheel_spins": 12, "treasure_boxes": 3, "cat_taps": 3, "coins_won": 33579, "dollars_won": 10.18, "key_pieces_won": 57, "final_gold": 33579, "final_dl": 10.18, "final_hp": 6, "wait_seconds": 0.000, "sim_seconds": 385.100, "frames": 23106}
+2|21|{"games": 3, "cards_per_game": 2, "balls_called": 80, "daubs": 91, "lines_paid": 16, "slot_spins": 16, "wheel_spins": 10, "treasure_boxes": 3, "cat_taps": 3, "coins_won": 18050, "dollars_won": 8.63, "key_pieces_won": 45, "final_gold": 18050, "final_dl": 8.63, "final_hp": 9, "wait_seconds": 0.000, "sim_seconds": 226.000, "frames": 13560}
+4|21|{"games": 3, "cards_per_game": 4, "balls_called": 80, "daubs": 132, "lines_paid": 15, "slot_spins": 15, "wheel_spins": 9, "treasure_boxes": 3, "cat_taps": 3, "coins_won": 47900, "dollars_won": 10.27, "key_pieces_won": 43, "final_gold": 47900, "final_dl": 10.27, "final_hp": 4, "wait_seconds": 0.000, "sim_seconds": 221.300, "frames": 13278}
 PINS
 
 # Auto-daub plays what the bot's own taps play: the same calls, daubs, lines, spins and awards for

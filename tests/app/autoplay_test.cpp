@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/Autoplay.h"
-#include "data/ConfigMgr.h"
 #include "engine/app/Resources.h"
 #include "engine/core/Time.h"
 #include "game/bingo/BaseBingoGame.h"
@@ -90,15 +89,12 @@ TEST_F(AutoplayTest, PlaysWholeGamesDaubingEveryCallAndSumsWhatTheyPaid) {
     EXPECT_EQ(missed, 0);
     EXPECT_EQ(s.cards_per_game, 2);
     EXPECT_EQ(GameData::GetData<int>("GameTime", 0), 3);
-    // The first launch's tutorial game has one card, the two after it two: at most the balls and
-    // the lines a card of their card counts give.
-    auto one = ConfigMgr::Instance()->GetConfig<CardCountConfig>(1);
-    auto two = ConfigMgr::Instance()->GetConfig<CardCountConfig>(2);
-    ASSERT_TRUE(one && two);
-    EXPECT_GT(s.balls_called, one->balls());
-    EXPECT_LE(s.balls_called, one->balls() + 2 * two->balls());
+    // The first launch's tutorial game has one card, the two after it two: 30 balls and 4 lines a
+    // card at most, whatever the card count.
+    EXPECT_GT(s.balls_called, 30);
+    EXPECT_LE(s.balls_called, 90);
     EXPECT_GT(s.lines_paid, 0);
-    EXPECT_LE(s.lines_paid, one->lines() + 2 * 2 * two->lines());
+    EXPECT_LE(s.lines_paid, 4 + 8 + 8);
     EXPECT_EQ(s.wait_seconds, 0);              // a new player's ten cards cover five cards' play
     EXPECT_GE(s.daubs, 5 * s.lines_paid / 4);  // a paid line takes five daubs, the corners four
     // A new player spends nothing: every coin and dollar won is in the balance.

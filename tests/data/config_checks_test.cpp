@@ -117,14 +117,10 @@ TEST(ConfigChecksTest, EachBrokenExpectationIsReportedWhereItIs) {
         {"card count's values out of reach",
          Edit<CardCountConfig>(2,
                                [](auto& r) {
-                                   r.balls(76);
-                                   r.lines(0);
-                                   r.award_cells(49);
+                                   r.cell_coins(-1);
                                    r.cell_dollars({});
                                }),
-         {"CardCountConfig: record id 2: balls: calls 76 outside 1..75",
-          "CardCountConfig: record id 2: lines: paid lines 0 outside 1..13",
-          "CardCountConfig: record id 2: award_cells: 49 award cells outside 0..48",
+         {"CardCountConfig: record id 2: cell_coins: an amount below 0",
           "CardCountConfig: record id 2: cell_dollars: needs the amount of at least one game"}},
         {"ball outside its column",
          EditAt<BingoGameConfig>(7,

@@ -203,15 +203,10 @@ void GamePanel::Init(const Args& args) {
     GameData::Set(keys::GameTime, GameData::SaturatedAdd(g, 1));
     cardNum = ArgAs<int>(args, 0, 1);
     auto plays = ConfigMgr::Instance()->GetConfig<CardCountConfig>(cardNum);
-    int lines = 4;
     if (plays) {
         const auto& dl = plays->cell_dollars();
         if (!dl.empty()) cellFixedDlAward = dl[std::min(static_cast<size_t>(std::max(g, 0)), dl.size() - 1)];
         cellFixedGoldAward = plays->cell_coins();
-        awardCells = plays->award_cells();
-        ballCount = plays->balls();
-        lines = plays->lines();
-        ShowBallLeft();
     }
     Utils::AppFlyerEvent("tap_game", "num," + std::to_string(cardNum));
     GameData::lastGold = 0;
@@ -242,10 +237,10 @@ void GamePanel::Init(const Args& args) {
         go->transform().localScale({scale, scale, 1});
         auto* card = go->GetComponent<BaseBingoGame>();
         if (!card) continue;
-        InitBaseGame(*card, i, lines);
+        InitBaseGame(*card, i, maxBingoTime[static_cast<size_t>(cardNum)]);
         _baseGame.emplace_back(card);
     }
-    RandCellAward(awardCells);
+    RandCellAward(11);
     LayoutBuffs();
 }
 

@@ -94,11 +94,11 @@ public:
 
     static inline std::vector<int> CurCallBigon;
     int cardNum = 1;
-    // The fixed amounts of this game's cells and lines and its start-up award cells, from its card
-    // count's record (CardCountConfig).
+    std::vector<int> maxBingoTime{4, 4, 4, 4, 4};
+    // The fixed amounts of this game's cells and lines, from its card count's record
+    // (CardCountConfig).
     float cellFixedDlAward = 0.1f;
     float cellFixedGoldAward = 500;
-    int awardCells = 11;
     float keyAmount = 0;
     int ballCount = 30;
     bool callInteval = false;
