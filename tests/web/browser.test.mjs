@@ -63,6 +63,7 @@ async function open(context) {
     page.on("request", (r) => (new URL(r.url()).hostname === "127.0.0.1" ? r.continue() : r.abort()));
     page.errors = [];
     page.on("pageerror", (e) => page.errors.push(e.message));
+    if (process.env.BINGO_WEB_TRACE) page.on("console", (m) => console.log(`console: ${m.text()}`));
     await page.goto(`${base}/bingo.html`);
     return page;
 }
@@ -79,6 +80,20 @@ async function where(page, objectPath) {
         return ok ? {x: xy[0] / dpr, y: xy[1] / dpr} : null;
     }, objectPath);
 }
+// The card's cells that may be daubed now (ringed), as CSS pixel points.
+async function readyCells(page) {
+    return page.evaluate(() => {
+        const buf = Module._malloc(8), out = [], dpr = window.devicePixelRatio || 1;
+        for (let i = 1; i <= 25; i++) {
+            const cell = `layer:2/GamePanel/Cards/Group1/card/Grid/Cell${i}`;
+            if (!Module.ccall("bingo_probe_locate", "number", ["string", "number"], [cell + "/Ready", buf])) continue;
+            Module.ccall("bingo_probe_locate", "number", ["string", "number"], [cell, buf]);
+            out.push({x: Module.getValue(buf, "float") / dpr, y: Module.getValue(buf + 4, "float") / dpr});
+        }
+        Module._free(buf);
+        return out;
+    });
+}
 const text = (page, p) => page.evaluate((q) => Module.ccall("bingo_probe_text", "string", ["string"], [q]), p);
 const probe = (page, fn) => page.evaluate((f) => Module.ccall(f, "number", [], []), fn);
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
@@ -92,7 +107,11 @@ async function waitFor(page, objectPath, ms = 20000) {
 async function tap(page, objectPath) {
     const at = await where(page, objectPath);
     if (!at) return false;
-    await page.touchscreen.tap(at.x, at.y);
+    if (process.env.BINGO_WEB_TRACE) console.log(`tap ${objectPath} at ${at.x.toFixed(0)},${at.y.toFixed(0)}`);
+    // A finger rests on the glass for a moment: down and up land in different frames.
+    await page.touchscreen.touchStart(at.x, at.y);
+    await sleep(60);
+    await page.touchscreen.touchEnd();
     return true;
 }
 
@@ -135,21 +154,31 @@ test("a one-card game played by taps, then a reload keeps the balances; a second
     await sleep(1500);
     // From the first launch's guides into a one-card game and through its calls to the end panel.
     let ended = false;
-    for (let step = 0; step < 600 && !ended; step++) {
+    for (let step = 0; step < (Number(process.env.BINGO_WEB_STEPS) || 300) && !ended; step++) {
         if (await where(page, "layer:5/EndPanel")) {
             ended = true;
             break;
         }
-        if (await where(page, "layer:5/AddBallPanel")) {
+        const ready = await readyCells(page);
+        if (ready.length) {
+            for (const at of ready) {
+                await page.touchscreen.touchStart(at.x, at.y);
+                await sleep(60);
+                await page.touchscreen.touchEnd();
+            }
+        } else if (await where(page, "layer:5/AddBallPanel")) {
             await page.keyboard.press("Escape");  // no more balls
-        } else if (!(await tap(page, "layer:10/GuidePanel/Shade")) &&
-                   !(await tap(page, "layer:5/HelpPanel/Box/CloseBtn")) &&
-                   !(await tap(page, "layer:10/CommonAwardPanel/Box/CollectBtn")) &&
-                   !(await tap(page, "layer:2/GamePanel/Rack/CallBallBtn"))) {
-            await tap(page, "HomePanel/PlayBtn1");
+        } else {
+            // The guides, the help page, awards to collect, the slot machine and wheels a paid line
+            // leads to, else the next call; at home, the one-card game.
+            const next = ["layer:10/GuidePanel/Shade", "layer:5/HelpPanel/Box/CloseBtn", "CollectBtn", "SpinBtn",
+                          "layer:2/GamePanel/Rack/CallBallBtn", "HomePanel/PlayBtn1"];
+            for (const p of next)
+                if (await tap(page, p)) break;
         }
         await sleep(400);
     }
+    if (!ended) await page.screenshot({path: path.join(tmp, "..", "bingo-web-stuck.png")});
     assert.ok(ended, "the game reached its end panel");
     const won = Number(await text(page, "layer:5/EndPanel/Box/Gold/GoldTxt"));
     assert.ok(won > 0, "the game paid coins");

@@ -268,8 +268,7 @@ bool Page::Frame(double now) {
     double wake = Routines::NextWake();
     bool idle = !shown && DOTween::TotalPlayingTweens() == 0 && wake != 0 && InputQueue::Main().empty();
     if (!idle) return true;
-    looping_ = false;
-    first_ = true;  // the next frame's time counts from when it runs, as a sleeping window's does
+    looping_ = false;  // the time asleep counts as game time, as a sleeping window's does
     double wait = kIdleTick;
     if (wake > 0) wait = std::min(wait, wake);
     wakeTimer_ = int(emscripten_set_timeout(OnWakeTimer, std::max(1.0, wait * 1000), nullptr));
