@@ -87,6 +87,7 @@ web-serve: web
 # The browser test (Debian's Chromium through puppeteer-core) and the portable unit tests under node.
 web-test: web build
 	@bash tools/web/install-deps.sh --test
+	JOBS=$(JOBS) bash tests/web/run-node.sh $(WEB_BUILD)
 	bash tests/web/run.sh $(BUILD) $(WEB_BUILD)
 
 clean:
