@@ -320,6 +320,10 @@ MailOutcome DoSend(const SmtpOptions& o, const MailMessage& m, const std::atomic
 
 }  // namespace
 
+bool SmtpClient::CanSend() {
+    return true;
+}
+
 bool SmtpClient::Send(const MailMessage& message, std::string& error) const {
     return Deliver(message, error) == MailOutcome::Accepted;
 }

@@ -14,6 +14,7 @@
 #include "engine/net/WebRequest.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 
@@ -35,6 +36,12 @@ Flight& F() {
     static Flight f;
     return f;
 }
+
+// Transfers complete once a frame, before the behaviours' Update, as the desktop's do.
+const bool g_hook = [] {
+    Runtime::AddHook(Runtime::Phase::PreUpdate, [] { WebRequest::Poll(); });
+    return true;
+}();
 
 bool WebAddress(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
