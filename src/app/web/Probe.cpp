@@ -38,6 +38,12 @@ EMSCRIPTEN_KEEPALIVE int bingo_probe_commits() {
 EMSCRIPTEN_KEEPALIVE int bingo_probe_flushes() {
     return engine::web::Store::flushes();
 }
+EMSCRIPTEN_KEEPALIVE double bingo_probe_frame_ms() {
+    return engine::web::Page::Main().lastPaintedFrameMs();
+}
+EMSCRIPTEN_KEEPALIVE int bingo_probe_frames() {
+    return int(engine::web::Page::Main().frames());
+}
 EMSCRIPTEN_KEEPALIVE int bingo_probe_flushing() {
     return engine::web::Store::flushing() ? 1 : 0;
 }

@@ -109,6 +109,10 @@ EM_JS(void, bingo_page_put, (const uint8_t* pixels, int w, int h, int x, int y, 
     Module.bingoContext.putImageData(Module.bingoImage, 0, 0, x, y, bw, bh);
 });
 
+EM_JS(void, bingo_page_first_frame, (), {
+    if (!Module.bingoFirstFrame) Module.bingoFirstFrame = performance.now();
+});
+
 EM_JS(int, bingo_page_is_hidden, (), { return document.hidden ? 1 : 0; });
 // clang-format on
 
@@ -246,6 +250,7 @@ bool Page::Present() {
     const std::vector<render::PixelRect>& rects = exposed_ ? whole : painter_.damage();
     if (rects.empty()) return false;
     exposed_ = false;
+    bingo_page_first_frame();  // when the loading panel first showed (the page's own clock)
     for (const render::PixelRect& r : rects)
         bingo_page_put(frame_.pixels.data(), frame_.width, frame_.height, r.x0, r.y0, r.x1 - r.x0,
                        r.y1 - r.y0);
@@ -260,9 +265,12 @@ bool Page::Frame(double now) {
     double dt = first_ ? 0.0 : std::min((now - last_) / 1000.0, Runtime::kMaxDelta);
     first_ = false;
     last_ = now;
+    const double start = emscripten_get_now();
     Runtime::Frame(dt);
     render::DrawScene(list_);
     bool shown = Present();
+    ++frames_;
+    if (shown) paintedMs_ = emscripten_get_now() - start;
     if (afterFrame_) afterFrame_();
     // An idle game asks for no more frames until input comes or its next timer is due.
     double wake = Routines::NextWake();

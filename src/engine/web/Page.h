@@ -61,6 +61,10 @@ public:
     void Key(InputEvent e);
     void Visibility(bool hidden);
     bool Frame(double now);
+    // How long the last frame that painted took (the engine's frame, its draw list and the painting),
+    // in milliseconds; frames run so far.
+    double lastPaintedFrameMs() const { return paintedMs_; }
+    long frames() const { return frames_; }
 
 private:
     void Resize();
@@ -78,6 +82,8 @@ private:
     bool first_ = true;
     double last_ = 0;  // ms, the animation frame's clock
     int wakeTimer_ = 0;
+    double paintedMs_ = 0;
+    long frames_ = 0;
     std::function<void()> afterFrame_, onHidden_;
 };
 
