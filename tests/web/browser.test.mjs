@@ -115,6 +115,19 @@ async function tap(page, objectPath) {
     return true;
 }
 
+// The top bar's balances once they have stopped counting up.
+async function balances(page) {
+    const read = async () => ({gold: await text(page, "Top/GoldBtn/GoldTxt"), cash: await text(page, "Top/DlBtn/DlTxt")});
+    let last = await read();
+    for (let i = 0; i < 40; i++) {
+        await sleep(500);
+        const now = await read();
+        if (now.gold === last.gold && now.cash === last.cash) return now;
+        last = now;
+    }
+    return last;
+}
+
 // Every copy of the store to IndexedDB that was started has finished.
 async function settled(page) {
     for (let i = 0; i < 100 && (await probe(page, "bingo_probe_flushing")); i++) await sleep(50);
@@ -184,8 +197,7 @@ test("a one-card game played by taps, then a reload keeps the balances; a second
     assert.ok(won > 0, "the game paid coins");
     assert.ok(await tap(page, "layer:5/EndPanel/Box/HomeBtn"));
     assert.ok(await waitFor(page, "HomePanel"), "home again");
-    await sleep(500);
-    const before = {gold: await text(page, "Top/GoldBtn/GoldTxt"), cash: await text(page, "Top/DlBtn/DlTxt")};
+    const before = await balances(page);
     assert.notEqual(before.gold, "0");
     await settled(page);
 
@@ -198,8 +210,7 @@ test("a one-card game played by taps, then a reload keeps the balances; a second
 
     await page.reload();
     assert.ok(await waitFor(page, "HomePanel"), "the home screen shows after the reload");
-    await sleep(500);
-    const after = {gold: await text(page, "Top/GoldBtn/GoldTxt"), cash: await text(page, "Top/DlBtn/DlTxt")};
+    const after = await balances(page);
     assert.deepEqual(after, before);
     assert.deepEqual(page.errors, []);
     await page.close();
