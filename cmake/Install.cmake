@@ -31,6 +31,9 @@ add_custom_command(OUTPUT ${BINGO_ICON_DIR}/256x256/apps/${BINGO_APP_ID}.png
   COMMENT "Drawing the desktop icon" VERBATIM)
 add_custom_target(bingo_icons ALL DEPENDS ${BINGO_ICON_DIR}/256x256/apps/${BINGO_APP_ID}.png)
 add_dependencies(bingo_icons bingo_assets)
+# The game target brings everything the install copies, so installing after
+# `cmake --build B --target bingo` finds the icons too.
+add_dependencies(bingo bingo_icons)
 install(DIRECTORY ${BINGO_ICON_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 configure_file(dist/bingo.desktop.in ${CMAKE_BINARY_DIR}/dist/${BINGO_APP_ID}.desktop @ONLY)

@@ -3,15 +3,15 @@
 
 Each folder of the engine is one concern; a folder may lean on others only one way, so each can be
 read (and tested) with the ones below it alone. Prints the folder graph and each cycle found.
-Usage: tools/check-layers.py [src/engine]
+Usage: tools/check-engine-folders.py [src/engine]
 """
 import os
 import re
 import sys
 
-# Cycles that exist and are not yet untangled: the ui umbrella header (ui/Ui.h) brings in the
-# tweens, and the tweens animate ui graphics. Only these exact folder sets are let through.
-KNOWN = [{"ui", "tween"}]
+# Cycles let through, each an exact folder set with its reason. None today: the tweens know no
+# interface piece (the fades and colours of ui graphics live in ui/UiTweens.h).
+KNOWN = []
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([^"]+)"', re.M)
 

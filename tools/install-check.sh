@@ -13,6 +13,10 @@ hidden="$build/assets.hidden-by-install-check"
 if [ -d "$hidden" ] && [ ! -e "$build/assets" ]; then mv "$hidden" "$build/assets"; fi
 rm -rf "$stage"
 mkdir -p "$stage"
+# Installing needs no more than the game target: the icons it copies are drawn again by that alone.
+rm -rf "$build/icons"
+cmake --build "$build" --target bingo > "$stage/build.log" ||
+  { cat "$stage/build.log"; echo "install-check: building the game target failed" >&2; exit 1; }
 cmake --install "$build" --prefix "$stage/prefix" > "$stage/install.log"
 p="$stage/prefix"
 

@@ -531,7 +531,7 @@ void Bot::Listen() {
     console_ = engine::Debug::messageReceived() +=
         [this](const std::string& m, const std::string&, engine::LogType t) {
             if (t == engine::LogType::Log) {
-                if (echo_ && opts_.consoleLog) std::fprintf(stderr, "%s\n", m.c_str());
+                if (echo_ && opts_.verbose) std::fprintf(stderr, "%s\n", m.c_str());
                 return;
             }
             if (echo_) std::fprintf(stderr, "[%s] %s\n", engine::LogTypeName(t), m.c_str());

@@ -19,7 +19,7 @@ struct Options {
     // One game (from its first frame to its end panel) may take this long at most.
     double gameSeconds = 3600;
     // Plain console lines go to stderr too (warnings and errors always do while echo is on).
-    bool consoleLog = false;
+    bool verbose = false;
     // Play with the settings screen's auto-daub switch on (the bot turns it on there, then leaves
     // the daubs to it); off, the bot turns the switch off and taps every glowing number itself.
     bool autoDaub = false;

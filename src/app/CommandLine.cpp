@@ -52,7 +52,8 @@ const char* CommandLine::Usage() {
            "  --script FILE         run a test script without a window (see README: script mode);\n"
            "                        exit 0 when every check passes, 1 when one fails, 2 on a bad script\n"
            "  --screenshot FILE     write the frame after start-up as a PNG (after --frames or\n"
-           "                        --seconds, else after one second of game time), then quit\n"
+           "                        --seconds, else after three seconds of game time, past the\n"
+           "                        loading screen), then quit\n"
            "  --autoplay N          let the bot play N games without a window, on simulated time, and\n"
            "                        print a JSON summary; exit 1 when an invariant broke (see README)\n"
            "  --cards 1|2|4         the bot's cards a game (default 1)\n"
@@ -65,6 +66,10 @@ const char* CommandLine::Usage() {
            "  --seconds S           stop after S seconds of game time\n"
            "  --frames N            stop after N frames\n"
            "  --log-analytics       print every analytics event on the console\n"
+           "  --verbose             print the game's log lines on the console too, not only its\n"
+           "                        warnings and errors (the data folder's game_log.txt has them all)\n"
+           "  --frame-stats         time every frame (headless: painted as a window would) and print\n"
+           "                        the percentiles and a histogram on stderr at the end\n"
            "  --version             print the version\n"
            "  --help                print this text\n"
            "  --                    the words after it are not options\n"
@@ -100,6 +105,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             version = true;
         } else if (a == "--log-analytics") {
             logAnalytics = true;
+        } else if (a == "--verbose") {
+            verbose = true;
+        } else if (a == "--frame-stats") {
+            frameStats = true;
         } else if (a == "--seed") {
             auto* v = value("a whole number");
             int n = 0;
@@ -179,6 +188,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
     }
     if (cards && !autoplay) {
         error = "--cards is the bot's card count: it goes with --autoplay";
+        return false;
+    }
+    if (frameStats && autoplay) {
+        error = "--frame-stats times painted frames, and the bot paints none: not with --autoplay";
         return false;
     }
     if (autoDaub && !autoplay) {

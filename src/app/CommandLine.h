@@ -9,6 +9,8 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool logAnalytics = false;  // print every analytics event on the console
+    bool verbose = false;       // the terminal shows the console's ordinary lines too
+    bool frameStats = false;    // time every frame and print the figures at the end
     std::optional<int> seed;
     std::optional<std::string> now;  // "yyyy-MM-dd HH:mm:ss"
     std::optional<std::string> dataDir;

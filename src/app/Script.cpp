@@ -119,13 +119,35 @@ bool ParseFrames(const std::string& text, long& out) {
     return ec == std::errc() && p == text.data() + text.size() && !text.empty() && out >= 0;
 }
 
+// A part of a path: a name, or "name[N]" for the Nth (from 1) of the children so named, so that
+// siblings sharing a name (the cards of a game) can each be named.
+struct PathPart {
+    std::string name;
+    long index = 0;  // 0: every child of that name
+};
+PathPart ParsePart(const std::string& part) {
+    size_t open = part.rfind('[');
+    long n = 0;
+    if (open != std::string::npos && open > 0 && part.size() > open + 2 && part.back() == ']') {
+        std::string digits = part.substr(open + 1, part.size() - open - 2);
+        auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (ec == std::errc() && p == digits.data() + digits.size() && n > 0)
+            return {part.substr(0, open), n};
+    }
+    return {part, 0};
+}
+
 void Descend(GameObject& g, const std::vector<std::string>& parts, size_t i, std::vector<GameObject*>& out) {
     if (i == parts.size()) {
         out.push_back(&g);
         return;
     }
+    PathPart part = ParsePart(parts[i]);
+    long seen = 0;
     for (size_t c = 0; c < g.childCount(); ++c)
-        if (GameObject* ch = g.GetChild(c); ch->name() == parts[i]) Descend(*ch, parts, i + 1, out);
+        if (GameObject* ch = g.GetChild(c);
+            ch->name() == part.name && (part.index == 0 || ++seen == part.index))
+            Descend(*ch, parts, i + 1, out);
 }
 
 void Describe(const GameObject& g, int depth, std::string& out) {
@@ -162,6 +184,7 @@ public:
         if (c.verb == "expect-active") return ExpectActive(c);
         if (c.verb == "expect-sprite") return ExpectSprite(c);
         if (c.verb == "expect-focus") return ExpectFocus(c);
+        if (c.verb == "key-to") return KeyTo(c);
         if (c.verb == "tree") return Print(DescribeTree());
         if (c.verb == "prefs") {
             if (engine::PlayerPrefs::IsOpen())
@@ -171,21 +194,67 @@ public:
             return true;
         }
         if (c.verb == "screenshot") return Screenshot(c);
-        if (c.verb == "key") {
-            engine::InputEvent e;
-            e.kind = engine::InputEvent::Kind::Key;
-            e.key = c.key;
-            e.shift = c.text == "Shift+Tab";
-            if (c.key == engine::KeyCode::Other) e.text = c.text;
-            // Queued like the window's keys: handled in the next frame, inside its store transaction.
-            engine::EventSystem::Inject(std::move(e));
-            return Frames(1);
-        }
+        if (c.verb == "key") return Key(c.key, c.text);
         return false;  // quit
     }
     int status() const { return failed_ ? kFailed : kPassed; }
 
 private:
+    bool Key(engine::KeyCode key, const std::string& name) {
+        engine::InputEvent e;
+        e.kind = engine::InputEvent::Kind::Key;
+        e.key = key;
+        e.shift = name == "Shift+Tab";
+        if (key == engine::KeyCode::Other) e.text = name;
+        // Queued like the window's keys: handled in the next frame, inside its store transaction.
+        engine::EventSystem::Inject(std::move(e));
+        return Frames(1);
+    }
+    // Moves the shown ring to the object with the arrow keys alone, as a player would: each press
+    // goes the way the object lies (the longer way first, the other when that one does not move
+    // the ring). Stops the script when the ring is hidden or cannot get there, since what follows
+    // was written for a press on that object.
+    bool KeyTo(const Command& c) {
+        constexpr int kMaxPresses = 40;
+        std::string what = "key-to " + c.path;
+        GameObject* go = Resolve(c.path);
+        if (!go) {
+            Fail(c, what, "the focus ring on it", "no object at that path");
+            return false;
+        }
+        auto centre = [](GameObject& g) {
+            engine::LayoutRebuilder::RebuildAll();
+            return g.transform().worldCenter();
+        };
+        for (int presses = 0; presses <= kMaxPresses; ++presses) {
+            GameObject* at = engine::Focus::RingShown() ? engine::Focus::Current() : nullptr;
+            if (at == go) return true;
+            if (!at) {
+                Fail(c, what, "the focus ring on it", "no focus ring to move");
+                return false;
+            }
+            engine::Vector2 d = centre(*go) - centre(*at);
+            bool across = std::fabs(d.x) > std::fabs(d.y);
+            bool moved = false;
+            for (int tries = 0; tries < 2 && !moved; ++tries, across = !across) {
+                if (across ? std::fabs(d.x) < 1 : std::fabs(d.y) < 1) continue;
+                engine::KeyCode k = across ? (d.x > 0 ? engine::KeyCode::Right : engine::KeyCode::Left)
+                                           : (d.y > 0 ? engine::KeyCode::Up : engine::KeyCode::Down);
+                if (!Key(k, {})) return false;
+                moved = engine::Focus::Current() != at;
+            }
+            if (!moved) {
+                BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
+                Fail(c, what, "the focus ring on it", "it stuck on '" + at->Path() + "'");
+                BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
+                return false;
+            }
+        }
+        Fail(c, what, "the focus ring on it",
+             "it not there after " + std::to_string(kMaxPresses) + " arrow keys");
+        return false;
+    }
+
     bool Frames(long n) {
         for (; n > 0 && !engine::Application::isQuitting(); --n) driver_.Step();
         return !engine::Application::isQuitting();
@@ -378,9 +447,9 @@ bool Parse(const std::string& text, std::vector<Command>& out, std::string& erro
                 return bad("frames needs a number of frames, not '" + rest + "'");
             if (c.frames > kMaxFrames) return bad("frames takes at most 10000000 frames at a time");
         } else if (v == "click" || v == "expect-active" || v == "expect-text" || v == "expect-sprite" ||
-                   v == "expect-focus") {
+                   v == "expect-focus" || v == "key-to") {
             if (!ReadPath(line, pos, c.path)) return bad(v + " needs an object path");
-            if (v == "click" || v == "expect-focus") {
+            if (v == "click" || v == "expect-focus" || v == "key-to") {
                 if (!Trim(line.substr(pos)).empty()) return bad(v + " takes one object path");
             } else if (v == "expect-active") {
                 std::string flag = Trim(line.substr(pos));

@@ -14,13 +14,15 @@
 
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
+#include "app/GameLog.h"
 #include "app/PrefsCommand.h"
 #include "app/Script.h"
-#include "core/Utils.h"
+#include "core/Analytics.h"
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioBridge.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/FrameStats.h"
 #include "engine/headless/HeadlessDriver.h"
 #include "engine/render/Frame.h"
 #include "engine/render/Image.h"
@@ -41,8 +43,9 @@ void OnSignal(int sig) {
 constexpr off_t kMaxScriptBytes = 1 << 20;
 
 constexpr double kFrameTime = 1.0 / 60.0;
-// A screenshot without --frames or --seconds shows the game this long after start-up.
-constexpr double kScreenshotSeconds = 1.0;
+// A screenshot without --frames or --seconds shows the game this long after start-up: the home
+// screen, a second after the loading screen (2 s) has given way to it.
+constexpr double kScreenshotSeconds = 3.0;
 
 // Writes the current frame; false with one line on stderr when it cannot.
 bool TakeScreenshot(const std::string& file) {
@@ -117,7 +120,7 @@ int RunAutoplay(const CommandLine& cl) {
     autoplay::Options options;
     options.games = *cl.autoplay;
     options.cards = cl.cards.value_or(1);
-    options.consoleLog = cl.logAnalytics;
+    options.verbose = cl.verbose;
     options.autoDaub = cl.autoDaub;
     options.interrupted = &g_stop;
     std::signal(SIGINT, OnSignal);
@@ -183,6 +186,8 @@ int main(int argc, char** argv) {
                     engine::Application::version().c_str());
         return 0;
     }
+    // The terminal shows warnings and errors; the game's own lines go to its log file.
+    engine::Debug::SetEchoLog(cl.verbose);
     // --jobs: each worker goes on from here as a run of its own share; the parent merges them.
     if (cl.autoplay && cl.jobs.value_or(1) > 1 && cl.rest.empty()) {
         int status = 0;
@@ -244,6 +249,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bingo: cannot use the data folder %s: %s\n", dataDir.c_str(), why.c_str());
             return 1;
     }
+    // The bot keeps no log file: its player's folder is usually gone at the end, and a million games'
+    // lines would cost more than the games.
+    if (!cl.autoplay && !gamelog::Open(why)) engine::Debug::LogWarning("no game log: " + why);
 
     // Opened before anything reads the player's state. Without it nothing won would be kept, so the
     // game does not start (the reason is on the console). The bot's player of one run (no
@@ -266,9 +274,11 @@ int main(int argc, char** argv) {
                 line += (first ? "" : ", ") + k + ": " + v;
                 first = false;
             }
-            engine::Debug::Log(line + "}");
+            // Asked for on the command line, so printed whatever the console shows.
+            std::fprintf(stderr, "%s}\n", line.c_str());
         });
 
+    if (cl.frameStats) engine::FrameStats::Enable();
     engine::Application::targetFrameRate(60);
     engine::audio::Audio::Init(!headless);
     engine::InstallSoundMixer();
@@ -282,10 +292,12 @@ int main(int argc, char** argv) {
         rc = RunHeadless(cl);
     else
         rc = RunInWindow(window, cl);
+    if (cl.frameStats) std::fputs(engine::FrameStats::Report().c_str(), stderr);
     engine::Scene::Active().Clear();
     engine::Audio::SetMixer(nullptr);
     engine::audio::Audio::Shutdown();
     engine::PlayerPrefs::Close();
+    gamelog::Close();
     engine::FolderLock::Release();
     if (!tempData.empty()) {
         std::error_code ec;

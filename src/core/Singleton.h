@@ -6,7 +6,6 @@
 #include <string>
 #include <typeindex>
 
-#include "core/BaseUI.h"
 #include "engine/core/Event.h"
 #include "engine/core/Types.h"
 #include "engine/scene/GameObject.h"
@@ -88,9 +87,10 @@ T* FindOrMakeInstance(engine::Ref<T>& instance) {
     return instance.get();
 }
 
-// The panel and scene-manager singleton: found in the scene, or made under "CommonManager".
-template <class T>
-class MonoSingleton : public BaseUI {
+// The scene singleton: found in the scene, or made under "CommonManager". Base is what the class
+// is besides: a plain behaviour (ADS), or a panel (ui/BaseUI.h names that form MonoSingleton).
+template <class T, class Base = engine::Behaviour>
+class SceneSingleton : public Base {
 public:
     static T* Instance() { return FindOrMakeInstance(m_Instance); }
 

@@ -1,7 +1,6 @@
 #include "redeem/EmailPanel.h"
 
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
 #include "engine/app/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -9,6 +8,7 @@
 #include "redeem/RedeemMail.h"
 #include "state/GameData.h"
 #include "ui/SmallPanels.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(EmailPanel);
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/net/SmtpClient.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 namespace engine {
 class MailJob;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/Utils.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Guid.h"
 #include "engine/core/Warnings.h"

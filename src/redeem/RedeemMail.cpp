@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/Log.h"
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "data/DataError.h"

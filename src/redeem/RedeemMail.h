@@ -62,3 +62,19 @@ inline bool IsGiftCard(int id) {
 bool ParseWhole(std::string_view text, long long& value);
 
 }  // namespace redeem
+
+// The redeem request mail's part of the shared helper namespace (see core/Utils.h).
+namespace Utils {
+
+// Whether text looks like a mailbox a payout can go to: one at sign after a user name, a domain of
+// two or more dot-separated words, no empty word, no spaces.
+bool CheckEmail(const std::string& email);
+// Mails a redeem request (the body followed by the player information block) to the operator's
+// mailbox and waits; true when the server accepted it.
+bool SendEmail(const std::string& body, const std::string& subject);
+// The player information block of a redeem request.
+std::string CreatUserInfo();
+// At start-up: settles a redeem request the last run was still sending when it ended.
+void SettleRedeem();
+
+}  // namespace Utils

@@ -1,11 +1,13 @@
 #include "redeem/RedeemPanel.h"
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 #include "redeem/EmailPanel.h"
 #include "redeem/RedeemMail.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(RedeemPanel);
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The redeem screen: dollars or coins for a PayPal payment, or a full set of 25 gift-card pieces for
 // a gift card. It checks the threshold and opens the request form; the form takes the balance.

@@ -2,13 +2,15 @@
 
 #include <cmath>
 
-#include "core/Utils.h"
+#include "core/Analytics.h"
+#include "core/NumberFormat.h"
 #include "engine/app/Application.h"
 #include "engine/app/Settings.h"
 #include "redeem/EmailPanel.h"
 #include "redeem/RedeemMail.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(Redeem6Panel);
 BINGO_REGISTER_COMPONENT(ExchangePanel);
@@ -52,7 +54,7 @@ void Redeem6Panel::Awake() {
         };
     if (_trans1Btn) _trans1Btn->onClick += [this] { Trans1(); };
     if (_trans2Btn) _trans2Btn->onClick += [this] { Trans2(); };
-    if (_myDL) _myDL->text("$" + Utils::DollarFormat(GameData::DL()));
+    if (_myDL) _myDL->text("$" + Utils::NumberFormat(GameData::DL(), true, false));
 }
 
 engine::Button* Redeem6Panel::EscapeButton() const {

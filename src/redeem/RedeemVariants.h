@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "core/Singleton.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The small print under the redeem variants, with the product's name.
 std::string PlatformTips();

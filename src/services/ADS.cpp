@@ -1,6 +1,5 @@
 #include "services/ADS.h"
 
-#include "core/Utils.h"
 #include "engine/app/Settings.h"
 #include "engine/core/Debug.h"
 #include "state/GameData.h"
@@ -26,9 +25,18 @@ void ADS::SetNetwork(Network network) {
     StandIn() = std::move(network);
 }
 
+ADS::Tips& ADS::TipsOut() {
+    static Tips tips;
+    return tips;
+}
+
+void ADS::SetTips(Tips tips) {
+    TipsOut() = std::move(tips);
+}
+
 void ADS::ShowAD(AdPosition pos, int id, Action callBack) {
     if (StandIn()) return StandIn()(pos, id, std::move(callBack));
-    if (pos == AdPosition::Show_Vedio) Utils::ShowTips("Advertising loading");
+    if (pos == AdPosition::Show_Vedio && TipsOut()) TipsOut()("Advertising loading");
 }
 
 void ADS::ReLoadAdConfig(const std::string&, const std::string&) {}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "core/Value.h"
 #include "engine/core/EnumTraits.h"
 
 enum class AdPosition { Show_Vedio = 0, Show_inters = 1 };
@@ -27,7 +28,7 @@ public:
 // Where every screen asks for an advertisement. No ad network is wired in, so no ad is ever ready: a
 // rewarded video shows "Advertising loading" and its reward is never given. The notification handlers
 // are what an ad network would call.
-class ADS : public MonoSingleton<ADS> {
+class ADS : public SceneSingleton<ADS> {
 public:
     using Ad_Type = AdData::Ad_Type;
 
@@ -45,6 +46,9 @@ public:
     // instead of the loading tip, and may run the completion as a watched video would.
     using Network = std::function<void(AdPosition pos, int id, Action callBack)>;
     static void SetNetwork(Network network);
+    // Where the loading tip goes: the interface layer points it at the floating tip.
+    using Tips = std::function<void(const std::string& text)>;
+    static void SetTips(Tips tips);
     void ReLoadAdConfig(const std::string& unitId0, const std::string& unitId1);
     void FirstGameShowAd(int id);
 
@@ -82,4 +86,7 @@ public:
     std::vector<std::string> interstitialUnitIDS;
     float curTime = 0;
     float intersAdInterval = 0;
+
+private:
+    static Tips& TipsOut();
 };

@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The rating prompt: five stars on a slider; five stars sends the player to the store page. The
 // home screen asks for it after a good game, rarely, and never again once the player has rated.

@@ -1,6 +1,7 @@
 #include "settings/SettingPanel.h"
 
 #include "core/EvtCenter.h"
+#include "core/NumberFormat.h"
 #include "core/Utils.h"
 #include "engine/core/Debug.h"
 #include "settings/Links.h"
@@ -75,7 +76,7 @@ void SettingPanel::AutoDaub(bool on) {
 }
 
 void SettingPanel::RefreshBalance() {
-    if (_dlTxt) _dlTxt->text(Utils::DollarFormat(GameData::DL()));
+    if (_dlTxt) _dlTxt->text(Utils::NumberFormat(GameData::DL(), true, false));
     if (_goldTxt) _goldTxt->text(Utils::NumberFormat(GameData::Gold(), true, false));
 }
 

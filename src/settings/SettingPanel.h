@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "core/Singleton.h"
 #include "engine/ui/Ui.h"
 #include "state/SaveKeys.h"
+#include "ui/BaseUI.h"
 
 // The settings screen: the dollar and coin balances with their way to the redeem screen, the music
 // and sound switches, the auto-daub switch, and the privacy-policy and rules links.

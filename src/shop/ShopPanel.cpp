@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "core/EvtCenter.h"
+#include "core/NumberFormat.h"
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(ShopPanel);
 
@@ -93,7 +95,7 @@ void ShopPanel::Awake() {
 }
 
 void ShopPanel::RefreshBalance() {
-    if (_dlTxt) _dlTxt->text(Utils::DollarFormat(GameData::DL()));
+    if (_dlTxt) _dlTxt->text(Utils::NumberFormat(GameData::DL(), false, true));
     if (_goldTxt) _goldTxt->text(Utils::NumberFormat(GameData::Gold(), false, true));
 }
 
@@ -142,8 +144,7 @@ void ShopPanel::CreatShopRow(const std::shared_ptr<const ShopConfig>& conf) {
     SetActive(*row, "buyBtn/doller", dollars);
     SetActive(*row, "buyBtn/gold", !dollars);
     if (auto* coast = Part<engine::Text>(*row, "buyBtn/coast"))
-        coast->text(dollars ? Utils::DollarFormat(conf->coast())
-                            : Utils::NumberFormat(conf->coast(), true, false));
+        coast->text(Utils::NumberFormat(conf->coast(), true, false));
     auto* buy = Part<engine::Button>(*row, "buyBtn");
     bool owned = conf->item_type() > kSkinTypes && Owned(conf->id());
     SetActive(*row, "owned", owned);

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Singleton.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 class ShopConfig;
 

@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
+#include "state/Identity.h"
 
 namespace {
 constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";

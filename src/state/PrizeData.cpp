@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "data/DataError.h"

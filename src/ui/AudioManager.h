@@ -3,8 +3,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/Singleton.h"
 #include "engine/audio/AudioSource.h"
+#include "ui/BaseUI.h"
 
 // The sound player: an effect channel (one-shots, or one clip looping) and a music channel with one
 // looping track. Sounds are the resources "Music/<name>".

@@ -1,4 +1,4 @@
-#include "core/BaseUI.h"
+#include "ui/BaseUI.h"
 
 #include "state/GameData.h"
 #include "ui/UIManager.h"

@@ -1,14 +1,18 @@
 #pragma once
 #include <string>
+#include <vector>
 
-#include "core/Singleton.h"
+#include "engine/core/Geometry.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "ui/BaseUI.h"
 
-// The floating tip: rises and fades over 2 s, then removes itself. While one is on its way, further
-// tips are dropped (GameData::TipsBreak).
+// The floating tip: eases in beside the control that caused it (the one last pressed, by finger or
+// by the focus ring), on an opaque backing, over no other row or control of the screen, stays for a
+// while, then eases out and removes itself. While one is on its way, further tips are dropped
+// (GameData::TipsBreak).
 class TipsPanel : public MonoSingleton<TipsPanel> {
 public:
     engine::Ref<engine::GameObject> trans;  // the part that moves
@@ -17,8 +21,27 @@ public:
     // args[0]: the tip's text.
     void Init(const Args& args) override;
 
-    static constexpr float kRiseTo = 350;  // local height the tip rises to
-    static constexpr float kSeconds = 2;
+    static constexpr float kSeconds = 2;  // from the first frame to gone
+    static constexpr float kIn = 0.2f;    // easing in
+    static constexpr float kOut = 0.3f;   // easing out, drifting up by kDrift
+    static constexpr float kDrift = 30;
+    static constexpr float kGap = 16;     // between the tip and the control that caused it
+    static constexpr float kMargin = 24;  // kept from the canvas's top and bottom edges
+    static constexpr float kNear = 300;   // how far from the cause a clear place is still beside it
+
+    // What a tip keeps clear of, canvas units: each control a tap reaches now (buttons, toggles,
+    // fields, list items) with its row (its largest ancestor smaller than a third of the screen: a
+    // shop item, a redeem option, the top bar), and that row's siblings, a control in them or not.
+    struct Obstacle {
+        engine::Rect control, row;
+        engine::GameObject* go = nullptr;
+    };
+    static std::vector<Obstacle> Obstacles();
+    // Where a tip of this size goes (its centre): beside the cause, clear of every control and row,
+    // when such a place lies within kNear of it; else over the cause's own row, clear of every other
+    // one; else wherever it covers least. Without a cause it goes nearest the canvas's middle.
+    static engine::Vector2 Place(engine::Vector2 size, engine::GameObject* cause,
+                                 const std::vector<Obstacle>& obstacles);
 
 protected:
     void Start() override;
@@ -27,6 +50,7 @@ protected:
 
 private:
     bool holdsBreak_ = false;
+    engine::Ref<engine::GameObject> cause_;
 };
 
 // The loading screen: shown for at least _time seconds, it opens the home screen once the start-up

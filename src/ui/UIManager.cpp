@@ -5,11 +5,13 @@
 #include "data/DataError.h"
 #include "engine/app/Resources.h"
 #include "engine/core/Debug.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiTweens.h"
 
 BINGO_REGISTER_COMPONENT(UIManager);
 
@@ -74,6 +76,12 @@ void UIManager::Awake() {
     // Keyboard focus moves through the top-most open panel's controls.
     engine::Focus::SetScopeProvider(
         [self] { return self ? self->PanelsTopFirst() : std::vector<engine::GameObject*>{}; });
+    // Each panel names where the ring goes when it comes to it.
+    engine::Focus::SetDefaultProvider([](engine::GameObject& panel) -> engine::GameObject* {
+        for (auto& c : panel.components())
+            if (auto* ui = dynamic_cast<BaseUI*>(c.get())) return ui->DefaultFocus();
+        return nullptr;
+    });
     if (engine::GameObject* go = gameObject(); go && !go->GetComponent<engine::FocusRing>())
         go->AddComponent<engine::FocusRing>();
 }
@@ -95,6 +103,7 @@ void UIManager::OnDestroy() {
     engine::EventSystem::RemoveKeyListener(keyListener_);
     keyListener_ = 0;
     engine::Focus::SetScopeProvider(nullptr);
+    engine::Focus::SetDefaultProvider(nullptr);
 }
 
 bool UIManager::PressEscape() {
@@ -145,6 +154,16 @@ engine::GameObject* UIManager::MakeCopy(const std::string& name, int layar, cons
     return copy;
 }
 
+void UIManager::FadeIn(engine::GameObject& go) {
+    // A quick fade in: the panel takes taps while it fades (a script's or a fast player's tap right
+    // after opening lands as before), and nothing waits for it.
+    engine::CanvasGroup* group = go.GetComponent<engine::CanvasGroup>();
+    if (!group) group = go.AddComponent<engine::CanvasGroup>();
+    engine::DOTween::Kill(group);
+    group->alpha(0);
+    engine::DOFade(*group, 1, kOpenSeconds).SetEase(engine::Ease::OutQuad);
+}
+
 BaseUI* UIManager::ShowNamed(const std::string& name, int layar, const Args& args, const Picker& pick) {
     Prune();
     BaseUI* panel = nullptr;
@@ -164,6 +183,7 @@ BaseUI* UIManager::ShowNamed(const std::string& name, int layar, const Args& arg
         return nullptr;
     }
     go->SetAsLastSibling();
+    FadeIn(*go);
     bool recorded = std::any_of(_panleList.begin(), _panleList.end(),
                                 [&](const OpenPanel& p) { return p.ui.get() == panel; });
     if (!recorded) _panleList.push_back({panel, go});

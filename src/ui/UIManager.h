@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/core/Types.h"
+#include "ui/BaseUI.h"
 
 class DataError;
 
@@ -19,6 +19,8 @@ enum class PanelName {};
 // higher layer covers a lower one. Lives inside the interface canvas of the start scene.
 class UIManager : public MonoSingleton<UIManager> {
 public:
+    // How long a screen or dialog takes to fade in as it opens.
+    static constexpr float kOpenSeconds = 0.2f;
     // An open panel and its scene object.
     struct OpenPanel {
         engine::Ref<BaseUI> ui;
@@ -90,6 +92,8 @@ private:
     using Picker = std::function<BaseUI*(engine::GameObject&)>;
     engine::GameObject* CreateLayer(int layer);
     BaseUI* ShowNamed(const std::string& name, int layar, const Args& args, const Picker& pick);
+    // Screens and dialogs open with a short fade, well under a quarter of a second.
+    void FadeIn(engine::GameObject& go);
     BaseUI* ShowCopy(const std::string& name, int layar, const Args& args, const Picker& pick);
     // A copy of "UI/<name>" on the layer, or null after the console error.
     engine::GameObject* MakeCopy(const std::string& name, int layar, const Picker& pick, BaseUI*& panel);

@@ -1,7 +1,10 @@
+#include "ui/UiUtils.h"
+
 #include "core/Utils.h"
 #include "engine/core/Debug.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
+#include "services/ADS.h"
 #include "state/GameData.h"
 #include "ui/SmallPanels.h"
 #include "ui/UIManager.h"
@@ -11,6 +14,9 @@ std::shared_ptr<engine::Material> Utils::gray;
 namespace {
 constexpr int kTipsLayer = 10;
 constexpr int kGuideLayer = 10;
+
+// An ad's loading tip is the floating tip.
+[[maybe_unused]] const bool kAdTips = (ADS::SetTips(&Utils::ShowTips), true);
 }  // namespace
 
 void Utils::ShowTips(const std::string& str) {

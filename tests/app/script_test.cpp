@@ -176,7 +176,8 @@ TEST_F(ScriptTest, MalformedScriptsExitTwoAndRunNothing) {
         {"screenshot", "line 2: screenshot needs a file name"},
         {"tree now", "line 2: tree takes nothing after it"},
         {"key F13",
-         "line 2: key needs Escape, Return, Tab, Shift+Tab, Backspace, Left, Right, Up, Down or Space, not 'F13'"},
+         "line 2: key needs Escape, Return, Tab, Shift+Tab, Backspace, Left, Right, Up, Down or Space, not "
+         "'F13'"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c[0]);
@@ -213,6 +214,52 @@ TEST_F(ScriptTest, PathsPreferTheShowingObjectAndMayBeQuoted) {
     EXPECT_EQ(Run("expect-text \"Canvas/Panel/Top Bar\" Coins 5\nexpect-active Canvas/Panel/Hint true\n"),
               script::kPassed)
         << err;
+}
+
+// Siblings sharing a name (the cards of a game) are told apart by name[N], the Nth of that name from
+// 1; past the last one, or with a count that is no number, nothing is found.
+TEST_F(ScriptTest, AnIndexPicksOneOfSameNamedSiblings) {
+    auto* panel = GameObject::FindByName("Canvas/Panel");
+    std::vector<GameObject*> cards;
+    for (int i = 0; i < 3; ++i) {
+        cards.push_back(GameObject::Create("card", panel));
+        GameObject::Create("Cell", cards.back());
+    }
+    struct Case {
+        const char* path;
+        GameObject* want;
+    } cases[] = {{"Canvas/Panel/card[1]/Cell", cards[0]->GetChild(0)},
+                 {"Canvas/Panel/card[3]/Cell", cards[2]->GetChild(0)},
+                 {"Panel/card[2]", cards[1]},
+                 {"Canvas/Panel/card/Cell", cards[0]->GetChild(0)},
+                 {"Canvas/Panel/card[4]", nullptr},
+                 {"Canvas/Panel/card[0]", nullptr},
+                 {"Canvas/Panel/card[x]", nullptr}};
+    for (auto& c : cases) EXPECT_EQ(script::Resolve(c.path), c.want) << c.path;
+}
+
+// key-to walks the shown ring to an object by arrow keys only, one a frame, the longer way first: on a
+// 3 x 3 grid from the top-left corner to the bottom-right one in four. A hidden ring, or an object
+// the arrows cannot reach, fails the line and stops the script.
+TEST_F(ScriptTest, KeyToMovesTheRingByArrowKeys) {
+    auto* canvas = GameObject::FindByName("Canvas");
+    play->gameObject()->SetActive(false);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            MakeButton("C" + std::to_string(r * 3 + c), canvas, {-300.f + 300 * c, 300.f - 300 * r},
+                       {200, 200}, nullptr);
+    MakeButton("Covered", canvas, {0, -700}, {200, 200}, nullptr);
+    MakeBox("Lid", canvas, {0, -700}, {300, 300});
+    EXPECT_EQ(Run("key-to Canvas/C8\n"), script::kFailed);
+    EXPECT_EQ(err, "line 1: key-to Canvas/C8: expected the focus ring on it, found no focus ring to move\n");
+    long start = driver.frames();
+    EXPECT_EQ(Run("key Tab\nexpect-focus Canvas/C0\nkey-to Canvas/C8\nexpect-focus Canvas/C8\n"),
+              script::kPassed)
+        << err;
+    EXPECT_EQ(driver.frames() - start, 1 + 4);
+    EXPECT_EQ(Run("key-to Canvas/Covered\nexpect-text Canvas/Title Nothing\n"), script::kFailed);
+    EXPECT_EQ(
+        err, "line 1: key-to Canvas/Covered: expected the focus ring on it, found it stuck on 'Canvas/C7'\n");
 }
 
 // A drag presses where hit testing sends the finger, moves one step a frame over its time and lifts:

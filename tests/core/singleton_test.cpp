@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/Singleton.h"
 #include "support/SceneFixture.h"
+#include "ui/BaseUI.h"
 
 namespace singleton_test {
 

@@ -259,8 +259,9 @@ TEST_F(ScratchTest, TwoCardsAVisitEachRevealedOnce) {
     EXPECT_FALSE(cover->inputEnabled());
     EXPECT_EQ(finished, 0);
 
-    // No video ever comes: the ad button shows its tip and the offer stays.
-    ASSERT_TRUE(Click(std::string(kOffer) + "/Box/AdBtn"));
+    // No video ever comes: a cover keeps the ad button out of reach and the offer stays.
+    EXPECT_TRUE(ActiveAt(std::string(kOffer) + "/Box/NoAd"));
+    EXPECT_FALSE(Click(std::string(kOffer) + "/Box/AdBtn"));
     driver.RunFor(0.5);
     EXPECT_TRUE(ActiveAt(kOffer));
     // What the video's reward does.
@@ -297,9 +298,6 @@ TEST_F(ScratchTest, ACardWithoutAPrizeGreysAllAndGoesStraightToTheOffer) {
 TEST_F(ScratchTest, HelpSwitchesTheCoverOffAndEscapeClosesIt) {
     ScratchTable({{9}});
     Open();
-    engine::EventSystem::PressKey(engine::KeyCode::Escape);  // no way out while the first card waits
-    driver.Step();
-    EXPECT_TRUE(ActiveAt(kPanel));
     ASSERT_TRUE(Click(std::string(kPanel) + "/Board/HelpBtn"));
     EXPECT_TRUE(ActiveAt(kHelp));
     EXPECT_FALSE(Cover()->inputEnabled());
@@ -307,7 +305,58 @@ TEST_F(ScratchTest, HelpSwitchesTheCoverOffAndEscapeClosesIt) {
     driver.Step();
     EXPECT_FALSE(ActiveAt(kHelp));
     EXPECT_TRUE(Cover()->inputEnabled());
-    EXPECT_TRUE(ActiveAt(kPanel));
+    EXPECT_TRUE(ActiveAt(kPanel)) << "Escape closed the help page only";
+}
+
+// A card can be left before it shows itself, by its close button or by Escape, untouched or half
+// rubbed: nothing was paid for it and nothing of its prize is credited, the flow waiting on it goes
+// on, and the next visit deals a fresh free card.
+TEST_F(ScratchTest, ACardLeftBeforeItShowsItselfCostsNothing) {
+    ScratchTable({{2, 0, 0, 3, 100}});
+    enum class Way { CloseButton, Escape, HalfRubbedThenEscape };
+    int visits = 0;
+    for (Way way : {Way::CloseButton, Way::Escape, Way::HalfRubbedThenEscape}) {
+        SCOPED_TRACE(int(way));
+        paid.clear();
+        ScratchPanel* panel = Open();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->scratchTimes, 2) << "a fresh visit: its first card free";
+        EXPECT_TRUE(Cover()->inputEnabled());
+        if (way == Way::HalfRubbedThenEscape) {
+            Cover()->onProgress.Invoke(0.5f);
+            ASSERT_FALSE(panel->startCor);
+        }
+        if (way == Way::CloseButton)
+            ASSERT_TRUE(Click(std::string(kPanel) + "/Board/CloseBtn"));
+        else
+            engine::EventSystem::PressKey(engine::KeyCode::Escape);
+        driver.RunFor(1.5);
+        EXPECT_EQ(UIManager::Instance()->FindUIByName("ScratchPanel"), nullptr);
+        EXPECT_TRUE(paid.empty());
+        EXPECT_EQ(AwardSource(), "");
+        EXPECT_EQ(finished, ++visits);
+    }
+}
+
+// Once the card has shown itself it pays before it can be left: the close button and Escape wait
+// until its award is collected, and the prize is paid once.
+TEST_F(ScratchTest, ARevealedCardPaysBeforeItCanBeLeft) {
+    ScratchTable({{2, 0, 0, 3, 100}});
+    ScratchPanel* panel = Open();
+    ScratchAll();
+    ASSERT_TRUE(panel->startCor);
+    EXPECT_FALSE(Click(std::string(kPanel) + "/Board/CloseBtn"));
+    engine::EventSystem::PressKey(engine::KeyCode::Escape);
+    driver.RunFor(1.1);
+    ASSERT_EQ(AwardSource(), "ScratchPanel");
+    engine::EventSystem::PressKey(engine::KeyCode::Escape);  // the award panel keeps it
+    driver.Step();
+    ASSERT_EQ(AwardSource(), "ScratchPanel");
+    ASSERT_TRUE(Click(kCollect));
+    driver.RunFor(0.5);
+    EXPECT_EQ(PaidOf(2), 1);
+    EXPECT_TRUE(ActiveAt(kOffer));
+    EXPECT_EQ(finished, 0);
 }
 
 // The award panel of a card may go without its collect: closed from elsewhere, or shown again for

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <string>
 
-#include "core/Utils.h"
 #include "engine/net/SmtpClient.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "redeem/Outbox.h"

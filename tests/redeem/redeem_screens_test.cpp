@@ -132,9 +132,10 @@ TEST_F(RedeemScreensTest, TheDetailMarksTheMissingPiecesAndAFullSetOpensTheGiftC
 }
 
 TEST_F(RedeemScreensTest, TheTopBarOpensTheScreenOnlyForPlayersWhoAreNotOrganic) {
-    ASSERT_TRUE(Click("layer:1/HomePanel/Top/DlBtn"));
+    EXPECT_FALSE(Click("layer:1/HomePanel/Top/DlBtn")) << "an inert pill takes no tap";
     EXPECT_FALSE(Open("RedeemPanel"));
     GameData::isOrganic = false;
+    driver.Step();
     ASSERT_TRUE(Click("layer:1/HomePanel/Top/DlBtn"));
     EXPECT_TRUE(ActiveAt(kRedeem + "Box"));
     Escape();

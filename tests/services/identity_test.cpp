@@ -3,6 +3,9 @@
 #include <regex>
 #include <set>
 
+#include "core/Analytics.h"
+#include "core/Utils.h"
+#include "state/Identity.h"
 #include "support/StateFixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 #include "data/ConfigRecords.h"
 #include "data/DataError.h"
 #include "support/StateFixture.h"

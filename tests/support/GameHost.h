@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
 #include "core/TimerManager.h"
-#include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Random.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Random.h"
 #include "engine/storage/PlayerPrefs.h"

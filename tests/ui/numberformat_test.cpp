@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 
 namespace {
 
@@ -30,28 +30,6 @@ TEST(NumberFormat, UnitsCommasAndDroppedZeroFractions) {
              {7, false, false, "7"},
          }) {
         EXPECT_EQ(Utils::NumberFormat(c.num, c.unit, c.comma), c.text) << c.num << " " << c.unit << c.comma;
-    }
-}
-
-// One dollar text on every screen: two decimals always, thousands grouped, never a minus zero.
-TEST(NumberFormat, DollarsAlwaysHaveTwoDecimals) {
-    struct Case {
-        double num;
-        const char* text;
-    };
-    for (auto c : std::vector<Case>{
-             {1, "1.00"},
-             {0.5, "0.50"},
-             {0.1f, "0.10"},  // a float balance widened to double
-             {0, "0.00"},
-             {-0.001, "0.00"},
-             {12.345, "12.35"},
-             {999.999, "1,000.00"},
-             {1234.5, "1,234.50"},
-             {100000, "100,000.00"},
-             {-2.5, "-2.50"},
-         }) {
-        EXPECT_EQ(Utils::DollarFormat(c.num), c.text) << c.num;
     }
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/Utils.h"
 #include "support/PanelFixture.h"
 #include "ui/SmallPanels.h"
+#include "ui/UiUtils.h"
 
 using namespace engine;
 
@@ -38,15 +38,25 @@ TEST_F(SmallPanelsTest, TipsOfOneFrameAllShowThenTheBreakDropsNewOnesUntilTheyAr
     Utils::ShowTips("dropped");
     EXPECT_EQ(Tips().size(), 2u);
 
-    driver.RunFor(1.0);
+    // Eased in, held fully shown (backing and text alike), eased out with a small drift upwards.
+    auto* group = tips[0]->trans->GetComponent<CanvasGroup>();
+    ASSERT_NE(group, nullptr);
     auto& rt = tips[0]->trans->transform();
-    EXPECT_GT(rt.localPosition().y, 0);
-    EXPECT_LT(rt.localPosition().y, TipsPanel::kRiseTo);
-    float alpha = tips[0]->txt->color().a;
-    EXPECT_GT(alpha, 0);
-    EXPECT_LT(alpha, 1);
+    float placed = rt.localPosition().y;
+    driver.RunFor(TipsPanel::kIn / 2);
+    EXPECT_GT(group->alpha(), 0);
+    EXPECT_LT(group->alpha(), 1);
+    driver.RunFor(1.0);
+    EXPECT_EQ(group->alpha(), 1);
+    EXPECT_EQ(tips[0]->txt->color().a, 1);
+    EXPECT_FLOAT_EQ(rt.localPosition().y, placed);
+    driver.RunFor(TipsPanel::kSeconds - TipsPanel::kOut / 2 - 1.0 - TipsPanel::kIn / 2);
+    EXPECT_GT(group->alpha(), 0);
+    EXPECT_LT(group->alpha(), 1);
+    EXPECT_GT(rt.localPosition().y, placed);
+    EXPECT_LT(rt.localPosition().y, placed + TipsPanel::kDrift);
 
-    driver.RunFor(1.1);
+    driver.RunFor(TipsPanel::kOut);
     EXPECT_TRUE(Tips().empty());
     EXPECT_FALSE(GameData::TipsBreak);
     Utils::ShowTips("again");
@@ -197,6 +207,43 @@ TEST_F(GuideTest, ThePointerRaisesTheTargetAndRunsTheActionOnce) {
     EXPECT_EQ(actions, 1);
     EXPECT_EQ(target->GetComponent<Canvas>(), nullptr);
     EXPECT_EQ(ownClicks, 1);  // the second tap was the control's own
+}
+
+// The hand is drawn over the raised target (its fingertip would hide under it) and stays on the
+// screen: below the spot it points at, or above it for a target at the bottom edge.
+TEST_F(GuideTest, TheHandIsOverTheTargetAndOnTheScreen) {
+    struct Case {
+        float y;  // the target's anchored height in its layer (0: the layer's centre)
+        float turn;
+    };
+    int step = 10;
+    for (Case c : {Case{-300, 0}, Case{-870, 180}, Case{700, 0}}) {
+        SCOPED_TRACE(c.y);
+        target->transform().anchoredPosition({200, c.y});
+        Utils::CheckGuide(step++, target, nullptr);
+        auto* guide = Guide();
+        ASSERT_NE(guide, nullptr);
+        driver.Step();
+        auto& finger = guide->_finger->transform();
+        EXPECT_NEAR(finger.localEulerAngles().z, c.turn, 1e-3);
+        GameObject* hand = guide->_finger->Find("Hand");
+        ASSERT_NE(hand, nullptr);
+        for (auto corner : hand->transform().GetWorldCorners()) {
+            EXPECT_GE(corner.y, -1);
+            EXPECT_LE(corner.y, RectTransform::kCanvasSize.y + 1);
+        }
+        std::vector<DrawItem> items;
+        UiScene::Collect(items);
+        int raised = -1, drawn = -1;
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            if (items[i].graphic->gameObject() == target) raised = i;
+            if (items[i].graphic->gameObject() == hand) drawn = i;
+        }
+        EXPECT_LT(raised, drawn);
+        EXPECT_TRUE(EventSystem::ClickObject(*guide->_guideBtn->gameObject()));
+        driver.Step();
+        ASSERT_EQ(Guide(), nullptr);
+    }
 }
 
 TEST_F(GuideTest, ADoneStepShowsNothingAlsoAfterARestart) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/NumberFormat.h"
 #include "core/Utils.h"
 #include "support/PanelFixture.h"
+#include "ui/UiUtils.h"
 
 using namespace engine;
 

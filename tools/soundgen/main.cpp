@@ -294,6 +294,10 @@ Buffer Effect(const std::string& name) {
     } else if (name == "line") {
         Tone(b, 0, 0.3, Midi(79), Midi(79), 0.3, Wave::Triangle, 7);
         Tone(b, 0.1, 0.45, Midi(84), Midi(84), 0.3, Wave::Triangle, 5);
+    } else if (name == "cell_miss") {
+        // A soft, low knock: a number that cannot be daubed yet.
+        Tone(b, 0, 0.09, 260, 180, 0.4, Wave::Sine, 40);
+        Tone(b, 0.05, 0.08, 200, 150, 0.2, Wave::Sine, 45);
     } else if (name == "reward_ball") {
         Tone(b, 0, 0.18, 300, 900, 0.35, Wave::Sine, 10);
         Tone(b, 0.12, 0.25, Midi(84), Midi(84), 0.2, Wave::Triangle, 10);
@@ -315,6 +319,26 @@ Buffer Effect(const std::string& name) {
             Tone(b, t, 0.03, 2000, 1200, 0.3, Wave::Square, 70);
             t += gap;
             gap *= 1.07;
+        }
+    } else if (name == "fanfare") {
+        // A full card: a rising brass-like call, then a held chord with a shimmer.
+        int call[] = {67, 67, 72, 76};
+        double at[] = {0, 0.12, 0.24, 0.42};
+        for (int i = 0; i < 4; ++i) {
+            Tone(b, at[i], 0.3, Midi(call[i]), Midi(call[i]), 0.2, Wave::Saw, 6);
+            Tone(b, at[i], 0.3, Midi(call[i] - 12), Midi(call[i] - 12), 0.1, Wave::Square, 6);
+        }
+        for (int iv : {0, 4, 7, 12})
+            Tone(b, 0.6, 1.1, Midi(72 + iv), Midi(72 + iv), 0.14, Wave::Saw, 2.2, 0.02);
+        Tone(b, 0.6, 1.1, Midi(48), Midi(48), 0.2, Wave::Triangle, 2.5);
+        Hiss(b, 0.6, 0.9, 0.06, 0.95, 0.7, 3, rnd);
+    } else if (name == "coins_land") {
+        // Coins dropping into the purse: a few quick bright clinks.
+        double at[] = {0, 0.045, 0.1, 0.16};
+        int notes[] = {96, 100, 98, 103};
+        for (int i = 0; i < 4; ++i) {
+            Tone(b, at[i], 0.12, Midi(notes[i]), Midi(notes[i]), 0.25, Wave::Sine, 30);
+            Tone(b, at[i], 0.08, Midi(notes[i] + 7), Midi(notes[i] + 7), 0.1, Wave::Triangle, 40);
         }
     } else if (name == "turntable_reward") {
         int notes[] = {67, 72, 76, 79};
@@ -396,8 +420,13 @@ int main(int argc, char** argv) {
         emit(
             e, [b] { return b; }, 0);
     }
+    // Kept quiet and out of the levels the calls follow: it answers a tap that did nothing.
+    emit(
+        "cell_miss", [] { return Effect("cell_miss"); }, 0.3f);
     std::nth_element(levels.begin(), levels.begin() + std::ptrdiff_t(levels.size() / 2), levels.end());
     const float callLevel = levels[levels.size() / 2];
+    // The celebrations' sounds, outside the calls' reference level so the calls stay as they were.
+    for (const char* e : {"fanfare", "coins_land"}) emit(e, [e] { return Effect(e); });
     // Home: easy going in C; game: quicker, brighter in F.
     emit(
         "bgm",

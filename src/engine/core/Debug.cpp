@@ -6,6 +6,7 @@ namespace engine {
 
 namespace {
 bool g_echo = true;
+bool g_echoLog = true;
 }
 
 const char* LogTypeName(LogType type) {
@@ -21,9 +22,9 @@ Event<const std::string&, const std::string&, LogType>& Debug::messageReceived()
 void Debug::Write(LogType type, std::string_view message, std::string_view stackTrace) {
     std::string msg(message), trace(stackTrace);
     if (g_echo) {
-        if (type == LogType::Log)
-            std::fprintf(stderr, "%s\n", msg.c_str());
-        else
+        if (type == LogType::Log) {
+            if (g_echoLog) std::fprintf(stderr, "%s\n", msg.c_str());
+        } else
             std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), msg.c_str());
     }
     messageReceived().Invoke(msg, trace, type);
@@ -50,6 +51,12 @@ void Debug::SetEcho(bool on) {
 }
 bool Debug::Echo() {
     return g_echo;
+}
+void Debug::SetEchoLog(bool on) {
+    g_echoLog = on;
+}
+bool Debug::EchoLog() {
+    return g_echoLog;
 }
 
 }  // namespace engine

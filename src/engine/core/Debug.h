@@ -14,7 +14,7 @@ enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 
 const char* LogTypeName(LogType type);
 
 // The console. Every message goes to the message event (a host may capture it) and, when echo is on,
-// to standard error.
+// to standard error: warnings and errors always, ordinary messages only while EchoLog is on too.
 class Debug {
 public:
     static void Log(std::string_view message);
@@ -29,6 +29,9 @@ public:
 
     static void SetEcho(bool on);
     static bool Echo();
+    // Whether ordinary messages (LogType::Log) are echoed as well; on until a host says otherwise.
+    static void SetEchoLog(bool on);
+    static bool EchoLog();
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/render/TextLayout.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Particles.h"
 #include "engine/ui/ScratchMask.h"
 
 namespace engine {
@@ -174,6 +175,33 @@ void AddText(const DrawItem& it, const Text& txt, render::DrawList& list) {
     list.Add(std::move(t));
 }
 
+// One quad a particle, each turned by its own angle about its centre, in the system's local space.
+void AddParticles(const DrawItem& it, const ParticleSystem& ps, render::DrawList& list) {
+    const Color tint = ps.drawColor(it.alpha);
+    if (tint.a <= 0) return;
+    const auto& sprites = ps.sprites();
+    constexpr float kRad = 3.14159265358979f / 180.f;
+    Rect area{0, 0, render::kCanvasWidth, render::kCanvasHeight};
+    if (it.clipped) area = area.Intersect(it.clip);
+    for (const auto& p : ps.particles()) {
+        if (!p.started()) continue;
+        float a = p.alpha() * tint.a, half = p.drawnSize() * 0.5f;
+        if (a <= 0 || half <= 0) continue;
+        float c = std::cos(p.rotation * kRad) * half, s = std::sin(p.rotation * kRad) * half;
+        // Bottom-left, top-left, top-right, bottom-right of the turned square.
+        Vector2 u{c, s}, v{-s, c};
+        render::Quad q;
+        q.corners = {it.world.Apply(p.pos - u - v), it.world.Apply(p.pos - u + v),
+                     it.world.Apply(p.pos + u + v), it.world.Apply(p.pos + u - v)};
+        render::Box b = BoundsOf(q.corners);
+        if (b.x >= area.xMax() || b.x + b.w <= area.x || b.y >= area.yMax() || b.y + b.h <= area.y) continue;
+        q.color = {p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, a};
+        if (p.sprite < sprites.size()) q.sprite = sprites[p.sprite];
+        q.grey = ps.grey();
+        list.Add(std::move(q));
+    }
+}
+
 // Whether any of the item can show: inside the canvas and inside its mask. Scroll lists keep most of
 // their rows out of sight. A picture stays inside its corners; letters may run past their box, so a
 // text is only left out when its mask shows nothing at all.
@@ -204,14 +232,21 @@ void BuildDrawList(const std::vector<DrawItem>& items, render::DrawList& list) {
         const Text* txt = !img && (tags & kTagText) ? static_cast<const Text*>(&g) : nullptr;
         auto* mask =
             !img && !txt && (tags & kTagScratchMask) ? static_cast<ScratchMask*>(it.graphic) : nullptr;
-        if ((!img && !txt && !mask) || !Visible(it, txt == nullptr)) continue;
+        const auto* fx = !img && !txt && !mask && (tags & kTagParticles)
+                             ? static_cast<const ParticleSystem*>(it.graphic)
+                             : nullptr;
+        // Particles fly past their rectangle: each is culled by itself.
+        if ((!img && !txt && !mask && !fx) || !Visible(it, txt == nullptr && fx == nullptr)) continue;
+        if (fx && fx->particles().empty()) continue;
         clip.Want(it);
         if (img)
             AddImage(it, *img, list);
         else if (txt)
             AddText(it, *txt, list);
-        else
+        else if (mask)
             AddScratchMask(it, *mask, list);
+        else
+            AddParticles(it, *fx, list);
     }
     clip.Close();
 }

@@ -1,9 +1,14 @@
 #include "engine/headless/HeadlessDriver.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/app/Application.h"
 #include "engine/core/DateTime.h"
+#include "engine/core/FrameStats.h"
+#include "engine/render/Frame.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/Sprites.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine::headless {
@@ -12,11 +17,31 @@ void HeadlessDriver::Step() {
     Step(frameTime_);
 }
 
+namespace {
+// With frame statistics on, every frame is drawn and painted as a window of the canvas's size would
+// paint it (kept tiles included), so the figures are those of a window without the presenting.
+struct StatsPainter {
+    render::DrawList list;
+    render::SoftwareRenderer painter;
+    render::Image frame{540, 960};
+};
+}  // namespace
+
 void HeadlessDriver::Step(double dt) {
+    const bool stats = FrameStats::enabled();
+    auto start = std::chrono::steady_clock::now();
     Clock::Advance(dt);
     Runtime::Frame(dt);
     simulated_ += dt;
     ++frames_;
+    if (!stats) return;
+    static StatsPainter* p = new StatsPainter();  // lives to the end of the run, as the window's does
+    render::DrawScene(p->list);
+    render::SpriteLibrary::Shared().FitRecipesTo(1.0f);
+    p->painter.Render(p->list, p->frame);
+    FrameStats::Record(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    FrameStats::FirstShown();
 }
 
 void HeadlessDriver::RunFrames(int frames) {

@@ -66,6 +66,7 @@ enum ComponentTag : uint32_t {
     kTagImage = 1u << 8,
     kTagText = 1u << 9,
     kTagScratchMask = 1u << 10,
+    kTagParticles = 1u << 11,
 };
 
 // Something attached to a scene object. Copies (by Instantiate) copy the derived class's fields through

@@ -13,6 +13,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FrameStats.h"
 #include "engine/render/Frame.h"
 #include "engine/render/Sprites.h"
 #include "engine/scene/Routine.h"
@@ -70,32 +71,15 @@ bool Window::Open(const Options& o, std::string& error) {
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                o.height, flags);
     if (window_ && placed) {
-        std::optional<ScreenRect> remembered;
-        if (saved) remembered = saved->rect;
-        auto put = [&] {
-            ScreenRect r = PlaceWindow(remembered, UsableAreas(), borders(), o.width, o.height);
-            SDL_SetWindowSize(window_, r.w, r.h);
-            SDL_SetWindowPosition(window_, r.x, r.y);
-            return r;
-        };
-        put();
+        if (saved) settle_.remembered = saved->rect;
+        settle_.width = o.width;
+        settle_.height = o.height;
+        windowed_ = PlaceNow();
         SDL_ShowWindow(window_);
-        // The frame is known only once the window manager has framed the shown window: wait for it a
-        // moment (a quarter of a second at most, once per run), then place the window again with it.
-        for (int i = 0; i < 25; ++i) {
-            SDL_PumpEvents();
-            FrameBorders b;
-            if (SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0) break;
-            if (b.top || b.left || b.bottom || b.right) {
-                // Framed; the window manager may still be placing it: let that settle first.
-                SDL_Delay(50);
-                SDL_PumpEvents();
-                break;
-            }
-            SDL_Delay(10);
-        }
-        ScreenRect r = put();
-        windowed_ = r;
+        // The window manager's frame is known only once it has framed the shown window. The first
+        // frame does not wait for it: the window is placed again when its events bring the frame.
+        settle_.pending = true;
+        settle_.until = std::chrono::steady_clock::now() + kSettle;
     }
     if (!window_) {
         error = std::string("the game window cannot open (") + SDL_GetError() + ")";
@@ -127,6 +111,25 @@ bool Window::Open(const Options& o, std::string& error) {
     // Only now: the window's surface must not be made before the way of presenting is chosen.
     if (saved && saved->fullscreen) ToggleFullscreen();
     return true;
+}
+
+ScreenRect Window::PlaceNow() {
+    ScreenRect r = PlaceWindow(settle_.remembered, UsableAreas(), borders(), settle_.width, settle_.height);
+    SDL_SetWindowSize(window_, r.w, r.h);
+    SDL_SetWindowPosition(window_, r.x, r.y);
+    return r;
+}
+
+void Window::SettlePlace() {
+    if (!settle_.pending) return;
+    if (fullscreen_ || std::chrono::steady_clock::now() > settle_.until) {
+        settle_.pending = false;  // no frame came (no window manager), or the player took over
+        return;
+    }
+    FrameBorders b = borders();
+    if (!(b.top || b.left || b.bottom || b.right)) return;
+    settle_.pending = false;
+    windowed_ = PlaceNow();
 }
 
 std::vector<ScreenRect> Window::UsableAreas() {
@@ -368,6 +371,7 @@ bool Window::PumpEvents(InputQueue& queue) {
             continue;
         }
         if (e.type == SDL_WINDOWEVENT) {
+            SettlePlace();
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     Resize();
@@ -390,9 +394,11 @@ bool Window::PumpEvents(InputQueue& queue) {
                 case SDL_WINDOWEVENT_SHOWN:
                     hidden_ = false;
                     exposed_ = true;
+                    mapped_ = true;
                     continue;
                 case SDL_WINDOWEVENT_EXPOSED:
                     exposed_ = true;
+                    mapped_ = true;
                     continue;
                 default:
                     break;
@@ -423,9 +429,9 @@ void SwapRedBlue(int w, int h, const uint8_t* src, int srcPitch, uint8_t* dst, i
         const __m128i ag = _mm_set1_epi32(int(0xFF00FF00u)), lo = _mm_set1_epi32(0xFF);
         for (; x + 4 <= w; x += 4) {
             __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-            __m128i q = _mm_or_si128(_mm_and_si128(p, ag),
-                                     _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, lo), 16),
-                                                  _mm_and_si128(_mm_srli_epi32(p, 16), lo)));
+            __m128i q =
+                _mm_or_si128(_mm_and_si128(p, ag), _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, lo), 16),
+                                                                _mm_and_si128(_mm_srli_epi32(p, 16), lo)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), q);
         }
 #endif
@@ -460,7 +466,8 @@ bool Window::Present(const render::DrawList& list) {
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         const int bpp = surface->format->BytesPerPixel;
         for (const render::PixelRect& r : rects) {
-            const uint8_t* src = frame_.pixels.data() + (size_t(r.y0) * size_t(frame_.width) + size_t(r.x0)) * 4;
+            const uint8_t* src =
+                frame_.pixels.data() + (size_t(r.y0) * size_t(frame_.width) + size_t(r.x0)) * 4;
             uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(r.y0) * size_t(surface->pitch) +
                            size_t(r.x0) * size_t(bpp);
             if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
@@ -517,6 +524,7 @@ int Run(Window& window, const RunOptions& run) {
         }
         Runtime::Resume();
         auto now = clock::now();
+        const bool stats = FrameStats::enabled();
         double dt = frame == 0
                         ? 0.0
                         : std::min(std::chrono::duration<double>(now - last).count(), Runtime::kMaxDelta);
@@ -525,6 +533,12 @@ int Run(Window& window, const RunOptions& run) {
         played += dt;
         render::DrawScene(list);
         bool shown = window.Present(list);
+        if (stats) {
+            FrameStats::Record(std::chrono::duration<double, std::milli>(clock::now() - now).count());
+            // Only a frame sent after the window is on screen counts as shown: pixels sent before
+            // the window manager maps it are never seen.
+            if (shown && window.mapped()) FrameStats::FirstShown();
+        }
         // An idle window sleeps: when the frame showed nothing new, no tween plays and no routine
         // waits for a frame, it waits for input (or the next routine due) instead of running frames.
         // It still wakes a few times a second, because behaviours that read the clock in Update (a

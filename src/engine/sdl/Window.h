@@ -1,6 +1,8 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/render/DrawList.h"
@@ -82,6 +84,8 @@ public:
     // Minimised or hidden: nothing to paint, and the game's clock stands still.
     bool paused() const { return minimised_ || hidden_; }
     bool fullscreen() const { return fullscreen_; }
+    // The window has been on screen (shown or exposed) since it opened.
+    bool mapped() const { return mapped_; }
     void ToggleFullscreen();
     // The place to remember: the windowed place (kept from before full screen) and full screen.
     SavedPlace place() const;
@@ -99,6 +103,10 @@ public:
 private:
     void Resize();
     void NoteWindowedPlace();
+    // Puts the window where PlaceWindow says, with the frame known now.
+    ScreenRect PlaceNow();
+    // Places the window again once the window manager's frame is known (see Open).
+    void SettlePlace();
     bool OpenRenderer(bool software, std::string& error);
 
     PresentPath path_ = PresentPath::Surface;
@@ -111,8 +119,17 @@ private:
     render::SoftwareRenderer painter_;
     InputMapper input_;
     bool closed_ = false;
+    bool mapped_ = false;
     bool minimised_ = false, hidden_ = false, fullscreen_ = false;
     ScreenRect windowed_;  // the place as a window, kept while full screen
+    // A placed window waits for its frame this long (after that, none is coming).
+    static constexpr std::chrono::milliseconds kSettle{2000};
+    struct Settle {
+        bool pending = false;
+        std::chrono::steady_clock::time_point until;
+        std::optional<ScreenRect> remembered;
+        int width = 0, height = 0;
+    } settle_;
     std::string placeFile_;
 };
 

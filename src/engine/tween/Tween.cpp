@@ -7,8 +7,6 @@
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -389,6 +387,14 @@ Tween DOTween::To(std::function<Vector3()> g, std::function<void(Vector3)> s, Ve
 Tween DOTween::To(std::function<Color()> g, std::function<void(Color)> s, Color end, float d) {
     return Make(ValueCore<Color>(std::move(g), std::move(s), end, d));
 }
+Tween DOTween::To(Component& target, std::function<float()> g, std::function<void(float)> s, float end,
+                  float d) {
+    return BindComponent(ValueCore<float>(std::move(g), std::move(s), end, d), target);
+}
+Tween DOTween::To(Component& target, std::function<Color()> g, std::function<void(Color)> s, Color end,
+                  float d) {
+    return BindComponent(ValueCore<Color>(std::move(g), std::move(s), end, d), target);
+}
 
 void DOTween::Step(float scaled, float unscaled) {
     auto& list = M().active;
@@ -645,29 +651,6 @@ Tween DOPath(RectTransform& t, std::vector<Vector3> w, float d, PathType type, i
 }
 Tween DOLocalPath(RectTransform& t, std::vector<Vector3> w, float d, PathType type, int res) {
     return PathCore(t, std::move(w), d, type, res, true);
-}
-
-Tween DOFade(Graphic& g, float end, float d) {
-    return BindComponent(ValueCore<float>([&g] { return g.color().a; },
-                                          [&g](float a) {
-                                              Color c = g.color();
-                                              c.a = a;
-                                              g.color(c);
-                                          },
-                                          end, d),
-                         g);
-}
-Tween DOFade(CanvasGroup& g, float end, float d) {
-    return BindComponent(ValueCore<float>([&g] { return g.alpha(); }, [&g](float a) { g.alpha(a); }, end, d),
-                         g);
-}
-Tween DOColor(Graphic& g, Color end, float d) {
-    return BindComponent(ValueCore<Color>([&g] { return g.color(); }, [&g](Color c) { g.color(c); }, end, d),
-                         g);
-}
-Tween DOFillAmount(Image& i, float end, float d) {
-    return BindComponent(
-        ValueCore<float>([&i] { return i.fillAmount(); }, [&i](float f) { i.fillAmount(f); }, end, d), i);
 }
 
 int DOKill(RectTransform& t, bool complete) {

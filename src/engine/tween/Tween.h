@@ -12,9 +12,7 @@ namespace engine {
 class GameObject;
 class Object;
 class RectTransform;
-class Graphic;
-class Image;
-class CanvasGroup;
+class Component;
 
 enum class LoopType { Restart, Yoyo };
 // Fast takes the short way round; FastBeyond360 turns by the whole difference (7 * 360 + a).
@@ -99,6 +97,12 @@ public:
                     float duration);
     static Tween To(std::function<Color()> getter, std::function<void(Color)> setter, Color end,
                     float duration);
+    // The same, bound to a component: the tween dies with it and is killed through it (the
+    // interface's fades and colours, engine/ui/UiTweens.h, are made this way).
+    static Tween To(Component& target, std::function<float()> getter, std::function<void(float)> setter,
+                    float end, float duration);
+    static Tween To(Component& target, std::function<Color()> getter, std::function<void(Color)> setter,
+                    Color end, float duration);
     static Sequence MakeSequence();
 
     // Tweens whose target (or the object owning their target) is this; complete: jump to the end first.
@@ -135,10 +139,6 @@ Tween DOPath(RectTransform& t, std::vector<Vector3> waypoints, float duration,
              PathType type = PathType::CatmullRom, int resolution = 10);
 Tween DOLocalPath(RectTransform& t, std::vector<Vector3> waypoints, float duration,
                   PathType type = PathType::CatmullRom, int resolution = 10);
-Tween DOFade(Graphic& g, float endAlpha, float duration);
-Tween DOFade(CanvasGroup& g, float endAlpha, float duration);
-Tween DOColor(Graphic& g, Color end, float duration);
-Tween DOFillAmount(Image& i, float end, float duration);
 // Kills the tweens of a transform (or of anything, by target); complete: jump to the end first.
 int DOKill(RectTransform& t, bool complete = false);
 int DOKill(GameObject& g, bool complete = false);

@@ -39,7 +39,9 @@ public:
 
 private:
     template <class T>
-    static void Set(T& f, T v) { SetTargetField(f, v); }
+    static void Set(T& f, T v) {
+        SetTargetField(f, v);
+    }
     int sortingOrder_ = 0;
     bool overrideSorting_ = false;
 };
@@ -59,7 +61,9 @@ public:
 
 private:
     template <class T>
-    static void Set(T& f, T v) { SetTargetField(f, v); }
+    static void Set(T& f, T v) {
+        SetTargetField(f, v);
+    }
     float alpha_ = 1;
     bool interactable_ = true;
     bool blocksRaycasts_ = true;
@@ -80,7 +84,9 @@ public:
 
 private:
     template <class T>
-    static void Set(T& f, T v) { SetTargetField(f, v); }
+    static void Set(T& f, T v) {
+        SetTargetField(f, v);
+    }
     bool showMaskGraphic_ = true;
 };
 

@@ -18,8 +18,10 @@ namespace {
 
 struct State {
     Focus::ScopeProvider provider;
+    Focus::DefaultProvider defaults;
     Ref<GameObject> scope;
     Ref<GameObject> current;
+    Ref<GameObject> lastDefault;  // the scope's default at the last look, to see it change
     bool shown = false;
     bool synced = false;  // Refresh's last look, and the scene's change stamp then
     uint64_t syncStamp = 0;
@@ -62,7 +64,8 @@ bool Within(const GameObject* go, const GameObject* root) {
 std::vector<GameObject*> ControlsOf(GameObject& root) {
     std::vector<GameObject*> out;
     auto add = [&](GameObject* go) {
-        if (go && std::find(out.begin(), out.end(), go) == out.end() && EventSystem::Reaches(*go)) out.push_back(go);
+        if (go && std::find(out.begin(), out.end(), go) == out.end() && EventSystem::Reaches(*go))
+            out.push_back(go);
     };
     for (Selectable* s : root.GetComponentsInChildren<Selectable>())
         if (s->isActiveAndEnabled() && s->IsInteractable()) add(s->gameObject());
@@ -110,13 +113,34 @@ GameObject* Recall(GameObject* scope, const std::vector<GameObject*>& controls) 
     if (it == s.memory.end() || it->second.scope.get() != scope) return nullptr;
     auto& list = it->second.controls;
     for (auto r = list.rbegin(); r != list.rend(); ++r)
-        if (GameObject* go = r->get(); go && std::find(controls.begin(), controls.end(), go) != controls.end())
+        if (GameObject* go = r->get();
+            go && std::find(controls.begin(), controls.end(), go) != controls.end())
             return go;
     return nullptr;
 }
 
+// The scope's default control when it can have the ring now: shown in the scope and uncovered. It
+// may be inert for a moment (the call button while a ball rolls in), as a kept control may.
+GameObject* DefaultOf(GameObject* scope, const std::vector<GameObject*>& controls) {
+    State& s = S();
+    if (!s.defaults || !scope) return nullptr;
+    GameObject* go = s.defaults(*scope);
+    if (!go || !Within(go, scope) || !go->activeInHierarchy()) return nullptr;
+    if (std::find(controls.begin(), controls.end(), go) != controls.end() || EventSystem::Reaches(*go))
+        return go;
+    return nullptr;
+}
+
+// Where the ring goes in a scope when it has no control there to keep: the scope's default, else
+// the latest control it had there, else the first.
+GameObject* Arrive(GameObject* scope, const std::vector<GameObject*>& controls) {
+    if (GameObject* d = DefaultOf(scope, controls)) return d;
+    if (GameObject* back = Recall(scope, controls)) return back;
+    return controls.front();
+}
+
 // Puts the state on the top-most scope that has controls, and the focus on a control of it: the one
-// it had there before when it still can, else the first. Returns that scope's controls.
+// it had there before when it still can, else as Arrive says. Returns that scope's controls.
 std::vector<GameObject*> Sync() {
     State& s = S();
     std::vector<GameObject*> controls;
@@ -132,21 +156,27 @@ std::vector<GameObject*> Sync() {
     if (!scope) {
         s.scope = nullptr;
         s.current = nullptr;
+        s.lastDefault = nullptr;
         return controls;
     }
+    GameObject* wanted = DefaultOf(scope, controls);
     if (s.scope.get() != scope) {
         s.scope = scope;
-        s.current = Recall(scope, controls);
+        s.current = Arrive(scope, controls);
+    } else if (wanted && wanted != s.lastDefault.get()) {
+        // The panel moved on (a box opened or closed inside it, a pick was spent): the ring follows
+        // to what it offers now.
+        s.current = wanted;
     }
+    s.lastDefault = wanted;
     // A control that is inert for a moment (a button waiting out an animation) keeps the focus while
     // it is shown and uncovered in the scope; one that went away, or that a box inside the panel now
-    // covers, gives it to the latest control before it that can take it, else to the first.
+    // covers, gives it to the scope's default, else to the latest control before it that can take
+    // it, else to the first.
     GameObject* cur = s.current.get();
     bool listed = cur && std::find(controls.begin(), controls.end(), cur) != controls.end();
-    if (!listed && (!cur || !Within(cur, scope) || !EventSystem::Reaches(*cur))) {
-        GameObject* back = Recall(scope, controls);
-        s.current = back ? back : controls.front();
-    }
+    if (!listed && (!cur || !Within(cur, scope) || !EventSystem::Reaches(*cur)))
+        s.current = Arrive(scope, controls);
     Remember();
     return controls;
 }
@@ -167,6 +197,10 @@ std::vector<GameObject*> WithCurrent(std::vector<GameObject*> controls, size_t& 
 
 void Focus::SetScopeProvider(ScopeProvider provider) {
     S().provider = std::move(provider);
+}
+
+void Focus::SetDefaultProvider(DefaultProvider provider) {
+    S().defaults = std::move(provider);
 }
 
 GameObject* Focus::Scope() {
@@ -343,6 +377,7 @@ void Focus::Reset() {
     State& s = S();
     s.scope = nullptr;
     s.current = nullptr;
+    s.lastDefault = nullptr;
     s.shown = false;
     s.synced = false;
     s.memory.clear();

@@ -24,15 +24,23 @@ struct IFocusPressHandler {
 // move and Return (or Space) presses, so that every screen can be played without a pointer.
 //
 // A control can take focus when it is a Selectable (or an IFocusPressHandler) that is active in the
-// scene, interactable and not covered where a tap would land (its centre reaches it through hit testing). The controls are taken
-// from the first scope, top-most first, that has any; each scope remembers its last focused control,
-// so the ring moves to a dialog when it opens and comes back where it was when it closes.
+// scene, interactable and not covered where a tap would land (its centre reaches it through hit testing). The
+// controls are taken from the first scope, top-most first, that has any; each scope remembers its last
+// focused control, so the ring moves to a dialog when it opens and comes back where it was when it closes,
+// unless the scope names a default control (SetDefaultProvider), which then takes it.
 class Focus {
 public:
     // The roots whose controls are focused together (the open panels), the top-most first. Without a
     // provider every root of the scene is one scope.
     using ScopeProvider = std::function<std::vector<GameObject*>()>;
     static void SetScopeProvider(ScopeProvider provider);
+    // The control a scope wants the ring on when the ring comes to it without a control of its own
+    // to keep: a dialog opens, or a box opens inside the scope over the control the ring was on, or
+    // closes taking it away. Its main action (SPIN, COLLECT, the first pick) is what the player most
+    // likely wants, so a key-only player never has to hunt for it. Null (or a control that cannot be
+    // focused now) lets the ring go back to the scope's last focused control, else its first.
+    using DefaultProvider = std::function<GameObject*(GameObject& scope)>;
+    static void SetDefaultProvider(DefaultProvider provider);
 
     // The scope the ring is in now, and its focusable controls in reading order.
     static GameObject* Scope();

@@ -14,3 +14,4 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Template.h"
+#include "engine/ui/UiTweens.h"

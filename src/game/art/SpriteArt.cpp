@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/render/Shapes.h"
 #include "engine/render/Sprites.h"
+#include "game/art/HelpArt.h"
+#include "game/art/PrizeArt.h"
 
 namespace {
 
@@ -254,14 +257,29 @@ void SymbolCard(SpriteCanvas& c) {
                             c.spec.hasColor2 ? h * 0.36f : h * 0.26f, h * 0.16f, Shade(col, -0.45f)));
 }
 
-// A prize tile: a wrapped present on a coloured tile with the prize's name.
+void AddPrizeCaption(SpriteCanvas& c, float m, float w, float h) {
+    if (c.spec.label.empty()) return;
+    c.Add(RoundRect(m + w * 0.06f, m + h * 0.68f, w * 0.88f, h * 0.24f, h * 0.12f,
+                    Paint::Solid(WithAlpha(Shade(c.spec.color, -0.55f), 0.55f))));
+    c.Add(Label(c.spec.label, m + w * 0.06f, m + h * 0.68f, w * 0.88f, h * 0.24f,
+                std::min(h * 0.12f, w * 1.5f / float(std::max<size_t>(6, c.spec.label.size()))), kWhite));
+}
+
+// A prize tile: the prize's picture (its decor names it) on a pale tile of its colour, or, for a prize
+// without one, a wrapped present on a coloured tile with the prize's name.
 void Prize(SpriteCanvas& c) {
     float m = c.S * 0.05f, w = c.W - 2 * m, h = c.H - 2 * m;
     Color col = c.spec.color, rib = c.spec.hasColor2 ? c.spec.color2 : kWhite;
+    bool pictured = !c.spec.decor.empty();
     Layer tile = RoundRect(m, m, w, h, c.S * 0.12f,
-                           Paint::Radial(Shade(col, 0.35f), Shade(col, -0.1f), {0.5f, 0.35f}));
+                           pictured ? Paint::Radial(Shade(col, 0.82f), Shade(col, 0.45f), {0.5f, 0.4f})
+                                    : Paint::Radial(Shade(col, 0.35f), Shade(col, -0.1f), {0.5f, 0.35f}));
     Shadow(Outline(tile, c.S * 0.025f, kWhite), m, m * 0.5f);
     c.Add(tile);
+    float room = std::min(w, h) * (c.spec.label.empty() ? 0.9f : 0.66f);
+    if (pictured && DrawPrizePicture(c, c.spec.decor, c.W / 2 - room / 2,
+                                     c.spec.label.empty() ? c.H / 2 - room / 2 : m, room))
+        return AddPrizeCaption(c, m, w, h);
     std::string g = c.spec.glyph;
     float boxW = w * 0.5f, boxH = h * 0.36f, bx = c.W / 2 - boxW / 2, by = m + h * 0.2f;
     if (!g.empty()) {
@@ -281,14 +299,7 @@ void Prize(SpriteCanvas& c) {
         c.Add(Outline(l, c.S * 0.01f, Shade(rib, -0.3f)));
         c.Add(Outline(r, c.S * 0.01f, Shade(rib, -0.3f)));
     }
-    if (!c.spec.label.empty()) {
-        c.Add(RoundRect(m + w * 0.06f, m + h * 0.68f, w * 0.88f, h * 0.24f, h * 0.12f,
-                        Paint::Solid(WithAlpha(Shade(col, -0.55f), 0.55f))));
-        Layer t =
-            Label(c.spec.label, m + w * 0.06f, m + h * 0.68f, w * 0.88f, h * 0.24f,
-                  std::min(h * 0.12f, w * 1.5f / float(std::max<size_t>(6, c.spec.label.size()))), kWhite);
-        c.Add(t);
-    }
+    AddPrizeCaption(c, m, w, h);
 }
 
 uint32_t Hash(const std::string& s) {
@@ -411,11 +422,13 @@ void Daub(SpriteCanvas& c) {
         c.Add(OutlinedLabel(c.spec.glyph, 0, 0, c.W, c.H, c.S * 0.45f, Shade(c.spec.color, -0.5f)));
 }
 
-// A jigsaw piece in the collectible's colour.
+// A jigsaw piece in the collectible's colour; a prize's piece (its decor names the prize) is pale and
+// carries the prize's picture.
 void Piece(SpriteCanvas& c) {
     Color col = c.spec.color, edge = Shade(col, -0.4f);
     float u = c.S * 0.26f, x = c.W / 2 - u * 1.4f, y = c.H / 2 - u * 1.2f;
-    Paint p = Glossy(col);
+    bool pictured = !c.spec.decor.empty();
+    Paint p = pictured ? Paint::Vertical(Shade(col, 0.8f), Shade(col, 0.5f)) : Glossy(col);
     Layer body = RoundRect(x, y + u * 0.6f, u * 2.4f, u * 2.2f, u * 0.25f, p);
     Shadow(Outline(body, c.S * 0.025f, edge), c.S * 0.04f, c.S * 0.03f);
     c.Add(body);
@@ -427,6 +440,7 @@ void Piece(SpriteCanvas& c) {
                     u * 2.2f - c.S * 0.05f, u * 0.2f, p));
     Layer notch = Circle(x, y + u * 1.7f, u * 0.42f, Paint::Solid(kWhite));
     c.Add(Cut(notch));
+    if (pictured && DrawPrizePicture(c, c.spec.decor, x + u * 0.05f, y + u * 0.55f, u * 2.3f)) return;
     std::string g = !c.spec.glyph.empty() ? c.spec.glyph : c.spec.label;
     if (!g.empty())
         c.Add(OutlinedLabel(g, x, y + u * 0.7f, u * 2.4f, u * 2.0f, g.size() <= 4 ? u * 0.9f : u * 0.36f,
@@ -489,6 +503,43 @@ void Balloon(SpriteCanvas& c) {
                             Shade(c.spec.color, -0.5f)));
 }
 
+// The guide's pointing hand: a white glove, its index finger up. The fingertip sits at (0.3, 0.08) of
+// the sprite, where the guide's finger node puts the spot it points at.
+void Hand(SpriteCanvas& c) {
+    float k = std::min(c.W, c.H) / 180.f, ox = (c.W - 180 * k) / 2, oy = (c.H - 180 * k) / 2;
+    auto P = [&](float x, float y) { return Vector2{ox + x * k, oy + y * k}; };
+    Color ink = Rgb(0x2B2438), glove = c.spec.color;
+    Paint skin = Paint::Solid(glove);
+    float edge = 4.5f * k;
+    auto inked = [&](Layer L, bool shadow = false) {
+        Outline(L, edge, ink);
+        if (shadow) Shadow(L, 6 * k, 5 * k);
+        c.Add(std::move(L));
+    };
+    // The thumb and the cuff go under the hand; the raised finger, then the back of the hand over its
+    // root, then the three folded fingers along its top.
+    inked(Capsule(P(44, 130), P(27, 104), 11.5f * k, skin), true);
+    inked(RoundRect(ox + 56 * k, oy + 146 * k, 72 * k, 28 * k, 9 * k,
+                    Paint::Vertical(Rgb(0x5C7CFA), Rgb(0x3B5BDB))),
+          true);
+    inked(Capsule(P(54, 24), P(54, 104), 14 * k, skin), true);
+    inked(RoundRect(ox + 38 * k, oy + 96 * k, 100 * k, 60 * k, 26 * k, skin), true);
+    for (auto [x, top, r] :
+         {std::tuple{81.f, 89.f, 12.5f}, std::tuple{105.f, 93.f, 12.f}, std::tuple{126.f, 101.f, 10.5f}})
+        inked(Capsule(P(x, top + r), P(x, 132), r * k, skin));
+    // The back of the hand again, without its edge, over the knuckles' lower ends: only the creases
+    // between them show.
+    c.Add(RoundRect(ox + 43 * k, oy + 114 * k, 90 * k, 37 * k, 20 * k, skin));
+    // The nail and two creases make the raised finger read as a finger.
+    c.Add(RoundRect(ox + 46 * k, oy + 14 * k, 16 * k, 15 * k, 7 * k, Paint::Solid(Rgb(0xF3EEF8))));
+    for (float y : {58.f, 70.f})
+        c.Add(Capsule(P(47, y), P(59, y), 1.4f * k, Paint::Solid(WithAlpha(ink, 0.5f))));
+    // A cool shade along the lower edge gives the glove its roundness.
+    c.Add(RoundRect(ox + 43 * k, oy + 132 * k, 90 * k, 19 * k, 9 * k,
+                    Paint::Vertical(WithAlpha(Rgb(0xC8CCE0), 0), WithAlpha(Rgb(0xC8CCE0), 0.7f))));
+    c.Add(Capsule(P(62, 32), P(62, 92), 3 * k, Paint::Solid(WithAlpha(Rgb(0xC8CCE0), 0.7f))));
+}
+
 }  // namespace
 
 void RegisterSpriteArt() {
@@ -516,6 +567,8 @@ void RegisterSpriteArt() {
             {"wheel", Wheel},
             {"pointer", Pointer},
             {"balloon", Balloon},
+            {"hand", Hand},
+            {"diagram", HelpPicture},
             {"blank", [](engine::render::SpriteCanvas&) {}},
         };
         // A collectible piece carries its badge over whatever the kind draws.

@@ -1,20 +1,24 @@
 #include "game/bingo/BaseBingoGame.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "engine/app/Resources.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "game/bingo/GamePanel.h"
+#include "game/home/Celebration.h"
 #include "game/home/Top.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(TableCell);
 BINGO_REGISTER_COMPONENT(BaseBingoGame);
@@ -139,11 +143,34 @@ void TableCell::OnCellClick() {
     if (Contains(GamePanel::CurCallBigon, number)) {
         CellBingo(false);
         PlaySound("reward_ball");
+    } else {
+        Refuse();
     }
     if (guide) {
         engine::Destroy(guide.get());
         guide = nullptr;
     }
+}
+
+void TableCell::Refuse() {
+    ++refusals_;
+    PlaySound(kRefuseSound);
+    if (!_numberTxt) return;
+    // A short shake of the number: heard and seen, it says "not this one" and changes nothing else.
+    engine::RectTransform& rt = _numberTxt->transform();
+    engine::DOKill(rt, true);  // a shake under way ends where it started
+    if (!shakeRest_) shakeRest_ = rt.anchoredPosition().x;
+    float x = *shakeRest_;
+    auto seq = engine::DOTween::MakeSequence();
+    const float steps[] = {10, -10, 7, -7, 3, 0};
+    for (float dx : steps)
+        seq.Append(engine::DOAnchorPosX(rt, x + dx, kRefuseSeconds / 6).SetEase(engine::Ease::Linear));
+    seq.SetTarget(&rt);
+    seq.SetLink(*this);
+    seq.OnComplete([this, x] {
+        if (_numberTxt)
+            _numberTxt->transform().anchoredPosition({x, _numberTxt->transform().anchoredPosition().y});
+    });
 }
 
 bool TableCell::TakesTapNow() const {
@@ -359,9 +386,14 @@ void BaseBingoGame::PayLine(const std::vector<int>& line, bool& scratch, float& 
     wait = 0;
     auto award = GameData::GetRandomAward(3);
     int id = award ? award->collectId : 0;
+    std::vector<engine::Vector3> at;
     for (int cellId : line)
-        if (TableCell* c = Cell(cellId)) c->SetBingoAward(id);
+        if (TableCell* c = Cell(cellId)) {
+            c->SetBingoAward(id);
+            at.push_back(c->gameObject()->transform().position());
+        }
     PlaySound("line");
+    if (engine::GameObject* fx = EffectsParent()) Celebration::Line(*fx, at);
     if (!award) return;
     wait = 0.5f;
     GamePanel* game = GamePanel::Running();
@@ -395,6 +427,24 @@ void BaseBingoGame::PayLine(const std::vector<int>& line, bool& scratch, float& 
     }
 }
 
+engine::GameObject* BaseBingoGame::EffectsParent() const {
+    // The game screen itself, so the bursts draw over every card and under the dialogs.
+    if (GamePanel* game = GamePanel::Running()) return game->gameObject();
+    return gameObject()->parent();
+}
+
+void BaseBingoGame::CelebrateFullCard() {
+    engine::GameObject* fx = EffectsParent();
+    TableCell* first = Cell(1);
+    TableCell* last = Cell(25);
+    if (!fx || !first || !last) return;
+    engine::Vector3 a = first->gameObject()->transform().position(),
+                    b = last->gameObject()->transform().position();
+    // Cell centres span four cells each way: the card is about five.
+    engine::Vector2 size{std::abs(b.x - a.x) * 1.25f, std::abs(b.y - a.y) * 1.25f};
+    Celebration::FullCard(*fx, (a + b) * 0.5f, size);
+}
+
 int BaseBingoGame::PayingLinesRunning() {
     return PayingLines::running;
 }
@@ -413,6 +463,7 @@ engine::Routine BaseBingoGame::CellClick() {
     }
     PayingLines paying;
     int paid = 0;
+    const bool wasFinished = IsFinish;
     for (const auto& line : lines) {
         if (!self) co_return;
         ++bingoTimes;
@@ -432,7 +483,10 @@ engine::Routine BaseBingoGame::CellClick() {
     if (_bingoObj) _bingoObj->SetActive(true);
     co_await engine::WaitForSeconds{0.08};
     if (!self) co_return;
-    PlaySound("get_bingo");
+    if (IsFinish && !wasFinished && paid > 0)
+        CelebrateFullCard();  // its fanfare instead of the line's jingle
+    else
+        PlaySound("get_bingo");
     Utils::AppFlyerEvent("finish_bingo", "");
     if (paid > 0) {
         co_await engine::WaitForSeconds{1.2};

@@ -1,12 +1,13 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "data/ConfigRecords.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 class BaseBingoGame;
 
@@ -42,6 +43,11 @@ public:
     void CreatGuide();
     // The touch handler of the cell's button; auto-daub daubs through it too.
     void OnCellClick();
+    // A tap on a number that cannot be daubed now: a soft sound and a short shake of the number.
+    void Refuse();
+    int Refusals() const { return refusals_; }
+    static constexpr const char* kRefuseSound = "cell_miss";
+    static constexpr float kRefuseSeconds = 0.24f;
     // Whether a tap at the cell's centre would land on it now: nothing covers it (the input lock,
     // a panel, the bonus round).
     bool TakesTapNow() const;
@@ -64,6 +70,8 @@ private:
     engine::Ref<engine::Animation> _anim;
     // Shown while the number may be daubed, so callable cells differ by more than the number's colour.
     engine::Ref<engine::GameObject> _ready;
+    int refusals_ = 0;
+    std::optional<float> shakeRest_;  // where the number sits when it is not shaking
 };
 
 // One bingo card of 25 numbered cells: deals its numbers, lights the numbers that may be daubed now,
@@ -112,6 +120,9 @@ private:
     void FinishTurnTable();
     void SkinChange();
     void PayLine(const std::vector<int>& line, bool& scratch, float& wait);
+    // Where the celebrations of this card's lines are drawn.
+    engine::GameObject* EffectsParent() const;
+    void CelebrateFullCard();
     // With the auto-daub switch on: daubs the cells a call lit, one at a time, as the player's own
     // taps would once the glow has shown and the card takes taps again.
     engine::Routine AutoDaub(std::vector<engine::Ref<TableCell>> lit);

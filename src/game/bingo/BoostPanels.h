@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The tip of one boost kind (1 random awards on empty cells, 2 doubled cell awards, 3 two free daubs):
 // which boost it is, and using it, free once per kind or for a video.
@@ -11,6 +11,10 @@ public:
     // args[0]: the boost kind, 1 ... 3.
     void Init(const Args& args) override;
     engine::Button* EscapeButton() const override { return _closeBtn.get(); }
+    // The free use while there is one; else the way back to the game.
+    engine::GameObject* DefaultFocus() const override {
+        return free ? ObjectOf(_freeBtn) : ObjectOf(_closeBtn);
+    }
 
     int type = 0;
     bool free = true;
@@ -35,6 +39,7 @@ class CatPanel : public MonoSingleton<CatPanel> {
 public:
     int UILayer() const override { return 3; }
     engine::Button* EscapeButton() const override { return _backBtn.get(); }
+    engine::GameObject* DefaultFocus() const override { return ObjectOf(_backBtn); }
 
 protected:
     void Awake() override;

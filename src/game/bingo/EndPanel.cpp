@@ -3,11 +3,12 @@
 #include <cstdio>
 
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 #include "game/home/HomePanel.h"
 #include "services/ADS.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(EndPanel);
 BINGO_REGISTER_COMPONENT(AddBallPanel);
@@ -54,11 +55,10 @@ void EndPanel::Awake() {
 
     getDL = GameData::lastDL;
     if (_key) _key->text(Shortest(GameData::lastKey / 10));
-    // Dollars read with two decimals on every screen: 2.00 and $2.00, as 0.50 and $0.50.
-    if (_dl) _dl->text(Utils::DollarFormat(getDL));
+    if (_dl) _dl->text(Utils::NumberFormat(getDL, true, false));
     if (_gold) _gold->text(std::to_string(GameData::lastGold));
     if (_double) _double->SetActive(getDL > 0);
-    if (getDL > 0 && _dlDouble) _dlDouble->text("$" + Utils::DollarFormat(getDL));
+    if (getDL > 0 && _dlDouble) _dlDouble->text("$" + Utils::NumberFormat(getDL, true, false));
 }
 
 void EndPanel::Init(const Args& args) {

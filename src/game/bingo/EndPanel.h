@@ -1,6 +1,6 @@
 #pragma once
-#include "core/Singleton.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The summary at the end of a game: coins, dollars and keys won, play again with the same cards,
 // home, and the dollar multiplier offer for a video.
@@ -13,6 +13,8 @@ public:
     void PlayAgain();
     void GoHome();
     engine::Button* EscapeButton() const override { return _homeBtn.get(); }
+    // Playing again: the dollar doubling beside it waits for a video that never comes.
+    engine::GameObject* DefaultFocus() const override { return ObjectOf(_againBtn); }
 
     int cardNum = 1;
     float getDL = 0;
@@ -37,6 +39,7 @@ public:
     int UILayer() const override { return 10; }
     void Close();
     engine::Button* EscapeButton() const override { return _closeBtn.get(); }
+    engine::GameObject* DefaultFocus() const override { return ObjectOf(_closeBtn); }
 
 protected:
     void Awake() override;

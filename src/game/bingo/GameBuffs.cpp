@@ -8,11 +8,13 @@
 #include "data/ConfigMgr.h"
 #include "engine/core/Random.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UiTweens.h"
 #include "game/bingo/BaseBingoGame.h"
 #include "game/bingo/GamePanel.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 namespace {
 

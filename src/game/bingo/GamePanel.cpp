@@ -4,9 +4,10 @@
 #include <climits>
 #include <cmath>
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
+#include "core/NumberFormat.h"
 #include "core/TimerManager.h"
-#include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/DataError.h"
 #include "engine/app/Resources.h"
@@ -18,11 +19,13 @@
 #include "game/bingo/EndPanel.h"
 #include "game/home/CommonAwardPanel.h"
 #include "game/slots/SlotGame.h"
+#include "game/slots/SpinBtnControl.h"
 #include "services/ADS.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(BallItem);
 BINGO_REGISTER_COMPONENT(GamePanel);
@@ -396,6 +399,14 @@ engine::Button* GamePanel::EscapeButton() const {
     return _helpPanle && _helpPanle->activeSelf() ? _helpCloseBtn.get() : nullptr;
 }
 
+engine::GameObject* GamePanel::DefaultFocus() const {
+    if (_helpPanle && _helpPanle->activeSelf()) return ObjectOf(_helpCloseBtn);
+    if (_slotGame && _slotGame->activeInHierarchy() && _slotGameSrc && _slotGameSrc->spinBtn())
+        if (engine::Button* spin = _slotGameSrc->spinBtn()->spinButton()) return spin->gameObject();
+    if (_adpanel && _adpanel->activeInHierarchy()) return ObjectOf(_adpanelCloseBtn);
+    return ObjectOf(_callBallBtn);
+}
+
 void GamePanel::OnKey(engine::KeyCode key, const std::string& name) {
     auto* ui = UIManager::Instance();
     if (key == engine::KeyCode::Other && name == "Space") {
@@ -722,14 +733,17 @@ void GamePanel::OpenTurnTable(int times) {
             }
         if (auto* numGo = _turntableItems[j]->Find("num"))
             if (auto* num = numGo->GetComponent<engine::Text>())
-                num->text(rec.cout() <= 0         ? ""
-                          : rec.collect_id() == 1 ? "x " + Utils::DollarFormat(rec.cout())
-                                                  : "x " + Utils::NumberFormat(rec.cout(), true, false));
+                num->text(rec.cout() > 0 ? "x " + Utils::NumberFormat(rec.cout(), true, false) : "");
     }
     engine::Ref<GamePanel> self(this);
-    engine::DOAnchorPosY(pos, 1133, 1.2f).OnComplete([self] {
+    // A quick slide in, then a moment for the player to see the prizes before it turns (the wheel
+    // starts turning when it always has: the game's pace stays the same).
+    engine::DOAnchorPosY(pos, 1133, kWheelSlideSeconds).SetEase(engine::Ease::OutCubic);
+    auto seq = engine::DOTween::MakeSequence();
+    seq.AppendInterval(kWheelArriveSeconds).AppendCallback([self] {
         if (self) self->StartCoroutine(self->DoTableRotate());
     });
+    seq.SetLink(*this);
 }
 
 std::shared_ptr<const TurntableConfig> GamePanel::GetTurntableAward() {

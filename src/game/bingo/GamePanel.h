@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "data/ConfigRecords.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
 #include "state/GameData.h"
+#include "ui/BaseUI.h"
 
 class BaseBingoGame;
 class SlotGame1;
@@ -37,6 +37,9 @@ public:
     static GamePanel* Running() { return m_Instance.get(); }
     // The letter-picture type of a number: 11 for B (1-15) ... 15 for O (61-75).
     static int BallType(int n);
+    // The wheel slides in quickly and starts turning once it has been seen a moment.
+    static constexpr float kWheelSlideSeconds = 0.25f;
+    static constexpr float kWheelArriveSeconds = 1.2f;
 
     void Init(const Args& args) override;
     void CallBall();
@@ -82,6 +85,9 @@ public:
     void OnKey(engine::KeyCode key, const std::string& name);
     // Escape closes the in-game help page while it is open.
     engine::Button* EscapeButton() const override;
+    // SPIN while the slot machine is up, the way out of the help page or the wheel's offer, else the
+    // call button: after every box and dialog over the game the player calls the next ball.
+    engine::GameObject* DefaultFocus() const override;
 
     static inline std::vector<int> CurCallBigon;
     int cardNum = 1;

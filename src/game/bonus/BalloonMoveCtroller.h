@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/BaseUI.h"
 #include "engine/ui/Ui.h"
 #include "state/GameData.h"
+#include "ui/BaseUI.h"
 
 // A tappable balloon that drifts across the screen along a random path, offering a reward for a
 // rewarded video. One becomes due 10 s after the last (unless the day's balloon videos are used up);

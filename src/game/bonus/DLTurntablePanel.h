@@ -2,9 +2,9 @@
 #include <array>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The dollar-multiplier wheel: opened with a dollar amount, it offers one spin of an eight-cell wheel
 // for a rewarded video, multiplies the amount by the cell it stops on, and pays the amount in dollars

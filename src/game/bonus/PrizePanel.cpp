@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/core/Charconv.h"
@@ -16,6 +15,7 @@
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(PrizePanel);
 BINGO_REGISTER_COMPONENT(PrizeCenterAnimation);

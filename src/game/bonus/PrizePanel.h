@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "core/Value.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The prize center: the real-world prizes with the pieces held of each, the exchange of a full prize,
 // the piece-won dialog and its draw animation, the shipping-address form, the rules and the countdown

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"

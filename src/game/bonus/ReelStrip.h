@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "core/BaseUI.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Graphic.h"
+#include "ui/BaseUI.h"
 
 // The reel strip: a grid of bingo-number reels that roll and stop. It shares nothing with the slot
 // machine (game/slots/, BaseSlotGame<T> and SlotGame1), which already owns the "SlotGame" object

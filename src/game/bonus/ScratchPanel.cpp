@@ -11,6 +11,7 @@
 #include "game/home/CommonAwardPanel.h"
 #include "services/ADS.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(ScratchPanel);
 
@@ -39,6 +40,7 @@ void ScratchPanel::BindFields(FieldBinder& b) {
     b("_helpCloseBtn", _helpCloseBtn);
     b("_adBtn", _adBtn);
     b("_nothanksBtn", _nothanksBtn);
+    b.Optional("_noAdBtn", _noAdBtn);
     b("_helpPanel", _helpPanel);
     b("_guide", _guide);
     b("_lockPanel", _lockPanel);
@@ -50,13 +52,27 @@ void ScratchPanel::BindFields(FieldBinder& b) {
 engine::Button* ScratchPanel::EscapeButton() const {
     if (_helpPanel && _helpPanel->activeSelf()) return _helpCloseBtn.get();
     if (_lockPanel && _lockPanel->activeSelf()) return _nothanksBtn.get();
+    return _closeBtn.get();
+}
+
+engine::GameObject* ScratchPanel::DefaultFocus() const {
+    if (_helpPanel && _helpPanel->activeSelf()) return ObjectOf(_helpCloseBtn);
+    if (_lockPanel && _lockPanel->activeSelf()) return ObjectOf(_nothanksBtn);
+    if (_card && _card->TakesFocus()) return ObjectOf(_card);
     return nullptr;
+}
+
+void ScratchPanel::CloseClick() {
+    // A card that has shown itself pays first: its award panel leads on from here.
+    if (startCor) return;
+    DestorySelf();
 }
 
 void ScratchPanel::Awake() {
     MonoSingleton<ScratchPanel>::Awake();
     scratchTimes = 2;
     if (_nothanksBtn) _nothanksBtn->onClick += [this] { DestorySelf(); };
+    if (_closeBtn) _closeBtn->onClick += [this] { CloseClick(); };
     if (_helpBtn)
         _helpBtn->onClick += [this] {
             if (_card) _card->inputEnabled(false);
@@ -177,6 +193,7 @@ std::shared_ptr<ScratchCardConfig> ScratchPanel::GetAward() {
 void ScratchPanel::OnProgress(float erased) {
     if (erased >= kRevealAt && !startCor) {
         startCor = true;
+        if (_closeBtn) _closeBtn->interactable(false);
         --scratchTimes;
         StartCoroutine(Reveal());
     }
@@ -212,6 +229,11 @@ void ScratchPanel::AwardCollected() {
 }
 
 void ScratchPanel::Update() {
+    // The free card's video offer is covered while no video is ready.
+    if (_noAdBtn) {
+        ADS* ads = ADS::Instance();
+        _noAdBtn->SetActive(!(ads && ads->IsLoaded(AdPosition::Show_Vedio)));
+    }
     if (!awardPending_) return;
     // The award panel went without its collect (closed from elsewhere, or shown again for another
     // award): pay what the card won as the collect would have, once, and move the card on.
@@ -226,6 +248,8 @@ void ScratchPanel::Update() {
 }
 
 void ScratchPanel::ResetView() {
+    startCor = false;
+    if (_closeBtn) _closeBtn->interactable(true);
     if (_card) {
         _card->inputEnabled(true);
         _card->Clear();

@@ -2,12 +2,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "data/ConfigRecords.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/ScratchMask.h"
 #include "engine/ui/Ui.h"
 #include "state/GameData.h"
+#include "ui/BaseUI.h"
 
 class CommonAwardPanel;
 
@@ -15,14 +15,22 @@ class CommonAwardPanel;
 // player has wiped 80 % of the cover away the card shows itself, greys every symbol that did not
 // win and pays through the award panel. Two cards a visit: the first is free, the second is offered
 // for a video. Its end lets a waiting bonus flow go on.
+//
+// The close button leaves at any time before the card shows itself. Nothing is lost by it: a card is
+// paid for by nothing (the first of each visit is free, the second waits for a video), its prize is
+// only drawn, not credited, until it is revealed, and the next visit deals a fresh free card. Once
+// the card shows itself the close button is inert until its award is collected, so a prize won is
+// always paid.
 class ScratchPanel : public MonoSingleton<ScratchPanel> {
 public:
     // The share of the cover that must be gone before the card shows itself.
     static constexpr float kRevealAt = 0.8f;
 
     int UILayer() const override { return 5; }
-    // Escape closes the help page, or leaves from the offer of the second card.
+    // Escape closes the help page, leaves from the offer of the second card, or leaves the card.
     engine::Button* EscapeButton() const override;
+    // The cover to rub while it takes touches; the help page's or the offer's way out over it.
+    engine::GameObject* DefaultFocus() const override;
 
     // Lays out a new card: its prize drawn, nine symbols placed, the cover taking touches.
     void InitView();
@@ -52,10 +60,12 @@ private:
     engine::Routine Reveal();
     // The award panel of this card was collected.
     void AwardCollected();
+    void CloseClick();
 
     engine::Ref<engine::GameObject> _group;
     engine::Ref<engine::Button> _closeBtn, _helpBtn, _helpCloseBtn, _adBtn, _nothanksBtn;
     engine::Ref<engine::GameObject> _helpPanel, _guide, _lockPanel;
+    engine::Ref<engine::GameObject> _noAdBtn;  // covers the free card's video offer while none is ready
     engine::Ref<engine::ScratchMask> _erase, _card;
     engine::Ref<engine::GameObject> _scratchItem;
     std::vector<engine::Ref<engine::GameObject>> cells_;

@@ -3,8 +3,9 @@
 #include <charconv>
 #include <type_traits>
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -92,6 +93,14 @@ void TreasureBoxPanel::Awake() {
     }
 }
 
+engine::GameObject* TreasureBoxPanel::DefaultFocus() const {
+    if (keys > 0)
+        for (const auto& btn : _itemBtns)
+            if (btn && btn->gameObject()->activeInHierarchy()) return btn->gameObject();
+    if (_closeBtn && _closeBtn->gameObject()->activeInHierarchy()) return ObjectOf(_closeBtn);
+    return nullptr;
+}
+
 void TreasureBoxPanel::TreasureBoxClick(int index) {
     if (keys <= 0) return;
     if (index < 0 || static_cast<size_t>(index) >= _itemBtns.size()) return;
@@ -119,9 +128,7 @@ void TreasureBoxPanel::Pick(int index) {
     engine::Text* txt = _itemTxt[i].get();
     if (award) {
         if (conf && img && !conf->path().empty() && conf->path()[0]) img->spritePath(*conf->path()[0]);
-        if (txt)
-            txt->text("+" + (award->collectId == 1 ? Utils::DollarFormat(award->count)
-                                                   : Utils::NumberFormat(award->count, true, false)));
+        if (txt) txt->text("+" + Utils::NumberFormat(award->count, true, false));
         if (conf && conf->type() == kPuzzlePiece) {
             auto answer = GameData::RequestPrizeData(3, 0);
             auto prize = ConfigMgr::Instance()->GetConfig<PrizeConfig>(ToInt(answer[1]));
@@ -192,7 +199,7 @@ void TreasureBoxPanel::Refill() {
 
 void TreasureBoxPanel::Update() {
     if (_adBtn && _adBtn->gameObject()->activeSelf() && _noAdBtn)
-        _noAdBtn->gameObject()->SetActive(!VideoReady(AdPosition::Show_Vedio));
+        _noAdBtn->SetActive(!VideoReady(AdPosition::Show_Vedio));
 }
 
 void TreasureBoxPanel::CloseBtnClick() {

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The pick-a-box bonus the round opens at three keys: each pick spends a key, opens the box and pays
 // its award at once. With the keys gone it offers three more for a video, then lets the player leave;
@@ -16,6 +16,8 @@ public:
 
     // Escape leaves only while the close button is offered.
     engine::Button* EscapeButton() const override { return _closeBtn.get(); }
+    // The first closed box while keys are left; then the way out once it is offered.
+    engine::GameObject* DefaultFocus() const override;
     void TreasureBoxClick(int index);
     void RefreshKeys();
     // The refill video's reward: three fresh keys, and the boxes closed again for them.
@@ -44,7 +46,8 @@ private:
     void CloseBtnClick();
 
     engine::Ref<engine::GameObject> _group;
-    engine::Ref<engine::Button> _closeBtn, _adBtn, _noAdBtn;
+    engine::Ref<engine::Button> _closeBtn, _adBtn;
+    engine::Ref<engine::GameObject> _noAdBtn;  // the cover shown while no video is ready: no button
     std::vector<engine::Ref<engine::GameObject>> _keys;
     std::vector<engine::Ref<engine::Button>> _itemBtns;
     std::vector<engine::Ref<engine::Image>> _itemBtnsImg;

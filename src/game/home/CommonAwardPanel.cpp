@@ -2,8 +2,9 @@
 
 #include <charconv>
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -52,11 +53,9 @@ void CommonAwardPanel::InitView() {
         auto* icon = row->Find("icon") ? row->Find("icon")->GetComponent<engine::Image>() : nullptr;
         auto* num = row->Find("num") ? row->Find("num")->GetComponent<engine::Text>() : nullptr;
         if (conf && icon && !conf->path().empty() && conf->path()[0]) icon->spritePath(*conf->path()[0]);
-        bool dollars = conf && conf->type() == 1;
-        std::string prefix = dollars ? "+ $" : "+ ";
-        std::string text = prefix + (a.collectId >= 6 && a.collectId <= 8 ? std::string("1")
-                                     : dollars                            ? Utils::DollarFormat(a.count)
-                                                                          : Utils::FloatText(a.count));
+        std::string prefix = conf && conf->type() == 1 ? "+ $" : "+ ";
+        std::string text =
+            prefix + (a.collectId >= 6 && a.collectId <= 8 ? std::string("1") : Utils::FloatText(a.count));
         if (conf && conf->type() == 4) {
             int prize = 0;
             std::shared_ptr<const PrizeConfig> pc;

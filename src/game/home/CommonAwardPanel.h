@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/ui/Ui.h"
 #include "state/GameData.h"
+#include "ui/BaseUI.h"
 
 // The shared award panel: one row per award; collecting credits them and tells the source's flow
 // that the payout is over.
@@ -14,6 +14,7 @@ public:
     // args[0]: std::vector<CommonAward> (in a std::any), args[1]: the source name.
     void Init(const Args& args) override;
     void GetAward();
+    engine::GameObject* DefaultFocus() const override { return ObjectOf(_collectBtn); }
 
     // The scratch panel's view reset after its award is collected (set by the scratch panel).
     static inline Action ScratchResetView;

@@ -1,7 +1,7 @@
 #include "game/home/HomePanel.h"
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
 #include "engine/app/Resources.h"
 #include "game/home/MainGame.h"
 #include "services/ADS.h"
@@ -10,6 +10,7 @@
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(HomePanel);
 BINGO_REGISTER_COMPONENT(HelpPanel);

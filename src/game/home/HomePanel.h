@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The screen between games: cards held and the refill countdown, the card-count choice and the play
 // buttons, links to the scratch cards, the prize center, the help page and the shop; the first two
@@ -74,6 +74,7 @@ class AddCardPanel : public MonoSingleton<AddCardPanel> {
 public:
     int UILayer() const override { return 10; }
     engine::Button* EscapeButton() const override { return _closeBtn.get(); }
+    engine::GameObject* DefaultFocus() const override { return ObjectOf(_closeBtn); }
 
 protected:
     void Awake() override;

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
+#include "core/NumberFormat.h"
 #include "core/TimerManager.h"
-#include "core/Utils.h"
 #include "engine/app/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/scene/Runtime.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "redeem/RedeemMail.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
@@ -80,7 +82,8 @@ void MainGame::OnPause(bool paused) {
     if (!_pausedAt) return;
     // Wall-clock seconds, as the once-a-second countdown would have counted them; a clock set back is
     // no time away, and a year refills everything there is.
-    double away = std::clamp(engine::Clock::Now().SecondsSince(*_pausedAt), 0.0, 366.0 * 86400.0) + _awayCarry;
+    double away =
+        std::clamp(engine::Clock::Now().SecondsSince(*_pausedAt), 0.0, 366.0 * 86400.0) + _awayCarry;
     _pausedAt.reset();
     int64_t ticks = static_cast<int64_t>(std::floor(away));
     _awayCarry = away - static_cast<double>(ticks);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/core/DateTime.h"
 #include "engine/scene/Routine.h"
+#include "ui/BaseUI.h"
 
 // The boot object of the start scene: builds the panel layers, puts up the loading screen, runs the
 // start-up tasks, grants the cards that refilled while the game was closed and keeps the refill

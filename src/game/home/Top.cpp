@@ -1,11 +1,13 @@
 #include "game/home/Top.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
+#include "core/NumberFormat.h"
 #include "engine/app/Resources.h"
 #include "engine/core/Random.h"
+#include "game/home/Celebration.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
@@ -16,6 +18,13 @@ namespace {
 engine::Ref<Top>& CurrentRef() {
     static engine::Ref<Top> current;
     return current;
+}
+
+// The count-up's text: always two decimals (1.45), as the balance passes through cents.
+std::string F2(double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
 }
 }  // namespace
 
@@ -74,6 +83,21 @@ void Top::OnEnable() {
         });
     if (_closeGameBtn) _closeGameBtn->gameObject()->SetActive(isEnableClose);
     if (_setBtn) _setBtn->gameObject()->SetActive(isEnableSetting);
+    RefreshPills();
+}
+
+void Top::RefreshPills() {
+    // The balances lead to the redeem screen, which is closed to an organic player: for them the
+    // pills and their "+" are pictures, taking neither a press nor the focus ring.
+    bool open = !GameData::isOrganic;
+    pillsOpen_ = open;
+    for (auto* btn : {_dlBtn.get(), _dl2Btn.get(), _goldBtn.get(), _gold2Btn.get(), _zmazonBtn.get(),
+                      _zmazon2Btn.get()}) {
+        if (!btn) continue;
+        btn->transition(open ? engine::Selectable::Transition::ColorTint
+                             : engine::Selectable::Transition::None);
+        btn->interactable(open);
+    }
 }
 
 void Top::OpenRedeemPanel() {
@@ -82,25 +106,36 @@ void Top::OpenRedeemPanel() {
 }
 
 void Top::OnChanged(const Payload& args) {
+    // A balance that grows counts up to its new value; one that falls (a purchase) shows it at once.
     if (args && !args->empty() && _dlTxt) {
         float from = static_cast<float>(ValueNumber((*args)[0]));
         float to = GameData::DL();
-        float shown = from;
         dlCount_.Kill();
-        engine::Ref<engine::Text> txt = _dlTxt;
-        dlCount_ = engine::DOTween::To([shown]() mutable { return shown; },
-                                       [txt](float v) {
-                                           if (txt) txt->text(Utils::DollarFormat(v));
-                                       },
-                                       to, 1.2f)
-                       .SetLink(*this);
-        _dlTxt->text(Utils::DollarFormat(from));
-        if (_dlTxtAnim) _dlTxtAnim->Play("doller_Increase");
-    } else if (_dlTxt) {
-        // Two decimals in the count-up and at rest alike: 1.00, not 1.
-        _dlTxt->text(Utils::DollarFormat(GameData::DL()));
+        dlTarget_ = to;
+        _dlTxt->text(to > from ? F2(from) : Utils::NumberFormat(to, false, true));
+        if (to > from) {
+            // The count-up shows two decimals at every step, as the seed's counter does.
+            dlCount_ = CountUp(*_dlTxt, from, to, [](double v) { return F2(static_cast<float>(v)); });
+            if (_dlTxtAnim) _dlTxtAnim->Play("doller_Increase");
+        }
+    } else if (_dlTxt && (!dlCount_.IsActive() || dlTarget_ != GameData::DL())) {
+        // Another balance changed: a count-up under way goes on.
+        dlCount_.Kill();
+        _dlTxt->text(Utils::NumberFormat(GameData::DL(), false, true));
     }
-    if (_goldTxt) _goldTxt->text(Utils::NumberFormat(GameData::Gold(), false, true));
+    if (_goldTxt) {
+        int gold = GameData::Gold();
+        auto format = [](double v) { return Utils::NumberFormat(static_cast<int>(v), false, true); };
+        if (gold > shownGold_ && goldSeen_) {
+            goldCount_.Kill();
+            goldCount_ = CountUp(*_goldTxt, shownGold_, gold, format);
+        } else if (gold != shownGold_ || !goldSeen_) {
+            goldCount_.Kill();
+            _goldTxt->text(format(gold));
+        }
+        shownGold_ = gold;
+        goldSeen_ = true;
+    }
     int best = 0;
     for (int kind : {6, 7, 8}) {
         int n = 0;
@@ -108,6 +143,23 @@ void Top::OnChanged(const Payload& args) {
         best = std::max(best, n);
     }
     if (_amazonTxt) _amazonTxt->text(std::to_string(best) + "/25");
+}
+
+engine::Tween Top::CountUp(engine::Text& txt, double from, double to,
+                           std::function<std::string(double)> format) {
+    engine::Ref<engine::Text> ref(&txt);
+    double shown = from;
+    auto set = [ref, format](double v) {
+        if (ref) ref->text(format(v));
+    };
+    txt.text(format(from));
+    // Floats lose whole coins above sixteen million: the tween runs 0..1 and the value is made here,
+    // and the last frame shows the exact balance.
+    return engine::DOTween::To([] { return 0.0f; },
+                               [set, shown, to](float t) { set(t >= 1 ? to : shown + (to - shown) * t); },
+                               1.0f, kCountSeconds)
+        .SetEase(engine::Ease::OutCubic)
+        .SetLink(*this);
 }
 
 engine::GameObject* Top::EffectPos(int type) const {
@@ -194,8 +246,13 @@ void Top::SixFlights(const char* tplPath, int type, Action credit, engine::GameO
     std::weak_ptr<Pending> weak = pending;
     for (int i = 0; i < 6; ++i) {
         bool last = i == 5;
+        engine::Ref<Top> self(this);
+        engine::Ref<engine::GameObject> fxParent(FlightParent(parent));
         DoMove(*tpl, type,
-               last ? Action([weak] {
+               last ? Action([weak, self, fxParent, type] {
+                   if (self && fxParent)
+                       if (auto* at = self->EffectPos(type))
+                           Celebration::CoinBurst(*fxParent, at->transform().position(), type);
                    if (auto p = weak.lock(); p && !p->paid) {
                        p->paid = true;
                        if (p->credit) p->credit();
@@ -259,6 +316,7 @@ void Top::PayPending(bool all) {
 
 void Top::Update() {
     if (!pending_.empty()) PayPending(false);
+    if (pillsOpen_ == GameData::isOrganic) RefreshPills();  // the player's kind changed
 }
 
 void Top::OnDestroy() {

@@ -1,11 +1,12 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
+#include "ui/BaseUI.h"
 
 // The bar at the top of the home and game screens: dollars, coins and the best gift-card progress,
 // the settings and close-game buttons, and the flying-reward effect that credits dollars and coins
@@ -23,11 +24,15 @@ public:
     void RefreshLv() {}
     void ShowIntersAd() {}
     void OnChanged(const Payload& args);
+    // Makes the balance pills pressable or inert, as the redeem screen is open to the player or not.
+    void RefreshPills();
 
     bool isEnableSetting = false;
     bool isEnableClose = false;
 
     engine::Ref<engine::Text> _dlTxt, _goldTxt, _amazonTxt;
+    // How long a growing balance takes to count up to its new value.
+    static constexpr float kCountSeconds = 0.8f;
     // Credits whose flights have not landed yet (paid at once should the flights be cut short).
     size_t pendingCredits() const { return pending_.size(); }
 
@@ -56,6 +61,14 @@ private:
         _zmazon2Btn;
     engine::Ref<engine::GameObject> effectPos1, effectPos2, effectPos3, effectPos6, effectPos10, _keyPos;
     engine::Ref<engine::Animation> _dlTxtAnim;
-    engine::Tween dlCount_;
+    // Shows a growing balance counting from `from` up to `to`, eased, in kCountSeconds.
+    engine::Tween CountUp(engine::Text& txt, double from, double to,
+                          std::function<std::string(double)> format);
+
+    engine::Tween dlCount_, goldCount_;
+    float dlTarget_ = 0;
+    int shownGold_ = 0;
+    bool goldSeen_ = false;
     std::vector<std::shared_ptr<Pending>> pending_;
+    bool pillsOpen_ = false;
 };

@@ -1,7 +1,7 @@
 #include "game/slots/SlotGame.h"
 
+#include "core/Analytics.h"
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/core/Debug.h"

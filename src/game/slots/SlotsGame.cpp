@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/EvtCenter.h"
-#include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/app/Resources.h"
@@ -16,6 +15,7 @@
 #include "ui/AudioManager.h"
 #include "ui/SmallPanels.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(SlotsGame);
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/BaseUI.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Graphic.h"
 #include "state/GameData.h"
+#include "ui/BaseUI.h"
 
 class AnimatedSymbol;
 

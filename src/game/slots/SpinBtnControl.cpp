@@ -2,9 +2,9 @@
 
 #include "core/EvtCenter.h"
 #include "core/TimerManager.h"
-#include "core/Utils.h"
 #include "ui/SmallPanels.h"
 #include "ui/UIManager.h"
+#include "ui/UiUtils.h"
 
 BINGO_REGISTER_COMPONENT(SpinBtnControl);
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/BaseUI.h"
 #include "core/Value.h"
 #include "engine/ui/Selectable.h"
+#include "ui/BaseUI.h"
 
 // The spin button with its auto-spin partner, and a hint over the spin button after 3 s of waiting.
 class SpinBtnControl : public BaseUI {
@@ -22,6 +22,7 @@ public:
     bool isPress = false;
     bool isAutoSpin = false;
     engine::GameObject* guideObj() const { return _guideObj.get(); }
+    engine::Button* spinButton() const { return _spinBtn.get(); }
 
 protected:
     void Awake() override;

@@ -102,7 +102,8 @@ TEST_F(AudioTest, SourcesOutliveABackendSwap) {
 TEST(GeneratedSounds, EveryClipNameHasAWavFile) {
     std::vector<std::string> names = {"bgm",       "game_bgm",    "buff",      "fly_doller",       "fly_gold",
                                       "get_bingo", "get_dollers", "line",      "reward_ball",      "roll",
-                                      "roll_stop", "sw_bubble",   "turntable", "turntable_reward", "click"};
+                                      "roll_stop", "sw_bubble",   "turntable", "turntable_reward", "click",
+                                      "fanfare",   "coins_land",  "cell_miss"};
     for (int n = 1; n <= 75; ++n) names.push_back(std::to_string(n));
     for (auto& n : names) {
         std::string file = Resources::Locate("Music/" + n, {".wav", ".ogg", ".mp3"});

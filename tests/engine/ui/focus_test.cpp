@@ -15,6 +15,7 @@ class FocusTest : public UiFixture {
 protected:
     void TearDown() override {
         Focus::SetScopeProvider(nullptr);
+        Focus::SetDefaultProvider(nullptr);
         UiFixture::TearDown();
     }
     void Key(KeyCode k, bool shift = false, std::string text = {}) {
@@ -49,8 +50,9 @@ TEST_F(FocusTest, ControlsReadTopToBottomThenLeftToRight) {
     MakeButton("MiddleCentre", canvas, {0, 0}, {200, 100}, nullptr);
     MakeButton("BottomLeft", canvas, {-300, -600}, {200, 100}, nullptr);
     driver.Step();
-    EXPECT_EQ(Names(Focus::Controls()), (std::vector<std::string>{"Top", "MiddleLeft", "MiddleCentre",
-                                                                   "MiddleRight", "BottomLeft", "BottomRight"}));
+    EXPECT_EQ(Names(Focus::Controls()),
+              (std::vector<std::string>{"Top", "MiddleLeft", "MiddleCentre", "MiddleRight", "BottomLeft",
+                                        "BottomRight"}));
 }
 
 // Only what a tap could press takes focus: inactive, non-interactable, disabled and covered controls
@@ -77,7 +79,8 @@ TEST_F(FocusTest, OnlyReachableInteractableControlsTakeFocus) {
 // Tab shows the ring on the first control, then walks the order and wraps; Shift+Tab walks back.
 TEST_F(FocusTest, TabAndShiftTabWalkTheOrderAndWrap) {
     auto* canvas = MakeCanvas();
-    for (int i = 0; i < 3; ++i) MakeButton("B" + std::to_string(i), canvas, {0, 300.f - 300 * i}, {200, 100}, nullptr);
+    for (int i = 0; i < 3; ++i)
+        MakeButton("B" + std::to_string(i), canvas, {0, 300.f - 300 * i}, {200, 100}, nullptr);
     driver.Step();
     EXPECT_EQ(Focused(), "-");
     struct Step {
@@ -97,8 +100,8 @@ TEST_F(FocusTest, ArrowsMoveToTheNeighbouringCell) {
     auto* card = MakeBox("Card", canvas, {0, 200}, {800, 800});
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 5; ++c)
-            MakeButton("Cell" + std::to_string(r * 5 + c + 1), card, {-320.f + 160 * c, 320.f - 160 * r}, {150, 150},
-                       nullptr);
+            MakeButton("Cell" + std::to_string(r * 5 + c + 1), card, {-320.f + 160 * c, 320.f - 160 * r},
+                       {150, 150}, nullptr);
     MakeButton("Call", canvas, {300, -500}, {240, 120}, nullptr);
     driver.Step();
     ASSERT_TRUE(Focus::Set(GameObject::FindByName("Cell13")));
@@ -106,10 +109,10 @@ TEST_F(FocusTest, ArrowsMoveToTheNeighbouringCell) {
         KeyCode key;
         const char* expect;
     } moves[] = {{KeyCode::Right, "Cell14"}, {KeyCode::Up, "Cell9"},    {KeyCode::Left, "Cell8"},
-                 {KeyCode::Down, "Cell13"},  {KeyCode::Up, "Cell8"},     {KeyCode::Up, "Cell3"},
-                 {KeyCode::Up, "Cell3"},     {KeyCode::Right, "Cell4"},  {KeyCode::Right, "Cell5"},
-                 {KeyCode::Right, "Cell5"},  {KeyCode::Down, "Cell10"},  {KeyCode::Down, "Cell15"},
-                 {KeyCode::Down, "Cell20"},  {KeyCode::Down, "Cell25"},  {KeyCode::Down, "Call"},
+                 {KeyCode::Down, "Cell13"},  {KeyCode::Up, "Cell8"},    {KeyCode::Up, "Cell3"},
+                 {KeyCode::Up, "Cell3"},     {KeyCode::Right, "Cell4"}, {KeyCode::Right, "Cell5"},
+                 {KeyCode::Right, "Cell5"},  {KeyCode::Down, "Cell10"}, {KeyCode::Down, "Cell15"},
+                 {KeyCode::Down, "Cell20"},  {KeyCode::Down, "Cell25"}, {KeyCode::Down, "Call"},
                  {KeyCode::Up, "Cell25"},    {KeyCode::Left, "Cell24"}};
     for (auto& m : moves) {
         Key(m.key);
@@ -182,6 +185,75 @@ TEST_F(FocusTest, FocusMovesToTheTopPanelAndBackWhenItCloses) {
     dialog->SetActive(false);
     driver.Step();
     EXPECT_EQ(Focused(), "H2");
+}
+
+// A panel that names a default control gets the ring there whenever the ring comes to it without a
+// control to keep: the first Tab, a box opening inside it over the focused control and closing
+// again, a dialog closing over it. A dialog's own default beats its first control, and when the
+// default moves on (a pick spent) the ring follows it.
+TEST_F(FocusTest, TheRingGoesToEachPanelsDefaultControl) {
+    auto* canvas = MakeCanvas();
+    auto* game = MakeBox("Game", canvas, {0, 0}, {1080, 1920});
+    MakeButton("Home", game, {-400, 800}, {120, 120}, nullptr);  // first in reading order
+    auto* call = MakeButton("Call", game, {0, 400}, {240, 120}, nullptr)->gameObject();
+    MakeButton("Cell", game, {0, 0}, {150, 150}, nullptr);
+    auto* slot = MakeBox("Slot", game, {0, 0}, {1080, 1200});  // covers Call and Cell, not Home
+    auto* spin = MakeButton("Spin", slot, {0, -300}, {240, 120}, nullptr)->gameObject();
+    slot->SetActive(false);
+    auto* dialog = MakeBox("Dialog", canvas, {0, 0}, {1080, 1920});
+    MakeButton("Info", dialog, {0, 300}, {200, 100}, nullptr);
+    std::vector<GameObject*> picks;
+    for (int i = 0; i < 3; ++i) {
+        auto* pick =
+            MakeButton("Pick" + std::to_string(i), dialog, {-300.f + 300 * i, 0}, {200, 100}, nullptr);
+        picks.push_back(pick->gameObject());
+        GameObject* go = pick->gameObject();
+        pick->onClick += [go] { go->SetActive(false); };
+    }
+    dialog->SetActive(false);
+    Focus::SetScopeProvider([&] {
+        std::vector<GameObject*> top;
+        if (dialog->activeInHierarchy()) top.push_back(dialog);
+        top.push_back(game);
+        return top;
+    });
+    Focus::SetDefaultProvider([&](GameObject& scope) -> GameObject* {
+        if (&scope == game) return slot->activeSelf() ? spin : call;
+        for (GameObject* p : picks)
+            if (p->activeSelf()) return p;
+        return nullptr;
+    });
+    driver.Step();
+    Key(KeyCode::Tab);
+    EXPECT_EQ(Focused(), "Call");
+    Key(KeyCode::Down);
+    EXPECT_EQ(Focused(), "Cell");
+    struct Change {
+        const char* what;
+        GameObject* box;
+        bool on;
+        const char* expect;
+    } changes[] = {{"the slot opens", slot, true, "Spin"},
+                   {"the slot closes", slot, false, "Call"},
+                   {"a dialog opens", dialog, true, "Pick0"},
+                   {"the dialog closes", dialog, false, "Call"}};
+    for (auto& c : changes) {
+        if (c.box == dialog && c.on) {
+            Key(KeyCode::Down);
+            ASSERT_EQ(Focused(), "Cell");
+        }
+        c.box->SetActive(c.on);
+        driver.Step();
+        EXPECT_EQ(Focused(), c.expect) << c.what;
+        if (c.box == dialog && c.on) {
+            // Each pick spent moves the ring to the next one.
+            Key(KeyCode::Return);
+            EXPECT_EQ(Focused(), "Pick1");
+            Key(KeyCode::Right);
+            Key(KeyCode::Return);
+            EXPECT_EQ(Focused(), "Pick1") << "a spent pick gives the ring to the first one left";
+        }
+    }
 }
 
 // A text field being typed into keeps Tab and the arrows; once its entry ends they move the ring.

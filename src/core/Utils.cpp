@@ -1,11 +1,7 @@
 #include <cstring>
 
 #include "core/Utils.h"
-#include "engine/app/Application.h"
-#include "engine/core/DateTime.h"
 #include "engine/core/Guid.h"
-#include "engine/storage/PlayerPrefs.h"
-#include "state/SaveKeys.h"
 
 int64_t Utils::GenerateId() {
     auto bytes = engine::Guid::NewGuid().ToByteArray();
@@ -18,14 +14,6 @@ int64_t Utils::GenerateId() {
 
 std::string Utils::CreatUserId() {
     return engine::Guid::NewGuid().ToString("D");
-}
-
-void Utils::CreatUid() {
-    using engine::PlayerPrefs;
-    if (!PlayerPrefs::GetString(keys::UserGuid.name, keys::UserGuid.def).empty()) return;
-    PlayerPrefs::SetString(keys::UserGuid.name, CreatUserId());
-    PlayerPrefs::SetString(keys::FistLoginTime.name, engine::Clock::Now().ToString("yyyy-MM-dd HH:mm:ss"));
-    PlayerPrefs::SetString(keys::FistLoginAppVersion.name, engine::Application::version());
 }
 
 std::string Utils::Base64Code(const std::string& str) {

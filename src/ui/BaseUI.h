@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/Singleton.h"
 #include "core/Value.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Props.h"
@@ -77,6 +78,14 @@ public:
     // The button that Escape taps on this panel when it is the top-most one that has one (its close
     // or back button), or null.
     virtual engine::Button* EscapeButton() const { return nullptr; }
+    // The control the focus ring goes to when this panel comes to the top, or a box inside it opens
+    // or closes: the one the player most likely wants next. Null: back where it was, else the first.
+    virtual engine::GameObject* DefaultFocus() const { return nullptr; }
+    // The object of a control field, or null: what DefaultFocus hands over.
+    template <class T>
+    static engine::GameObject* ObjectOf(const engine::Ref<T>& control) {
+        return control ? control->gameObject() : nullptr;
+    }
     // Shows or hides the objects of AuditList: hidden for organic players.
     virtual void AuitInit();
 
@@ -100,3 +109,7 @@ protected:
 private:
     std::vector<std::string> unbound_;
 };
+
+// The panel and scene-manager singleton: a panel found in the scene, or made under "CommonManager".
+template <class T>
+using MonoSingleton = SceneSingleton<T, BaseUI>;

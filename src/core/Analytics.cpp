@@ -1,6 +1,7 @@
-#include <utility>
+#include "core/Analytics.h"
 
-#include "core/Utils.h"
+#include <utility>
+#include <vector>
 
 namespace {
 

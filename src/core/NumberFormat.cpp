@@ -1,10 +1,10 @@
+#include "core/NumberFormat.h"
+
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "core/Utils.h"
 #include "engine/core/Charconv.h"
 
 namespace {
@@ -73,12 +73,6 @@ std::string Utils::NumberFormat(double num, bool isUnit, bool isComma) {
         if (second == "00") text = text.substr(0, dot);
     }
     return text + suffix;
-}
-
-std::string Utils::DollarFormat(double num) {
-    // Half a cent either side of zero (and a NaN) reads 0.00, never -0.00.
-    if (!(std::fabs(num) >= 0.005)) num = 0;
-    return Grouped2(num);
 }
 
 std::unordered_map<char, std::string> Utils::TmpDic;
