@@ -127,7 +127,11 @@ std::to_chars_result Shortest(char* first, char* last, F value) {
         int exp = std::atoi(s.c_str() + e + 1);
         std::string digits = s.substr(0, 1) + (e > 1 ? s.substr(2, e - 2) : "");
         std::string scientific = digits.substr(0, 1);
-        if (digits.size() > 1) scientific += "." + digits.substr(1);
+        if (digits.size() > 1) {
+            // Appended in two steps: g++ 12 at -O3 misreads `"." + digits.substr(1)` as overlapping.
+            scientific.push_back('.');
+            scientific.append(digits, 1, std::string::npos);
+        }
         char ex[16];
         std::snprintf(ex, sizeof ex, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
         scientific += ex;
