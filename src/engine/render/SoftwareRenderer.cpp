@@ -1284,9 +1284,14 @@ void SoftwareRenderer::Paint(const DrawList& list, Image& target, const Viewport
 
     long long area = 0;
     for (const PixelRect& r : rects) area += r.area();
-    // Asked once: the C library reads a file under /sys for it, which every frame would pay for.
+        // Asked once: the C library reads a file under /sys for it, which every frame would pay for.
+#if defined(__EMSCRIPTEN__)
+    (void)threads;
+    int n = 1;  // a page without shared memory has no threads to paint with
+#else
     static const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     int n = threads > 0 ? threads : cores;
+#endif
     // Small repaints are not worth waking anyone for; with pieces kept, a repaint of a few hundred
     // thousand pixels costs less than waking the pool.
     if (area < (threads > 0 ? 64 : 192) * 1024) n = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 namespace engine::render {
 
@@ -69,7 +70,35 @@ bool IsSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000;
 }
 
+// Scripts written without spaces between words: CJK symbols and punctuation, kana, ideographs,
+// Hangul, compatibility ideographs and the fullwidth forms.
+bool IsCjk(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// Never at the start of a line.
+bool IsClosing(char32_t c) {
+    static constexpr std::u32string_view kClosing =
+        U")]},.!?;:%\u2019\u201D\u2026\u2025\u3001\u3002\u3009\u300B\u300D\u300F\u3011\u3015\u3017"
+        U"\u3019\u301B\u30FB\u30FC\uFF01\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF3D\uFF5D\uFF5E";
+    return kClosing.find(c) != std::u32string_view::npos;
+}
+
+// Never at the end of a line.
+bool IsOpening(char32_t c) {
+    static constexpr std::u32string_view kOpening =
+        U"([{\u2018\u201C\u3008\u300A\u300C\u300E\u3010\u3014\u3016\u3018\u301A\uFF08\uFF3B\uFF5B";
+    return kOpening.find(c) != std::u32string_view::npos;
+}
+
 }  // namespace
+
+bool CanBreakBetween(char32_t a, char32_t b) {
+    if (IsSpace(a)) return true;
+    if (IsSpace(b) || IsClosing(b) || IsOpening(a)) return false;
+    return IsCjk(a) || IsCjk(b);
+}
 
 std::vector<StyledChar> ParseMarkup(std::string_view text, Color color, bool bold, float size) {
     std::vector<StyledChar> out;
@@ -162,9 +191,12 @@ TextBlock LayoutText(Fonts& fonts, const Text& text, float scale) {
         prev = &sc;
         auto& line = lines.back();
         if (maxWidth > 0 && !IsSpace(sc.c) && lineWidth + adv > maxWidth && !line.empty()) {
-            // Move the word being typed to a new line; a word wider than the line breaks where it is.
+            // Move what follows the last place the line may end to a new line; a run with no such
+            // place, wider than the line, breaks where it is.
             size_t wordStart = line.size();
-            while (wordStart > 0 && !IsSpace(line[wordStart - 1].s->c)) --wordStart;
+            while (wordStart > 0 && !CanBreakBetween(line[wordStart - 1].s->c,
+                                                     wordStart < line.size() ? line[wordStart].s->c : sc.c))
+                --wordStart;
             std::vector<Item> carried;
             if (wordStart > 0) {
                 carried.assign(line.begin() + long(wordStart), line.end());

@@ -39,8 +39,14 @@ struct StyledChar {
 // characters). A tag that does not parse is shown as written. Invalid utf-8 shows as U+FFFD.
 std::vector<StyledChar> ParseMarkup(std::string_view text, Color color, bool bold, float size);
 
+// Whether a wrapped line may end between a and b: after a space; between two characters either of
+// which is Chinese, Japanese or Korean (those scripts break between characters), except before
+// closing punctuation (，。！？」）...) and after opening punctuation (「（“...), which stay with the
+// character they belong to. Latin words break only at spaces.
+bool CanBreakBetween(char32_t a, char32_t b);
+
 // Lays a label out at a pixel scale (pixels per canvas unit): lines broken at '\n' and, with wrap,
-// at spaces (or inside a word longer than the width) to fit maxWidth pixels.
+// where CanBreakBetween allows (or anywhere in a run longer than the width) to fit maxWidth pixels.
 TextBlock LayoutText(Fonts& fonts, const Text& text, float scale);
 
 // The size a label's text takes on the canvas (width of its widest line, height of its lines), for

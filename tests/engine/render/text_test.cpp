@@ -109,6 +109,60 @@ TEST_F(TextRender, WrappingBreaksAtSpacesToFitTheWidth) {
     EXPECT_GT(MeasureText("ab", 40, true).x, MeasureText("ab", 40).x) << "bold is wider";
 }
 
+// Where a wrapped line may end: Latin at spaces only, Chinese between characters, closing
+// punctuation kept off a line's start and opening punctuation off its end.
+TEST(TextBreaks, LinesEndOnlyWhereTheScriptAllows) {
+    struct Case {
+        char32_t a, b;
+        bool breaks;
+        const char* why;
+    };
+    const Case cases[] = {
+        {U'a', U'b', false, "inside a Latin word"},
+        {U' ', U'b', true, "after a space"},
+        {U'a', U' ', false, "before a space (the space stays on the line)"},
+        {U'a', U',', false, "before a comma"},
+        {U'\u4F60', U'\u597D', true, "between two ideographs"},
+        {U'\u4F60', U'a', true, "from Chinese to Latin"},
+        {U'a', U'\u4F60', true, "from Latin to Chinese"},
+        {U'\u4F60', U'\uFF0C', false, "before a fullwidth comma"},
+        {U'\u4F60', U'\u3002', false, "before a full stop"},
+        {U'\u4F60', U'\uFF01', false, "before an exclamation mark"},
+        {U'\u4F60', U'\u300D', false, "before a closing corner bracket"},
+        {U'\uFF0C', U'\u4F60', true, "after a comma"},
+        {U'\u300C', U'\u4F60', false, "after an opening corner bracket"},
+        {U'\uFF08', U'\u4F60', false, "after a fullwidth opening parenthesis"},
+        {U'\u4F60', U'\uFF08', true, "before an opening parenthesis"},
+        {U'1', U'\u4E2A', true, "from a digit to a measure word"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CanBreakBetween(c.a, c.b), c.breaks) << c.why;
+}
+
+TEST_F(TextRender, AChineseRunWrapsBetweenCharactersAndNoLineStartsWithClosingPunctuation) {
+    // "Collect all pieces, then redeem the card. Good luck!" as a player reads it in Chinese.
+    const std::string text =
+        "\u96C6\u9F50\u6240\u6709\u788E\u7247\uFF0C\u5373\u53EF\u5151\u6362"
+        "\u8FD9\u5F20\u5361\u3002\u795D\u4F60\u597D\u8FD0\uFF01";
+    Text t;
+    t.text = text;
+    t.fontSize = 40;
+    t.wrap = true;
+    for (float width : {90.f, 130.f, 170.f, 250.f}) {
+        t.rect = {0, 0, width, 800};
+        TextBlock b = LayoutText(Fonts::Shared(), t, 1);
+        ASSERT_GT(b.lineWidths.size(), 1u) << "width " << width;
+        int line = -1;
+        for (const auto& g : b.glyphs) {
+            if (g.line != line) {
+                line = g.line;
+                EXPECT_TRUE(g.c != U'\uFF0C' && g.c != U'\u3002' && g.c != U'\uFF01')
+                    << "line " << line << " starts with closing punctuation at width " << width;
+            }
+        }
+        EXPECT_LE(b.width, width) << "every line fits, width " << width;
+    }
+}
+
 // A turned label turns about its box's centre, anticlockwise as canvas angles go: a line set at the
 // left end of a wide box lies below the centre after a quarter turn, right of it after a half turn.
 // A whole turn draws what upright draws, pixel for pixel.
