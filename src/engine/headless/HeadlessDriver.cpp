@@ -9,6 +9,7 @@
 #include "engine/render/Frame.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Sprites.h"
+#include "engine/render/Viewport.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine::headless {
@@ -37,7 +38,9 @@ void HeadlessDriver::Step(double dt) {
     if (!stats) return;
     static StatsPainter* p = new StatsPainter();  // lives to the end of the run, as the window's does
     render::DrawScene(p->list);
-    render::SpriteLibrary::Shared().FitRecipesTo(1.0f);
+    // Pictures at the scale such a window paints them (a screenshot at another size may have changed it).
+    render::SpriteLibrary::Shared().FitRecipesTo(
+        render::Viewport::Fit(p->frame.width, p->frame.height).scale);
     p->painter.Render(p->list, p->frame);
     FrameStats::Record(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

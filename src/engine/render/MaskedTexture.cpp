@@ -67,6 +67,7 @@ void UpdateMaskedTexture(Texture& tex, const Image& picture, const uint8_t* mask
     box.x0 = std::max(0, box.x0), box.y0 = std::max(0, box.y0);
     box.x1 = std::min(base.width, box.x1), box.y1 = std::min(base.height, box.y1);
     if (box.empty()) return;
+    tex.opaque.clear();  // what was opaque may be rubbed off now
     for (int y = box.y0; y < box.y1; ++y) {
         size_t row = size_t(y) * size_t(base.width);
         for (int x = box.x0; x < box.x1; ++x) Masked(picture.at(x, y), mask[row + size_t(x)], base.at(x, y));

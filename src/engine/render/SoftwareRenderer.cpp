@@ -619,6 +619,102 @@ const Image* PickLevel(const Texture& tex, const QuadFrame& f, const Region& r) 
     return &tex.levels[size_t(level)];
 }
 
+// The pieces a quad is drawn in, as spans of s and t with the stretches of the picture they show:
+// nine for a picture with borders, else one.
+struct Pieces {
+    float sb[4] = {0, 1, 1, 1}, tb[4] = {0, 1, 1, 1}, ub[4] = {0, 1, 1, 1}, vb[4] = {0, 1, 1, 1};
+    int ns = 1, nt = 1;
+};
+Pieces SplitQuad(const Quad& q, const Texture* tex) {
+    Pieces p;
+    if (!tex || !tex->sliced()) return p;
+    float w = (q.corners[3] - q.corners[0]).magnitude(), h = (q.corners[1] - q.corners[0]).magnitude();
+    // A picture drawn smaller than its natural size keeps its proportions, borders included.
+    float kb = std::min({1.f, w / tex->nativeSize.x, h / tex->nativeSize.y});
+    float l = tex->border[0] * kb, b = tex->border[1] * kb, rr = tex->border[2] * kb, t = tex->border[3] * kb;
+    // Borders wider than the quad shrink together, as a short button still shows both ends.
+    if (l + rr > w && l + rr > 0) {
+        float k = w / (l + rr);
+        l *= k, rr *= k;
+    }
+    if (b + t > h && b + t > 0) {
+        float k = h / (b + t);
+        b *= k, t *= k;
+    }
+    if (w > 0 && h > 0) {
+        p.ns = 3, p.nt = 3;
+        p.sb[1] = l / w, p.sb[2] = 1 - rr / w, p.sb[3] = 1;
+        p.ub[1] = tex->border[0] / tex->nativeSize.x, p.ub[2] = 1 - tex->border[2] / tex->nativeSize.x,
+        p.ub[3] = 1;
+        p.tb[1] = b / h, p.tb[2] = 1 - t / h, p.tb[3] = 1;
+        p.vb[1] = tex->border[1] / tex->nativeSize.y, p.vb[2] = 1 - tex->border[3] / tex->nativeSize.y,
+        p.vb[3] = 1;
+    }
+    return p;
+}
+
+// Narrows [a, b) to the pixels x whose centre puts k * (x + 0.5) + m inside [lo, hi], one pixel
+// fewer at each end (rounding in the painter's own arithmetic never reaches that far).
+void NarrowTo(float k, float m, float lo, float hi, int& a, int& b) {
+    if (!(lo <= hi)) {
+        b = a;
+        return;
+    }
+    if (std::fabs(k) < 1e-9f) {
+        if (m < lo || m > hi) b = a;
+        return;
+    }
+    float x0 = (lo - m) / k - 0.5f, x1 = (hi - m) / k - 0.5f;
+    if (x0 > x1) std::swap(x0, x1);
+    x0 = std::clamp(x0, -1e6f, 1e6f), x1 = std::clamp(x1, -1e6f, 1e6f);
+    a = std::max(a, int(std::ceil(x0)) + 1);
+    b = std::min(b, int(std::floor(x1)));
+}
+
+// The pixels an upright quad paints fully opaque whatever lies beneath (an opaque tint, a full fill,
+// inside its smoothed edges, where the picture level it reads has only opaque texels around): what is
+// painted there before it cannot show. Empty when there are none or the quad is turned.
+PixelRect OpaqueArea(const Quad& q, const Texture* tex, const Viewport& vp) {
+    if (q.color.a < 1 || q.fillAmount < 1 || q.texture) return {};
+    QuadFrame f;
+    f.p0 = vp.ToPixel(q.corners[0]);
+    f.a = vp.ToPixel(q.corners[3]) - f.p0;
+    f.b = vp.ToPixel(q.corners[1]) - f.p0;
+    if (f.a.y != 0 || f.b.x != 0 || !f.Build()) return {};
+    const Pieces pc = SplitQuad(q, tex);
+    const int i = pc.ns == 3 ? 1 : 0, j = pc.nt == 3 ? 1 : 0;  // the middle piece
+    Region r;
+    r.ms0 = r.s0 = pc.sb[i], r.ms1 = r.s1 = pc.sb[i + 1];
+    r.mt0 = r.t0 = pc.tb[j], r.mt1 = r.t1 = pc.tb[j + 1];
+    if (r.s1 - r.s0 <= 1e-6f || r.t1 - r.t0 <= 1e-6f) return {};
+    r.u0 = pc.ub[i], r.u1 = pc.ub[i + 1], r.v0 = pc.vb[j], r.v1 = pc.vb[j + 1];
+    const float es = 0.5f / f.ks, et = 0.5f / f.kt;
+    int x0 = -1000000, x1 = 1000000, y0 = -1000000, y1 = 1000000;
+    NarrowTo(f.sx, f.sc, r.s0 + es, r.s1 - es, x0, x1);
+    NarrowTo(f.ty, f.tc, r.t0 + et, r.t1 - et, y0, y1);
+    if (tex) {
+        const Image* level = PickLevel(*tex, f, r);
+        const size_t li = size_t(level - tex->levels.data());
+        if (li >= tex->opaque.size() || tex->opaque[li].empty()) return {};
+        const TexelBox& ob = tex->opaque[li];
+        const float tw = float(level->width), th = float(level->height);
+        // The painter's own picture coordinates (see RasterRegion): both texels each pixel filters
+        // between lie in the opaque box, and inside the piece's own texels.
+        const float du = (r.u1 - r.u0) / (r.ms1 - r.ms0), dv = (r.v1 - r.v0) / (r.mt1 - r.mt0);
+        const float ax = f.sx * du * tw, ac = (r.u0 + (f.sc - r.ms0) * du) * tw;
+        const float by = -f.ty * dv * th, bc = (1 - r.v0 - (f.tc - r.mt0) * dv) * th;
+        const float txLo = std::min(r.u0, r.u1) * tw, txHi = std::max(std::max(r.u0, r.u1) * tw - 1, txLo);
+        const float tyLo = (1 - std::max(r.v0, r.v1)) * th,
+                    tyHi = std::max((1 - std::min(r.v0, r.v1)) * th - 1, tyLo);
+        NarrowTo(ax, ac - 0.5f, std::max(float(ob.x0), txLo) + 0.01f,
+                 std::min(float(ob.x1) - 1, txHi) - 0.01f, x0, x1);
+        NarrowTo(by, bc - 0.5f, std::max(float(ob.y0), tyLo) + 0.01f,
+                 std::min(float(ob.y1) - 1, tyHi) - 0.01f, y0, y1);
+    }
+    PixelRect out{x0, y0, x1, y1};
+    return out.empty() ? PixelRect{} : out;
+}
+
 }  // namespace
 
 // Threads that live as long as the renderer and paint bands of rows when asked; the caller paints
@@ -1011,6 +1107,8 @@ std::vector<PixelRect> SoftwareRenderer::Diff(const DrawList& list, const Viewpo
             p.text = PrepareText(*t, vp);
         }
         p.bounds = Bounds(cmds[k], p, vp);
+        if (auto* q = std::get_if<Quad>(&cmds[k]); q && !p.bounds.empty())
+            p.opaque = OpaqueArea(*q, p.tex, vp);
     };
 
     std::vector<PixelRect> damage;
@@ -1096,6 +1194,58 @@ void SoftwareRenderer::Paint(const DrawList& list, Image& target, const Viewport
     std::memcpy(&bar, bar8, 4);
     std::memcpy(&cc, cc8, 4);
     const std::vector<Command>& cmds = list.commands();
+
+    // Tiles of kCull pixels a side, each marked with the last command that paints all of it opaque:
+    // what comes before that command is not painted there.
+    constexpr int kCull = 8;
+    const int tilesX = (target.width + kCull - 1) / kCull, tilesY = (target.height + kCull - 1) / kCull;
+    bool culling = false;
+    if (cull) {
+        cover_.assign(size_t(tilesX) * size_t(tilesY), -1);
+        for (size_t k = 0; k < cmds.size(); ++k) {
+            const PixelRect o = Intersect(Intersect(prep_[k].opaque, prep_[k].clip),
+                                          PixelRect{0, 0, target.width, target.height});
+            if (o.empty()) continue;
+            // Tiles wholly inside; a tile cut short by the picture's edge counts as whole there.
+            const int tx0 = (o.x0 + kCull - 1) / kCull, ty0 = (o.y0 + kCull - 1) / kCull;
+            const int tx1 = o.x1 >= target.width ? tilesX : o.x1 / kCull;
+            const int ty1 = o.y1 >= target.height ? tilesY : o.y1 / kCull;
+            for (int ty = ty0; ty < ty1; ++ty)
+                for (int tx = tx0; tx < tx1; ++tx) cover_[size_t(ty) * size_t(tilesX) + size_t(tx)] = int(k);
+            culling = culling || (tx1 > tx0 && ty1 > ty0);
+        }
+    }
+    // The parts of c where command k is not covered by a later opaque one: boxes of whole tiles (cut
+    // to c), runs of a row of tiles joined with the same run of the row above.
+    auto visible = [&](size_t k, const PixelRect& c, std::vector<PixelRect>& parts,
+                       std::vector<size_t>& above, std::vector<size_t>& here) {
+        parts.clear(), above.clear();
+        const int tx0 = c.x0 / kCull, tx1 = (c.x1 - 1) / kCull + 1, ty0 = c.y0 / kCull,
+                  ty1 = (c.y1 - 1) / kCull + 1;
+        for (int ty = ty0; ty < ty1; ++ty) {
+            const int* row = cover_.data() + size_t(ty) * size_t(tilesX);
+            const int y0 = std::max(c.y0, ty * kCull), y1 = std::min(c.y1, (ty + 1) * kCull);
+            here.clear();
+            for (int tx = tx0; tx < tx1;) {
+                if (row[tx] > int(k)) {
+                    ++tx;
+                    continue;
+                }
+                const int a = tx;
+                while (tx < tx1 && row[tx] <= int(k)) ++tx;
+                const int x0 = std::max(c.x0, a * kCull), x1 = std::min(c.x1, tx * kCull);
+                size_t at = parts.size();
+                for (size_t i : above)
+                    if (parts[i].x0 == x0 && parts[i].x1 == x1) at = i;
+                if (at == parts.size())
+                    parts.push_back({x0, y0, x1, y1});
+                else
+                    parts[at].y1 = y1;
+                here.push_back(at);
+            }
+            above.swap(here);
+        }
+    };
     auto paint = [&](const PixelRect& r) {
         for (int y = r.y0; y < r.y1; ++y) {
             uint32_t* row = reinterpret_cast<uint32_t*>(target.at(0, y));
@@ -1106,16 +1256,29 @@ void SoftwareRenderer::Paint(const DrawList& list, Image& target, const Viewport
             std::fill(row + c0, row + c1, cc);
             std::fill(row + c1, row + r.x1, bar);
         }
+        std::vector<PixelRect> parts;
+        std::vector<size_t> above, here;
         for (size_t k = 0; k < cmds.size(); ++k) {
             const Prepared& p = prep_[k];
             Clip c = Intersect(p.bounds, r);
             if (c.empty()) continue;
-            c = Intersect(p.clip, r);
-            if (auto* q = std::get_if<Quad>(&cmds[k]))
-                // A picture made while drawing may change under the same pointer: never kept.
-                DrawQuad(*q, p.tex, target, vp, c, p.clip, !q->texture);
-            else if (p.text)
-                DrawText(*p.text, target, c, p.bounds);
+            const Quad* q = std::get_if<Quad>(&cmds[k]);
+            // A picture made while drawing may change under the same pointer: never kept.
+            const bool keep = q && !q->texture && keptBytes != 0;
+            if (culling) {
+                visible(k, c, parts, above, here);
+                // Kept pixels are laid by whole rows of their tiles, cheaper than cut into many
+                // parts: only what is hidden altogether is left out.
+                if (keep && !parts.empty()) parts.assign(1, c);
+            } else {
+                parts.assign(1, c);
+            }
+            for (const PixelRect& part : parts) {
+                if (q)
+                    DrawQuad(*q, p.tex, target, vp, part, p.clip, keep);
+                else if (p.text)
+                    DrawText(*p.text, target, part, p.bounds);
+            }
         }
     };
 
@@ -1225,34 +1388,9 @@ void SoftwareRenderer::DrawQuad(const Quad& q, const Texture* tex, Image& target
         radial.ne = normal(de, -sgn);
     }
 
-    // Pieces: nine for a picture with borders, else one.
-    float sb[4] = {0, 1, 1, 1}, tb[4] = {0, 1, 1, 1}, ub[4] = {0, 1, 1, 1}, vb[4] = {0, 1, 1, 1};
-    int ns = 1, nt = 1;
-    if (tex && tex->sliced()) {
-        float w = (q.corners[3] - q.corners[0]).magnitude(), h = (q.corners[1] - q.corners[0]).magnitude();
-        // A picture drawn smaller than its natural size keeps its proportions, borders included.
-        float kb = std::min({1.f, w / tex->nativeSize.x, h / tex->nativeSize.y});
-        float l = tex->border[0] * kb, b = tex->border[1] * kb, rr = tex->border[2] * kb,
-              t = tex->border[3] * kb;
-        // Borders wider than the quad shrink together, as a short button still shows both ends.
-        if (l + rr > w && l + rr > 0) {
-            float k = w / (l + rr);
-            l *= k, rr *= k;
-        }
-        if (b + t > h && b + t > 0) {
-            float k = h / (b + t);
-            b *= k, t *= k;
-        }
-        if (w > 0 && h > 0) {
-            ns = 3, nt = 3;
-            sb[1] = l / w, sb[2] = 1 - rr / w, sb[3] = 1;
-            ub[1] = tex->border[0] / tex->nativeSize.x, ub[2] = 1 - tex->border[2] / tex->nativeSize.x,
-            ub[3] = 1;
-            tb[1] = b / h, tb[2] = 1 - t / h, tb[3] = 1;
-            vb[1] = tex->border[1] / tex->nativeSize.y, vb[2] = 1 - tex->border[3] / tex->nativeSize.y,
-            vb[3] = 1;
-        }
-    }
+    const Pieces pc = SplitQuad(q, tex);
+    const float *sb = pc.sb, *tb = pc.tb, *ub = pc.ub, *vb = pc.vb;
+    const int ns = pc.ns, nt = pc.nt;
 
     for (int j = 0; j < nt; ++j) {
         for (int i = 0; i < ns; ++i) {

@@ -59,6 +59,9 @@ public:
     long long keptBytes = -1;
     // What is kept now, in bytes.
     long long keptNow() const;
+    // What lies under an upright opaque piece (or an opaque stretch of a picture) is not painted: it
+    // could not show. Off paints everything, for comparison; the pixels are the same either way.
+    bool cull = true;
 
 private:
     using Clip = PixelRect;
@@ -82,6 +85,7 @@ private:
         std::shared_ptr<PreparedText> text;
         Clip clip;    // what the clips pushed around it leave of the canvas
         Clip bounds;  // pixels it may touch, inside its clip
+        Clip opaque;  // pixels it paints opaque, whatever lies beneath (not yet cut to its clip)
     };
     class Pool;
     class Kept;
@@ -101,8 +105,8 @@ private:
     template <class At>
     static void PaintText(const PreparedText& text, const At& at, const Clip& clip, bool* overlap);
     template <class At>
-    static void PaintTurnedGlyph(const PreparedText& text, const PreparedGlyph& pg, const At& at, const Clip& clip,
-                                 bool* overlap);
+    static void PaintTurnedGlyph(const PreparedText& text, const PreparedGlyph& pg, const At& at,
+                                 const Clip& clip, bool* overlap);
 
     SpriteLibrary& sprites_;
     Fonts& fonts_;
@@ -114,6 +118,7 @@ private:
     std::vector<Prepared> lastPrep_;
     std::vector<Prepared> prep_;
     std::vector<PixelRect> damage_;
+    std::vector<int> cover_;  // each cull tile: the last command opaque over all of it, or -1
     bool valid_ = false;
     unsigned long long stamp_ = 0;  // what this renderer put into the picture last
     int lastWidth_ = 0, lastHeight_ = 0;

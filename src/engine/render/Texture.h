@@ -21,12 +21,18 @@ struct Texture {
     // Borders (left, bottom, right, top) in canvas units kept unstretched when the picture is drawn
     // at another size; all zero for a picture that stretches as a whole.
     float border[4] = {0, 0, 0, 0};
+    // For each level, a box of texels that are all fully opaque (a large one about the middle, not
+    // always the largest; empty when the middle is not opaque). The painter skips what such a picture
+    // covers. Worked out by MakeTexture: a picture changed afterwards has to clear it.
+    std::vector<TexelBox> opaque;
 
     const Image& base() const { return levels.front(); }
     bool sliced() const { return border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0; }
 };
 
-// Builds the halvings of a picture (box filter).
+// A box of fully opaque texels about the picture's middle (see Texture::opaque).
+TexelBox OpaqueBox(const Image& img);
+// Builds the halvings of a picture (box filter), and their opaque boxes.
 Texture MakeTexture(Image base, Vector2 nativeSize);
 // The box of dst, the next halving of src, filtered again from src (the 2 x 2 box of MakeTexture;
 // an odd last row or column repeats), so a changed part of a picture need not rebuild the rest.

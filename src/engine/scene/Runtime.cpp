@@ -1,5 +1,7 @@
 #include "engine/scene/Runtime.h"
 
+#include <algorithm>
+
 #include <map>
 
 #include "engine/core/Time.h"
@@ -78,7 +80,21 @@ void Runtime::ResetTime() {
     g_fixedAccumulator = 0;
 }
 
+namespace {
+double g_wake = -1;
+}  // namespace
+
+void Runtime::WakeIn(double seconds) {
+    seconds = std::max(0.0, seconds);
+    g_wake = g_wake < 0 ? seconds : std::min(g_wake, seconds);
+}
+
+double Runtime::NextWake() {
+    return g_wake;
+}
+
 void Runtime::Frame(double dt) {
+    g_wake = -1;
     if (dt < 0) dt = 0;
     if (dt > kMaxDelta) dt = kMaxDelta;
     Scene& scene = Scene::Active();

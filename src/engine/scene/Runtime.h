@@ -28,6 +28,12 @@ public:
     // Called with true when a pause starts and false when it ends; the id removes it.
     static int AddPauseListener(std::function<void(bool paused)> fn);
     static void RemovePauseListener(int id);
+    // A behaviour that changes what is shown only at set times (an animation sampled a few times a
+    // second) says, in a frame's work, how many seconds of real time from now its next change is due;
+    // a driver that waits between frames wakes by the soonest asked for since the frame began (below
+    // 0: nothing asked).
+    static void WakeIn(double seconds);
+    static double NextWake();
     // Longest frame the simulation takes in one go; a longer pause counts as this long.
     static constexpr double kMaxDelta = 1.0 / 3.0;
     static constexpr int kMaxFixedSteps = 20;

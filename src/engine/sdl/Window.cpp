@@ -544,6 +544,7 @@ int Run(Window& window, const RunOptions& run) {
         // It still wakes a few times a second, because behaviours that read the clock in Update (a
         // countdown) have no other way to say when they change.
         double wake = Routines::NextWake();
+        if (double asked = Runtime::NextWake(); asked >= 0) wake = wake < 0 ? asked : std::min(wake, asked);
         bool idle = !shown && DOTween::TotalPlayingTweens() == 0 && wake != 0 && InputQueue::Main().empty();
         if (idle && !limited) {
             double wait = kIdleTick;

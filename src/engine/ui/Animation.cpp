@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Props.h"
@@ -84,6 +85,11 @@ std::shared_ptr<AnimationClip> AnimationClip::FromProps(const Props& p, const st
     clip->name = p.GetString("name", defaultName);
     if (clip->name.empty()) p.Error("name", "a clip needs a name");
     clip->loop = p.GetBool("loop", false);
+    clip->sampleRate = p.GetFloat("sampleRate", 0);
+    if (!(clip->sampleRate >= 0) || !std::isfinite(clip->sampleRate)) {
+        p.Error("sampleRate", "must be a rate of 0 or more");
+        clip->sampleRate = 0;
+    }
     float last = 0;
     for (auto& cp : p.Children("curves")) {
         Curve c;
@@ -143,6 +149,8 @@ bool Animation::Play(const std::string& name) {
     }
     current_ = c;
     time_ = 0;
+    // Started on the tick now running: the next change comes with the next tick, with the others'.
+    sampledTick_ = c->sampleRate > 0 ? std::floor(Time::timeAsDouble() * double(c->sampleRate)) : -1;
     if (gameObject()) c->Sample(*gameObject(), 0);
     return true;
 }
@@ -163,6 +171,14 @@ void Animation::Update() {
     if (!current_ || !gameObject()) return;
     time_ += Time::deltaTime();
     const AnimationClip* c = current_;
+    if (c->sampleRate > 0 && (c->loop || time_ < c->length)) {
+        // Sampled when the clock enters a new tick of the clip's rate, else left as it is.
+        const double rate = c->sampleRate, tick = std::floor(Time::timeAsDouble() * rate);
+        if (Time::timeScale() > 0)
+            Runtime::WakeIn(((tick + 1) / rate - Time::timeAsDouble()) / Time::timeScale());
+        if (tick == sampledTick_) return;
+        sampledTick_ = tick;
+    }
     if (c->loop && c->length > 0) {
         c->Sample(*gameObject(), std::fmod(time_, c->length));
     } else if (time_ >= c->length) {

@@ -23,14 +23,17 @@ struct AnimationClip {
     std::string name;
     float length = 0;  // seconds
     bool loop = false;
+    // Samples a second, on the game clock's grid (every clip of that rate changes on the same frames,
+    // and the frames between change nothing, so a window may sleep through them); 0: every frame.
+    float sampleRate = 0;
     std::vector<Curve> curves;
 
     // Puts every animated property of root's parts at their values for time t.
     void Sample(GameObject& root, float t) const;
     // Template form: {name, length, loop, curves: [{path, property, keys: [[t, v], ...]}]}; property
     // names: anchoredPosition.x, anchoredPosition.y, localScale.x, localScale.y, localScale,
-    // localEulerAngles.z, color.a, fillAmount, active. A clip of an animator state may leave out its
-    // name (it takes the state's).
+    // localEulerAngles.z, color.a, fillAmount, active; an optional sampleRate. A clip of an animator state
+    // may leave out its name (it takes the state's).
     static std::shared_ptr<AnimationClip> FromProps(const Props& p, const std::string& defaultName = {});
 };
 
@@ -64,6 +67,7 @@ private:
     bool playAutomatically_ = true;
     const AnimationClip* current_ = nullptr;
     float time_ = 0;
+    double sampledTick_ = -1;  // the clock's tick last sampled at, for clips with a sample rate
 };
 
 struct AnimatorStateInfo {

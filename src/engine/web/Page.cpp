@@ -274,6 +274,7 @@ bool Page::Frame(double now) {
     if (afterFrame_) afterFrame_();
     // An idle game asks for no more frames until input comes or its next timer is due.
     double wake = Routines::NextWake();
+    if (double asked = Runtime::NextWake(); asked >= 0) wake = wake < 0 ? asked : std::min(wake, asked);
     bool idle = !shown && DOTween::TotalPlayingTweens() == 0 && wake != 0 && InputQueue::Main().empty();
     if (!idle) return true;
     looping_ = false;  // the time asleep counts as game time, as a sleeping window's does

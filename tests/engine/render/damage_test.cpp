@@ -20,7 +20,8 @@ protected:
         sprites.LoadManifest(R"({"sprites": [
             {"path": "Texture/t/coin", "kind": "coin", "size": [120, 120]},
             {"path": "Texture/t/star", "kind": "star", "size": [90, 80], "color": "#ffcc00"},
-            {"path": "Texture/t/ball", "kind": "ball", "size": [100, 100], "label": "B"}]})");
+            {"path": "Texture/t/ball", "kind": "ball", "size": [100, 100], "label": "B"},
+            {"path": "Texture/t/panel", "kind": "panel", "size": [300, 300], "color": "#8A4B1F", "radius": 60}]})");
     }
 
     // A frame of everything the painter knows: pictures upright, turned and filled, a greyed and a
@@ -58,11 +59,13 @@ protected:
         return list;
     }
 
-    // The same list painted whole by a renderer that has never drawn before.
-    Image Whole(const DrawList& list) {
+    // The same list painted whole by a renderer that has never drawn before, everything painted (none
+    // of it left out for lying under an opaque piece).
+    Image Whole(const DrawList& list, int w = kW, int h = kH) {
         SoftwareRenderer fresh(sprites);
         fresh.threads = 1;
-        Image img(kW, kH);
+        fresh.cull = false;
+        Image img(w, h);
         fresh.Render(list, img);
         return img;
     }
@@ -110,15 +113,17 @@ TEST_F(DamageTest, MovedPictureRepaintsItsOldAndNewPlaceOnly) {
         Command copy = c;
         if (auto* q = std::get_if<Quad>(&copy); q && q->sprite == "Texture/t/coin")
             for (Vector2& v : q->corners) v = v + Vector2{400, 0};  // x 100..340 to 500..740
-        std::visit([&](auto& cmd) {
-            using T = std::decay_t<decltype(cmd)>;
-            if constexpr (std::is_same_v<T, PushClip>)
-                moved.PushClipRect(cmd.rect);
-            else if constexpr (std::is_same_v<T, PopClip>)
-                moved.PopClipRect();
-            else
-                moved.Add(cmd);
-        }, copy);
+        std::visit(
+            [&](auto& cmd) {
+                using T = std::decay_t<decltype(cmd)>;
+                if constexpr (std::is_same_v<T, PushClip>)
+                    moved.PushClipRect(cmd.rect);
+                else if constexpr (std::is_same_v<T, PopClip>)
+                    moved.PopClipRect();
+                else
+                    moved.Add(cmd);
+            },
+            copy);
     }
     renderer.Render(moved, img);
     auto vp = Viewport::Fit(kW, kH);
@@ -149,24 +154,40 @@ TEST_F(DamageTest, EveryKindOfChangeRepaintsExactly) {
         throw std::runtime_error("no text");
     };
     const std::vector<Case> cases = {
-        {"tint", [&](auto& c) { quadWith(c, "Texture/t/coin").color = Color{1, 0.5f, 0.5f, 1}; }, true},
+        {"tint",
+         [&](auto& c) {
+             quadWith(c, "Texture/t/coin").color = Color{1, 0.5f, 0.5f, 1};
+         },
+         true},
         {"picture", [&](auto& c) { quadWith(c, "Texture/t/coin").sprite = "Texture/t/star"; }, true},
         {"fill", [&](auto& c) { quadWith(c, "Texture/t/ball").fillAmount = 0.8f; }, true},
         {"turn", [&](auto& c) { quadWith(c, "Texture/t/star").corners[1].x += 30; }, true},
-        {"sub-pixel move", [&](auto& c) { for (auto& v : quadWith(c, "Texture/t/coin").corners) v.x += 1.3f; }, true},
+        {"sub-pixel move",
+         [&](auto& c) {
+             for (auto& v : quadWith(c, "Texture/t/coin").corners) v.x += 1.3f;
+         },
+         true},
         {"text", [&](auto& c) { text(c, 0).text = "Daub 43 <color=#FFD23F>now</color>"; }, true},
         {"turned text", [&](auto& c) { text(c, 1).rotation = 80; }, true},
         {"hidden", [&](auto& c) { quadWith(c, "Texture/t/coin").color.a = 0; }, true},
-        {"inserted", [&](auto& c) { c.insert(c.begin() + 2, Quad::Rect(300, 300, 100, 100, Color{0, 1, 1, 1})); }, true},
+        {"inserted",
+         [&](auto& c) {
+             c.insert(c.begin() + 2, Quad::Rect(300, 300, 100, 100, Color{0, 1, 1, 1}));
+         },
+         true},
         {"removed", [&](auto& c) { c.erase(c.begin() + 3); }, true},
-        {"clip moved", [&](auto& c) {
+        {"clip moved",
+         [&](auto& c) {
              for (Command& cmd : c)
                  if (auto* p = std::get_if<PushClip>(&cmd)) p->rect.x += 100;
-         }, false},
-        {"two apart", [&](auto& c) {
+         },
+         false},
+        {"two apart",
+         [&](auto& c) {
              quadWith(c, "Texture/t/coin").color = Color{0.5f, 1, 0.5f, 1};
              text(c, 1).color = Color{1, 1, 0, 1};
-         }, true},
+         },
+         true},
     };
     for (int threads : {1, 3}) {
         for (const Case& k : cases) {
@@ -179,15 +200,17 @@ TEST_F(DamageTest, EveryKindOfChangeRepaintsExactly) {
             k.change(cmds);
             DrawList changed;
             for (Command& cmd : cmds)
-                std::visit([&](auto& c) {
-                    using T = std::decay_t<decltype(c)>;
-                    if constexpr (std::is_same_v<T, PushClip>)
-                        changed.PushClipRect(c.rect);
-                    else if constexpr (std::is_same_v<T, PopClip>)
-                        changed.PopClipRect();
-                    else
-                        changed.Add(c);
-                }, cmd);
+                std::visit(
+                    [&](auto& c) {
+                        using T = std::decay_t<decltype(c)>;
+                        if constexpr (std::is_same_v<T, PushClip>)
+                            changed.PushClipRect(c.rect);
+                        else if constexpr (std::is_same_v<T, PopClip>)
+                            changed.PopClipRect();
+                        else
+                            changed.Add(c);
+                    },
+                    cmd);
             r.Render(changed, img);
             EXPECT_GT(r.damagedPixels(), 0);
             if (k.small) {
@@ -279,6 +302,63 @@ TEST_F(DamageTest, KeptPiecesPaintTheSamePixelsAsPaintingStraight) {
     sprites.ClearCache();
     r.Render(Scene(), img);
     EXPECT_EQ(Differing(img, Whole(Scene())), 0);
+}
+
+// What lies under an opaque piece is not painted: the frame must come out exactly as with everything
+// painted, at the piece's edges and round corners too, for each kind of opaque piece (plain colour, a
+// round picture with an opaque middle, a picture with borders, stretched, mirrored, drawn much smaller
+// than it is), and a piece hidden under one drawn or not gives the same frame.
+TEST_F(DamageTest, PiecesUnderOpaqueOnesPaintTheSameFrameAsPaintingThem) {
+    struct Cover {
+        const char* what;
+        std::string sprite;
+        Box box;
+        bool mirrored = false;
+    };
+    const Cover covers[] = {
+        {"plain colour", "", {200, 500, 500, 700}},
+        {"round picture", "Texture/t/coin", {150, 400, 640, 640}},
+        {"picture with borders", "Texture/t/panel", {120, 300, 800, 1000}},
+        {"stretched picture with borders", "Texture/t/panel", {100, 700, 880, 260}},
+        {"mirrored picture", "Texture/t/panel", {150, 450, 700, 800}, true},
+        {"small picture", "Texture/t/ball", {420, 900, 90, 90}},
+    };
+    for (const Cover& c : covers) {
+        SCOPED_TRACE(c.what);
+        // Pieces under the cover: inside its middle, across its edges, and a label; more on top.
+        auto scene = [&](bool hidden) {
+            DrawList list = Scene();
+            const float cx = c.box.x + c.box.w / 2, cy = c.box.y + c.box.h / 2;
+            if (hidden) list.Add(Quad::Rect(cx - 20, cy - 20, 40, 40, Color{1, 0, 0, 1}));
+            for (int i = 0; i < 12; ++i) {
+                const float x = c.box.x - 60 + float(i % 4) * c.box.w / 3,
+                            y = c.box.y - 60 + float(i / 4) * c.box.h / 2;
+                list.Add(Quad::Rect(x, y, 150, 130,
+                                    Color{0.3f + 0.05f * float(i), 1, 0.5f, i % 3 ? 1.f : 0.6f},
+                                    i % 2 ? "Texture/t/star" : "Texture/t/ball"));
+            }
+            Text t;
+            t.text = "under 42";
+            t.rect = {c.box.x, cy - 60, c.box.w, 120};
+            t.fontSize = 70;
+            list.Add(t);
+            Quad cover = Quad::Rect(c.box.x, c.box.y, c.box.w, c.box.h, Color::white(), c.sprite);
+            if (c.sprite.empty()) cover.color = Color{0.1f, 0.6f, 0.2f, 1};
+            if (c.mirrored)
+                std::swap(cover.corners[0], cover.corners[3]), std::swap(cover.corners[1], cover.corners[2]);
+            list.Add(cover);
+            list.Add(Quad::Rect(cx - 30, cy - 30, 200, 200, Color{1, 1, 1, 0.8f}, "Texture/t/coin"));
+            return list;
+        };
+        for (auto [w, h] : {std::pair{kW, kH}, std::pair{540, 960}}) {
+            SoftwareRenderer r(sprites);
+            r.threads = 1;
+            Image img(w, h);
+            r.Render(scene(true), img);
+            EXPECT_EQ(Differing(img, Whole(scene(true), w, h)), 0) << w << " x " << h;
+            EXPECT_EQ(Differing(img, Whole(scene(false), w, h)), 0) << w << " x " << h;
+        }
+    }
 }
 
 // Splitting a frame into bands for several threads changes no pixel.

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/app/Application.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Runtime.h"
 #include "support/UiFixture.h"
 
 using namespace engine;
@@ -287,6 +290,58 @@ TEST_F(TemplateTest, AnimationClipMovesFadesAndSwitchesPartsThenStops) {
     EXPECT_FALSE(anim->Play("missing"));
 }
 
+// A looping clip with a sample rate changes its parts only when the game clock enters a new tick of
+// that rate, whenever the clip started (two clips started apart change on the same frames), and asks
+// to be woken at the next tick, so a window can sleep through the frames between.
+TEST_F(TemplateTest, SampledClipChangesOnTheClockTicksAndAsksForTheNext) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = "pulse";
+    clip->length = 0.8f;
+    clip->loop = true;
+    clip->sampleRate = 20;
+    clip->curves.push_back({"", AnimationClip::Property::Scale, {{0, 1}, {0.4f, 1.18f}, {0.8f, 1}}});
+    auto make = [&](const char* name) {
+        auto* go = GameObject::Create(name);
+        auto* anim = go->AddComponent<Animation>();
+        anim->AddClip(clip);
+        return std::pair{go, anim};
+    };
+    driver.frameTime(1.0 / 60);
+    auto [a, animA] = make("A");
+    animA->Play("pulse");
+    driver.RunFrames(7);
+    auto [b, animB] = make("B");
+    animB->Play("pulse");
+    int changes = 0;
+    float lastA = a->transform().localScale().x, lastB = b->transform().localScale().x;
+    double lastTick = std::floor(Time::timeAsDouble() * 20);
+    for (int frame = 0; frame < 120; ++frame) {
+        driver.RunFrames(1);
+        const float sa = a->transform().localScale().x, sb = b->transform().localScale().x;
+        const double t = Time::timeAsDouble();
+        const bool tick = std::floor(t * 20) != lastTick;
+        lastTick = std::floor(t * 20);
+        if (!tick) {
+            EXPECT_EQ(sa, lastA) << "frame " << frame;
+            EXPECT_EQ(sb, lastB) << "frame " << frame;
+        }
+        changes += sa != lastA;
+        // Both changed together, or neither did (B's values differ from A's: it started later).
+        EXPECT_EQ(sa != lastA, sb != lastB) << "frame " << frame;
+        // The next tick, in seconds from now.
+        EXPECT_NEAR(Runtime::NextWake(), (std::floor(t * 20) + 1) / 20 - t, 1e-6) << "frame " << frame;
+        lastA = sa, lastB = sb;
+    }
+    EXPECT_GE(changes, 38);  // two seconds at 20 a second, a flat key or two aside
+    EXPECT_LE(changes, 40);
+    // Without a rate it changes every frame.
+    clip->sampleRate = 0;
+    animA->Play("pulse");
+    driver.RunFrames(1);
+    float before = a->transform().localScale().x;
+    driver.RunFrames(1);
+    EXPECT_NE(a->transform().localScale().x, before);
+}
 }  // namespace
 
 namespace {
