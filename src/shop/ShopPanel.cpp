@@ -10,6 +10,7 @@
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/EventSystem.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
 #include "ui/UiUtils.h"
@@ -19,13 +20,14 @@ BINGO_REGISTER_COMPONENT(ShopPanel);
 namespace {
 // Item types above this are skin slots; 101 is the card slot, the rest the scene slot.
 constexpr int kSkinTypes = 100;
+constexpr int kCardSkin = 101;
 constexpr int kDollars = 1;
 // The award panel of collectibles: a dialog over the shop.
 constexpr int kAwardLayer = 5;
 
 // The tab buttons show which tab is open.
 constexpr const char* kTabOn = "Texture/ui/button_orange";
-constexpr const char* kTabOff = "Texture/ui/button_grey";
+constexpr const char* kTabOff = "Texture/ui/button_purple";
 
 template <class T>
 T* Part(engine::GameObject& row, const char* path) {
@@ -108,8 +110,14 @@ void ShopPanel::ShowShop(bool shop) {
         img->spritePath(shop ? kTabOff : kTabOn);
 }
 
-bool ShopPanel::Owned(int id) {
-    return GameData::Get(keys::Item(id)) == 1;
+bool ShopPanel::Starter(const ShopConfig& conf) {
+    if (conf.item_type() <= kSkinTypes) return false;
+    const auto& slot = conf.item_type() == kCardSkin ? keys::CardSkin : keys::SceneSkin;
+    return conf.replacePath().value_or("") == std::string(slot.def);
+}
+
+bool ShopPanel::Owned(const ShopConfig& conf) {
+    return Starter(conf) || GameData::Get(keys::Item(conf.id())) == 1;
 }
 
 bool ShopPanel::CanAfford(int coastType, float coast, int gold, float dl) {
@@ -123,7 +131,7 @@ void ShopPanel::CreatView() {
     bool anySkin = false;
     for (const auto& conf : ConfigMgr::Instance()->GetAllConfig<ShopConfig>()) {
         CreatShopRow(conf);
-        if (conf->item_type() > kSkinTypes && Owned(conf->id())) {
+        if (conf->item_type() > kSkinTypes && Owned(*conf)) {
             CreatBagView(conf);
             anySkin = true;
         }
@@ -146,8 +154,14 @@ void ShopPanel::CreatShopRow(const std::shared_ptr<const ShopConfig>& conf) {
     if (auto* coast = Part<engine::Text>(*row, "buyBtn/coast"))
         coast->text(Utils::NumberFormat(conf->coast(), true, false));
     auto* buy = Part<engine::Button>(*row, "buyBtn");
-    bool owned = conf->item_type() > kSkinTypes && Owned(conf->id());
+    bool owned = conf->item_type() > kSkinTypes && Owned(*conf);
     SetActive(*row, "owned", owned);
+    // A skin the player starts with was never for sale: no price, its mark where the button was.
+    if (Starter(*conf))
+        if (engine::GameObject* btn = row->Find("buyBtn"), *mark = row->Find("owned"); btn && mark) {
+            btn->SetActive(false);
+            mark->transform().anchoredPosition(btn->transform().anchoredPosition());
+        }
     Enable(buy, !owned);
     if (buy && !owned) {
         engine::Ref<ShopPanel> self(this);
@@ -167,7 +181,9 @@ void ShopPanel::CreatBagView(const std::shared_ptr<const ShopConfig>& conf) {
     SetText(*row, "name", conf->name());
     bool inUse = GameData::GetSkin(conf->item_type()) == conf->replacePath().value_or("");
     auto* change = Part<engine::Button>(*row, "changeBtn");
+    // The skin in use shows its "select" mark where the button would be: nothing to press there.
     Enable(change, !inUse);
+    SetActive(*row, "changeBtn", !inUse);
     SetActive(*row, "select", inUse);
     if (change && !inUse) {
         engine::Ref<ShopPanel> self(this);
@@ -185,7 +201,7 @@ void ShopPanel::ChangeSkin(const ShopConfig& conf) {
 void ShopPanel::BuyItem(const ShopConfig& conf) {
     bool skin = conf.item_type() > kSkinTypes;
     // A skin is bought once; its button is greyed, and a second call changes nothing.
-    if (skin && Owned(conf.id())) return;
+    if (skin && Owned(conf)) return;
     // The award panel pays one list at a time: while one is open (it covers the shop) nothing is sold,
     // so a purchase can never replace an award that is still to be collected.
     if (!skin && UIManager::Instance()->FindUIByName("CommonAwardPanel")) return;
@@ -206,6 +222,13 @@ void ShopPanel::BuyItem(const ShopConfig& conf) {
         else
             GameData::Gold(gold - static_cast<int>(conf.coast()));
         ChangeSkin(conf);
+        // The rows were made anew: the tip answers beside the row bought, as beside its button.
+        if (_content)
+            for (size_t i = 0; i < _content->childCount(); ++i)
+                if (engine::GameObject* row = _content->GetChild(i);
+                    row->activeSelf() && row->name() == "item" + std::to_string(conf.id()))
+                    if (engine::GameObject* btn = row->Find("buyBtn"))
+                        engine::EventSystem::SetSelectedGameObject(btn);
         Utils::ShowTips("Success!!!");
         return;
     }

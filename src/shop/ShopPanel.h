@@ -26,8 +26,11 @@ public:
     // Whether a balance covers a price. Dollars are compared in whole cents, so a balance that float
     // sums left a hair under the price still buys it; coins compare the price as it stands.
     static bool CanAfford(int coastType, float coast, int gold, float dl);
-    // What the saved "Item_" + id says: the skin is owned.
-    static bool Owned(int id);
+    // A skin a new player starts with: the one its slot wears when nothing is saved. It is owned
+    // from the start without a saved "Item_" key, so older saves read the same.
+    static bool Starter(const ShopConfig& conf);
+    // The skin is owned: a starter, or what the saved "Item_" + id says.
+    static bool Owned(const ShopConfig& conf);
 
 protected:
     void Awake() override;

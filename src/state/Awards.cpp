@@ -172,19 +172,32 @@ float GameData::GetGoldAward() {
     return 0;
 }
 
-float GameData::GetDlAward() {
-    float balance = DL();
+namespace {
+// The balance's band of DLConfig: its award range in cents, the upper end left out.
+std::optional<std::pair<int, int>> DlBand(float balance) {
     for (auto& band : ConfigMgr::Instance()->GetAllConfig<DLConfig>()) {
         if (band->is_specil_range()) continue;
-        if (band->range() >= balance) {
-            int lo = At(band->range_award(), 0, "DLConfig", band->id(), "range_award");
-            int hi = At(band->range_award(), 1, "DLConfig", band->id(), "range_award");
-            // Cents to dollars by division: 79 cents is the float nearest 0.79 and reads "0.79"
-            // (times 0.01f gives 0.78999996, which the award rows would show as it is).
-            return static_cast<float>(engine::Random::Range(lo, hi)) / 100.0f;
-        }
+        if (band->range() >= balance)
+            return std::pair{At(band->range_award(), 0, "DLConfig", band->id(), "range_award"),
+                             At(band->range_award(), 1, "DLConfig", band->id(), "range_award")};
     }
-    return 0;
+    return std::nullopt;
+}
+}  // namespace
+
+float GameData::GetDlAward() {
+    auto band = DlBand(DL());
+    if (!band) return 0;
+    // Cents to dollars by division: 79 cents is the float nearest 0.79 and reads "0.79"
+    // (times 0.01f gives 0.78999996, which the award rows would show as it is).
+    return static_cast<float>(engine::Random::Range(band->first, band->second)) / 100.0f;
+}
+
+std::optional<std::pair<int, int>> GameData::DlAwardCents() {
+    auto band = DlBand(DL());
+    if (!band) return std::nullopt;
+    int lo = band->first, hi = std::max(band->first, band->second - 1);
+    return std::pair{lo, hi};
 }
 
 int GameData::GetYmxAward(int id) {

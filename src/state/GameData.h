@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Value.h"
@@ -200,6 +201,9 @@ public:
     static std::optional<CommonAward> GetSingleAward(int id);
     static float GetGoldAward();
     static float GetDlAward();
+    // The cents a dollar award drawn now can pay, lowest and highest (the band of the balance), for
+    // showing what a dollar prize is worth before it is drawn; none past the last band.
+    static std::optional<std::pair<int, int>> DlAwardCents();
     static int GetYmxAward(int id);
     static void SetYmx(int id, int index, int val);
     static int GetYmx(int id, int index);

@@ -431,9 +431,9 @@ TEST_F(BonusTest, APieceFliesWhenTheCountIsWholeKeys) {
     }
 }
 
-TEST_F(BonusTest, TheKeyTipShowsForThreeSeconds) {
+TEST_F(BonusTest, TheKeyTipShowsForThreeSecondsOrUntilTheNextCall) {
     Open();
-    const std::string tips = "layer:2/GamePanel/Bonus/Tips";
+    const std::string tips = "layer:2/GamePanel/Rack/Tips";
     EXPECT_TRUE(ActiveAt(tips));  // at the start of a game
     driver.RunFor(3.1);
     EXPECT_FALSE(ActiveAt(tips));
@@ -442,6 +442,10 @@ TEST_F(BonusTest, TheKeyTipShowsForThreeSeconds) {
     driver.RunFor(2.8);
     EXPECT_TRUE(ActiveAt(tips));
     driver.RunFor(0.3);
+    EXPECT_FALSE(ActiveAt(tips));
+    // It sits over the rack's slots: a call takes them back at once.
+    ASSERT_TRUE(Click("layer:2/GamePanel/Bonus/Keys/SpImg"));
+    ASSERT_TRUE(Click("layer:2/GamePanel/Rack/CallBallBtn"));
     EXPECT_FALSE(ActiveAt(tips));
 }
 

@@ -30,10 +30,12 @@ std::vector<std::string> Matches(const std::string& text, const std::regex& re) 
     for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) out.push_back((*it)[1]);
     return out;
 }
-std::vector<uint8_t> Painted(SpriteLibrary& lib, const std::string& path) {
+// The picture's pixels as bytes (a string: g++ 12 warns wrongly on ordering byte vectors in a set).
+std::string Painted(SpriteLibrary& lib, const std::string& path) {
     SpriteSpec s;
     EXPECT_TRUE(lib.FindSpec(path, s)) << path;
-    return Rasterize(BuildRecipe(s), 1).pixels;
+    std::vector<uint8_t> px = Rasterize(BuildRecipe(s), 1).pixels;
+    return std::string(px.begin(), px.end());
 }
 
 class ArtTest : public testing::Test {
@@ -58,7 +60,7 @@ TEST_F(ArtTest, EveryPrizeAndItsPieceShowTheirOwnPicture) {
     std::vector<std::string> centre;
     for (int i = 1; i <= 9; ++i) centre.push_back("Textures/prize/duihuanwp_0" + std::to_string(i));
     for (const auto* group : {&prizes, &pieces, &centre}) {
-        std::set<std::vector<uint8_t>> seen;
+        std::set<std::string> seen;
         for (const std::string& path : *group) {
             SCOPED_TRACE(path);
             SpriteSpec s;
@@ -70,7 +72,8 @@ TEST_F(ArtTest, EveryPrizeAndItsPieceShowTheirOwnPicture) {
         }
     }
     // The centre cycles through the first nine prizes in the table's order.
-    for (size_t i = 0; i < centre.size(); ++i) EXPECT_EQ(Painted(lib, centre[i]), Painted(lib, prizes[i])) << i;
+    for (size_t i = 0; i < centre.size(); ++i)
+        EXPECT_TRUE(Painted(lib, centre[i]) == Painted(lib, prizes[i])) << "centre picture " << i;
 }
 
 // Each help page's pictures are drawings the game has, one for each paragraph, none shown twice.

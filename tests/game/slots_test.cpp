@@ -445,6 +445,7 @@ TEST_F(SlotMachineTest, TheSpinReportsTheDrawnIdAndCountsTheSpin) {
 // the spin is over.
 TEST_F(SlotMachineTest, TheIdleHintComesBackThreeSecondsAfterASpin) {
     Open();
+    game->slotTimes = 2;
     auto* control = machine->spinBtn();
     ASSERT_NE(control, nullptr);
     auto hint = [&] { return control->guideObj() && control->guideObj()->activeInHierarchy(); };
@@ -464,13 +465,29 @@ TEST_F(SlotMachineTest, TheIdleHintComesBackThreeSecondsAfterASpin) {
     EXPECT_TRUE(hint());
 }
 
-// The spin button hands the press to the round's spin.
-TEST_F(SlotMachineTest, TheSpinButtonAsksTheRound) {
+// The spin button hands the press to the round's spin while spins are left; once the last one is
+// taken it says so and looks it (greyed, deaf) for as long as the machine stays up.
+TEST_F(SlotMachineTest, TheSpinButtonAsksTheRoundAndLooksSpentWithNoSpinLeft) {
     Open();
-    game->slotTimes = 0;
-    ASSERT_TRUE(engine::EventSystem::ClickObject(*root->Find("Machine/SpinBtn")));
+    engine::GameObject* btn = root->Find("Machine/SpinBtn");
+    ASSERT_NE(btn, nullptr);
+    auto spent = [&] {
+        auto* b = btn->GetComponent<engine::Button>();
+        auto* img = btn->GetComponent<engine::Image>();
+        return !b->interactable() && img->material() != nullptr;
+    };
+    game->slotTimes = 1;
     driver.Step();
-    EXPECT_FALSE(slots->rolling());
+    EXPECT_FALSE(spent());
+    ASSERT_TRUE(engine::EventSystem::ClickObject(*btn));
+    EXPECT_EQ(game->slotTimes, 0) << "the round took the spin";
+    driver.Step();
+    EXPECT_TRUE(spent());
+    EXPECT_FALSE(engine::EventSystem::ClickObject(*btn));
+    // A line paid meanwhile gives the button back.
+    game->slotTimes = 1;
+    driver.Step();
+    EXPECT_FALSE(spent());
 }
 
 // ---- the machine's template ----

@@ -14,6 +14,7 @@ namespace {
 constexpr int kOceanCard = 2;    // 60,000 coins, card skin
 constexpr int kStarryCard = 4;   // $5, card skin
 constexpr int kClassicCard = 1;  // free, the starting card skin
+constexpr int kClassicHall = 5;  // the starting scene skin
 constexpr int kBeachScene = 6;   // 100,000 coins, scene skin
 constexpr int kKeyPieces = 11;   // 6,000 coins, five key pieces (award 10)
 
@@ -108,12 +109,12 @@ TEST_F(ShopTest, RowsFollowTheTableWithThePriceAndItsCurrency) {
     EXPECT_EQ(TextAt(Row(kOceanCard) + "/buyBtn/coast"), "60K");
     EXPECT_EQ(TextAt(Row(kStarryCard) + "/buyBtn/coast"), "5");
     EXPECT_EQ(TextAt(Row(kKeyPieces) + "/buyBtn/coast"), "6K");
-    // Nothing owned yet: the bag says so.
-    EXPECT_EQ(UI("layer:5/ShopPanel/Box/Bag/List/Content2")->childCount(), 0u);
+    // Nothing bought yet: the bag holds the two skins a player starts with.
+    EXPECT_EQ(UI("layer:5/ShopPanel/Box/Bag/List/Content2")->childCount(), 2u);
     ASSERT_TRUE(Click("layer:5/ShopPanel/Box/Tabs/BagBtn"));
     driver.Step();
     EXPECT_FALSE(ActiveAt("layer:5/ShopPanel/Box/Shop"));
-    EXPECT_TRUE(ActiveAt("layer:5/ShopPanel/Box/Bag/Empty"));
+    EXPECT_FALSE(ActiveAt("layer:5/ShopPanel/Box/Bag/Empty"));
     ASSERT_TRUE(Click("layer:5/ShopPanel/Box/Tabs/ShopBtn"));
     driver.Step();
     EXPECT_TRUE(ActiveAt("layer:5/ShopPanel/Box/Shop"));
@@ -182,7 +183,7 @@ TEST_F(ShopTest, ASkinIsBoughtOnceAppliedAtOnceAndTheTwoSlotsStayApart) {
     EXPECT_TRUE(ButtonAt(BagRow(kOceanCard) + "/changeBtn")->interactable());
     TipGone();
 
-    // The bag puts an owned skin back on; the free classic card is bought for nothing.
+    // The bag puts an owned skin back on, the starting card as well.
     ASSERT_TRUE(Click("layer:5/ShopPanel/Box/Tabs/BagBtn"));
     driver.Step();
     ASSERT_TRUE(Click(BagRow(kOceanCard) + "/changeBtn"));
@@ -191,10 +192,44 @@ TEST_F(ShopTest, ASkinIsBoughtOnceAppliedAtOnceAndTheTwoSlotsStayApart) {
     EXPECT_TRUE(UI(BagRow(kOceanCard) + "/select")->activeSelf());
     EXPECT_FALSE(UI(BagRow(kStarryCard) + "/select")->activeSelf());
     EXPECT_EQ(GameData::GetSkin(102), "Texture/skins/scene_beach");
-    ShopPanel::Instance()->BuyItem(*Item(kClassicCard));
+    ASSERT_TRUE(Click(BagRow(kClassicCard) + "/changeBtn"));
     driver.Step();
     EXPECT_EQ(GameData::GetSkin(101), "Texture/bg/zhudiban");
-    EXPECT_EQ(UI("layer:5/ShopPanel/Box/Bag/List/Content2")->childCount(), 4u);
+    // The three bought and the two the player started with.
+    EXPECT_EQ(UI("layer:5/ShopPanel/Box/Bag/List/Content2")->childCount(), 5u);
+}
+
+// The card and the hall a new player starts with are theirs: in the bag from the start, never on
+// sale for nothing, and worn again after a bought skin. The skin in use shows its mark, no button.
+TEST_F(ShopTest, TheStartingSkinsAreInTheBagFromTheStartAndCanBeWornAgain) {
+    // An older version sold the classic card for 0 coins: such a save keeps one row for it.
+    GameData::SetData<int>("Item_1", 1);
+    GameData::Gold(60000);
+    OpenShop();
+    for (int id : {kClassicCard, kClassicHall}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(ActiveAt(Row(id) + "/buyBtn"));
+        EXPECT_TRUE(ActiveAt(Row(id) + "/owned"));
+        ASSERT_NE(UI(BagRow(id)), nullptr);
+        EXPECT_TRUE(UI(BagRow(id) + "/select")->activeSelf());
+        EXPECT_FALSE(UI(BagRow(id) + "/changeBtn")->activeSelf());
+    }
+    EXPECT_EQ(UI("layer:5/ShopPanel/Box/Bag/List/Content2")->childCount(), 2u);
+    ShopPanel::Instance()->BuyItem(*Item(kClassicHall));
+    EXPECT_EQ(GameData::Gold(), 60000);
+    EXPECT_EQ(GameData::GetData<int>("Item_5", 0), 0) << "a starter needs no saved key";
+
+    ASSERT_TRUE(Buy(kOceanCard));
+    ASSERT_TRUE(Click("layer:5/ShopPanel/Box/Tabs/BagBtn"));
+    driver.Step();
+    EXPECT_FALSE(ActiveAt(BagRow(kClassicCard) + "/select"));
+    EXPECT_FALSE(ActiveAt(BagRow(kOceanCard) + "/changeBtn"));
+    ASSERT_TRUE(Click(BagRow(kClassicCard) + "/changeBtn"));
+    driver.Step();
+    EXPECT_EQ(GameData::GetSkin(101), "Texture/bg/zhudiban");
+    EXPECT_TRUE(ActiveAt(BagRow(kClassicCard) + "/select"));
+    EXPECT_TRUE(ActiveAt(BagRow(kOceanCard) + "/changeBtn"));
+    EXPECT_EQ(GameData::GetSkin(102), "Texture/bg/bj");
 }
 
 TEST_F(ShopTest, ACollectibleIsPaidThroughTheAwardPanelEachTimeItIsBought) {

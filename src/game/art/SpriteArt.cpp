@@ -64,12 +64,16 @@ void Pill(SpriteCanvas& c, bool flat) {
             RoundRect(m, m + c.H * 0.08f, c.W - 2 * m, h, r, Paint::Solid(Shade(c.spec.color, -0.35f)));
         c.Add(Shadow(lip, m, m * 0.5f));
     }
-    Layer body = RoundRect(m, m, c.W - 2 * m, h, r, flat ? Paint::Solid(c.spec.color) : Glossy(c.spec.color));
+    // A gentler gloss than the balls': a label sits across the upper half and must read there too.
+    Layer body = RoundRect(m, m, c.W - 2 * m, h, r,
+                           flat ? Paint::Solid(c.spec.color)
+                                : Paint::Vertical(Shade(c.spec.color, 0.1f), Shade(c.spec.color, -0.08f)));
     if (flat) Outline(body, std::max(1.5f, c.H * 0.05f), Shade(c.spec.color, -0.25f));
     c.Add(body);
     if (!flat)
         c.Add(RoundRect(m + r * 0.5f, m + h * 0.1f, c.W - 2 * m - r, h * 0.36f, h * 0.18f,
-                        Paint::Vertical(WithAlpha(kWhite, 0.55f), WithAlpha(kWhite, 0.08f))));
+                        // A soft shine: the label crosses it and must stay as clear there as below.
+                        Paint::Vertical(WithAlpha(kWhite, 0.24f), WithAlpha(kWhite, 0.04f))));
     if (!c.spec.label.empty())
         c.Add(OutlinedLabel(c.spec.label, m, m, c.W - 2 * m, h, h * 0.5f, Shade(c.spec.color, -0.5f)));
     if (!c.spec.hasBorder) c.recipe.border[0] = c.recipe.border[2] = std::min(c.H * 0.5f, c.W * 0.45f);

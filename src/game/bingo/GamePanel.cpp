@@ -269,6 +269,8 @@ void GamePanel::CallBallClick() {
         --ballCount;
         ShowBallLeft();
         callInteval = true;
+        // The key tip sits over the rack's empty slots at the start: the first call takes them.
+        if (_spTips) _spTips->SetActive(false);
         CallBall();
     } else {
         UIManager::Instance()->Show<AddBallPanel>(5);
@@ -732,8 +734,7 @@ void GamePanel::OpenTurnTable(int times) {
                 if (s.size() >= 3) iconGo->transform().localScale({s[0], s[1], s[2]});
             }
         if (auto* numGo = _turntableItems[j]->Find("num"))
-            if (auto* num = numGo->GetComponent<engine::Text>())
-                num->text(rec.cout() > 0 ? "x " + Utils::NumberFormat(rec.cout(), true, false) : "");
+            if (auto* num = numGo->GetComponent<engine::Text>()) num->text(TurntableLabel(rec));
     }
     engine::Ref<GamePanel> self(this);
     // A quick slide in, then a moment for the player to see the prizes before it turns (the wheel
@@ -744,6 +745,16 @@ void GamePanel::OpenTurnTable(int times) {
         if (self) self->StartCoroutine(self->DoTableRotate());
     });
     seq.SetLink(*this);
+}
+
+std::string GamePanel::TurntableLabel(const TurntableConfig& rec) {
+    if (rec.cout() > 0) return "x " + Utils::NumberFormat(rec.cout(), true, false);
+    // A dollar segment pays an amount drawn when it wins: it shows the most that draw can give
+    // (the whole range does not fit a segment in letters a player can read).
+    if (rec.collect_id() == 1)
+        if (auto cents = GameData::DlAwardCents())
+            return "\u2264 $" + Utils::NumberFormat(cents->second / 100.0, true, false);
+    return "";
 }
 
 std::shared_ptr<const TurntableConfig> GamePanel::GetTurntableAward() {

@@ -71,6 +71,9 @@ public:
     CommonAward GetBoxAward(int id);
     // The wheel record a spin lands on.
     std::shared_ptr<const TurntableConfig> GetTurntableAward();
+    // What a wheel segment says it pays: its amount, or for a dollar segment drawn when it wins, the
+    // most that draw can give.
+    static std::string TurntableLabel(const TurntableConfig& rec);
     // add_key: payload [float key pieces] or none.
     void AddKey(const Payload& p);
     // add_score: every daub moves the box bar.

@@ -137,5 +137,6 @@ void SlotGame1::Update() {
     int spins = game ? game->slotTimes : 0;
     if (spins == shownSpins_) return;
     shownSpins_ = spins;
+    if (_spinBtn) _spinBtn->ShowSpent(spins <= 0);
     _spinsTxt->text(spins == 1 ? "1 SPIN LEFT" : std::to_string(spins) + " SPINS LEFT");
 }

@@ -89,6 +89,12 @@ void SpinBtnControl::SetSpinBtnActicve(bool b) {
     _spinBtn->interactable(b);
 }
 
+void SpinBtnControl::ShowSpent(bool spent) {
+    if (!_spinBtn) return;
+    _spinBtn->interactable(!spent);
+    Utils::AllGameObjectToGray(_spinBtn->transform(), spent);
+}
+
 void SpinBtnControl::Guide(const Args& args) {
     (void)args;
     TimerManager::CancelITimer(cutDown);

@@ -15,6 +15,8 @@ public:
     void SetPressEffectActive(bool b);
     void SetAutoBtnActicve(bool b);
     void SetSpinBtnActicve(bool b);
+    // With no spin left the button stays in view, greyed and deaf, while the last spin rolls.
+    void ShowSpent(bool spent);
     // Stops the idle hint's timer.
     void Guide(const Args& args);
 

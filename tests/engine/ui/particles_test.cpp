@@ -68,10 +68,12 @@ TEST_F(ParticlesTest, ParticlesFlyFallAndDieThenTheObjectGoes) {
     other->Simulate(0.25f);
     EXPECT_NEAR(other->particles().at(0).vel.x, 50, 1e-3);
 
-    GameObject* go = ps->gameObject();
-    Ref<GameObject> alive(go);
+    // The system may remove itself during these frames: it is read only through a reference that
+    // knows when it is gone.
+    Ref<GameObject> alive(ps->gameObject());
+    Ref<ParticleSystem> system(ps);
     driver.RunFor(0.4);
-    EXPECT_EQ(ps->aliveCount(), 0u);
+    EXPECT_TRUE(!system || system->aliveCount() == 0u);
     driver.Step();
     EXPECT_FALSE(alive) << "a spent system removes its object";
     Ref<GameObject> kept(other->gameObject());
