@@ -289,15 +289,47 @@ void Match(GameObject& g, const std::vector<std::string>& parts, size_t i, std::
     }
 }
 
+// The panels showing, in the panel manager's order, while a look at the screen holds them: nothing
+// opens or closes between two taps, and the bot asks for every rule's path in between.
+const std::vector<GameObject*>* g_shown = nullptr;
+
 // Every showing object at a path whose first name is an open panel, in scene order.
 std::vector<GameObject*> Showing(const std::vector<std::string>& parts) {
     std::vector<GameObject*> out;
+    if (parts.empty()) return out;
+    if (g_shown) {
+        for (GameObject* go : *g_shown)
+            if (go->name() == parts[0]) Match(*go, parts, 1, out);
+        return out;
+    }
     auto* ui = UIManager::Instance();
-    if (!ui || parts.empty()) return out;
+    if (!ui) return out;
     for (auto& p : ui->panleList())
         if (p.go && p.go->activeInHierarchy() && p.go->name() == parts[0]) Match(*p.go, parts, 1, out);
     return out;
 }
+
+// Holds the panels showing now for the lookups of one pass over the rules; Again() after a tap,
+// which may open or close any.
+class ShownPanels {
+public:
+    ShownPanels() {
+        Again();
+        g_shown = &shown_;
+    }
+    ~ShownPanels() { g_shown = nullptr; }
+    ShownPanels(const ShownPanels&) = delete;
+    ShownPanels& operator=(const ShownPanels&) = delete;
+    void Again() {
+        shown_.clear();
+        if (auto* ui = UIManager::Instance())
+            for (auto& p : ui->panleList())
+                if (p.go && p.go->activeInHierarchy()) shown_.push_back(p.go.get());
+    }
+
+private:
+    std::vector<GameObject*> shown_;
+};
 
 GameObject* FirstShowing(const char* path) {
     auto all = Showing(SplitObjectPath(path));
@@ -361,6 +393,7 @@ bool Bot::AwaitsAutoDaub(GameObject& cell) {
 }
 
 bool Bot::Tap() {
+    ShownPanels shown;
     // The input lock covers the whole screen while a line pays or a box opens: nothing takes a tap.
     if (FirstShowing(kInputLock)) return false;
     const auto& paths = PolicyPaths();
@@ -377,7 +410,9 @@ bool Bot::Tap() {
         for (GameObject* go : Showing(paths[i])) {
             if (rule.when && !rule.when(*this, *go)) continue;
             engine::Ref<GameObject> target(go);
-            if (!engine::EventSystem::ClickObject(*go)) continue;
+            const bool received = static_cast<bool>(engine::EventSystem::ClickObject(*go));
+            shown.Again();
+            if (!received) continue;
             if (!target) return true;  // gone with its panel
             Remember(*target);
             if (rule.tapped) rule.tapped(*this, *target);

@@ -432,7 +432,6 @@ ClickResult EventSystem::ClickObject(GameObject& go) {
     }
     LayoutRebuilder::RebuildAll();
     Vector2 c = go.transform().worldCenter();
-    std::string path = go.Path();
     r.hit = Raycast(c);
     if (!r.hit) {
         r.reason = "nothing that takes pointer events is at the centre of '" + go.Path() + "'";
@@ -444,6 +443,7 @@ ClickResult EventSystem::ClickObject(GameObject& go) {
         BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
         return r;
     }
+    std::string path = go.Path();  // the tap may destroy it
     State& s = S();
     s.probeTarget = &go;
     s.probeClicked = s.probeRelated = s.probeInert = false;
