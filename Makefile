@@ -6,7 +6,8 @@ SAN_BUILD  ?= build-san
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build play test san-test release-check install-check package fuzz bench clean format
+.PHONY: all deps configure build play test san-test release-check install-check package fuzz bench clean format \
+  web web-serve web-test
 
 all: build
 
@@ -69,5 +70,25 @@ bench: build
 format:
 	find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
+# The game in a browser (WebAssembly, Debian's emscripten): the page in build-web/site. The libraries
+# come from Debian's source packages, built once into ~/.cache/bingo-web (tools/web/build-libs.sh).
+WEB_BUILD ?= build-web
+WEB_PORT  ?= 8080
+web: deps $(BUILD)/build.ninja
+	@bash tools/web/install-deps.sh
+	cmake --build $(BUILD) -j $(JOBS) --target bingo_assets bingo_templates bingo_configs
+	JOBS=$(JOBS) bash tools/web/build.sh $(BUILD) $(WEB_BUILD)
+
+# Serves the page on this machine only.
+web-serve: web
+	@echo "Open http://127.0.0.1:$(WEB_PORT)/bingo.html"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+
+# The browser test (Debian's Chromium through puppeteer-core) and the portable unit tests under node.
+web-test: web build
+	@bash tools/web/install-deps.sh --test
+	JOBS=$(JOBS) bash tests/web/run-node.sh $(WEB_BUILD)
+	bash tests/web/run.sh $(BUILD) $(WEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(REL_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(REL_BUILD) $(WEB_BUILD)

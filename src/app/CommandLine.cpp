@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/Charconv.h"
 #include "engine/core/DateTime.h"
 
 namespace {
@@ -21,7 +22,7 @@ template <class T>
 bool ParseNumber(const std::string& text, T& out) {
     auto* first = text.data();
     auto* last = text.data() + text.size();
-    auto [p, ec] = std::from_chars(first, last, out);
+    auto [p, ec] = engine::FromChars(first, last, out);
     return ec == std::errc() && p == last && first != last;
 }
 
@@ -38,7 +39,7 @@ bool ParseSeconds(const std::string& text, double& out) {
             return false;
     }
     if (digits == 0 || digits > 32) return false;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
+    auto [p, ec] = engine::FromChars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
     return ec == std::errc() && p == text.data() + text.size() && std::isfinite(out) && out >= 0 &&
            out <= kMaxSeconds;
 }

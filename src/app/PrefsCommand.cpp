@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/app/Application.h"
+#include "engine/core/Charconv.h"
 #include "engine/storage/FolderLock.h"
 #include "engine/storage/PlayerPrefs.h"
 
@@ -17,7 +18,7 @@ namespace {
 template <class T>
 bool ParseWhole(const std::string& text, T& out) {
     const char* last = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), last, out);
+    auto [p, ec] = engine::FromChars(text.data(), last, out);
     return ec == std::errc() && p == last && !text.empty();
 }
 
@@ -26,7 +27,7 @@ std::string FormatValue(const PrefEntry& e) {
     if (auto* i = std::get_if<int>(&e.value)) return std::to_string(*i);
     if (auto* f = std::get_if<float>(&e.value)) {
         char buf[64];
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, *f);
+        auto [p, ec] = engine::ToChars(buf, buf + sizeof buf, *f);
         return std::string(buf, ec == std::errc() ? p : buf);
     }
     return std::get<std::string>(e.value);

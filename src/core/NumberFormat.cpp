@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/Charconv.h"
+
 namespace {
 
 std::string Fixed2(double v) {
@@ -16,7 +18,7 @@ std::string Fixed2(double v) {
 // The shortest text that reads back as the same double (500, 12.5, 0.05).
 std::string Shortest(double v) {
     char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    auto [p, ec] = engine::ToChars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, p) : Fixed2(v);
 }
 
@@ -39,7 +41,7 @@ std::string Grouped2(double v) {
 
 std::string Utils::FloatText(float v) {
     char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    auto [p, ec] = engine::ToChars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, p) : std::string("0");
 }
 

@@ -8,6 +8,7 @@
 #include "data/Stream.h"
 #include "data/Util.h"
 #include "engine/app/Resources.h"
+#include "engine/core/Charconv.h"
 
 std::string_view ConfigKindName(ConfigKind kind) {
     switch (kind) {
@@ -139,7 +140,7 @@ void AppendText(std::string& out, int32_t value) {
 }
 void AppendText(std::string& out, float value) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    auto [end, ec] = engine::ToChars(buf, buf + sizeof buf, value);
     out.append(buf, ec == std::errc() ? end : buf);
 }
 void AppendText(std::string& out, bool value) {

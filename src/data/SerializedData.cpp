@@ -6,6 +6,7 @@
 
 #include "data/Stream.h"
 #include "data/Util.h"
+#include "engine/core/Charconv.h"
 #include "engine/core/Types.h"
 
 // --- Map ---
@@ -233,7 +234,7 @@ template <class F>
 requires std::is_floating_point_v<F>
 void Append(std::string& out, F v) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    auto [end, ec] = engine::ToChars(buf, buf + sizeof buf, v);
     out.append(buf, ec == std::errc() ? end : buf);
 }
 void Append(std::string& out, bool v) {

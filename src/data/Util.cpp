@@ -17,6 +17,14 @@
 
 namespace {
 
+// std::bit_cast, which the browser build's library lacks: the same bits as another type of their size.
+template <class To, class From>
+requires(sizeof(To) == sizeof(From)) To BitCast(const From& from) {
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 // --- Little-endian bytes ---
 
 template <class U>
@@ -44,10 +52,10 @@ int64_t ToInt64(const uint8_t* p) {
     return static_cast<int64_t>(LoadLE<uint64_t>(p));
 }
 float ToFloat(const uint8_t* p) {
-    return std::bit_cast<float>(LoadLE<uint32_t>(p));
+    return BitCast<float>(LoadLE<uint32_t>(p));
 }
 double ToDouble(const uint8_t* p) {
-    return std::bit_cast<double>(LoadLE<uint64_t>(p));
+    return BitCast<double>(LoadLE<uint64_t>(p));
 }
 
 // --- UTF-8 ---
@@ -339,10 +347,10 @@ void Util::WriteLong(Stream& stream, int64_t value) {
     Put<8>(stream, static_cast<uint64_t>(value));
 }
 void Util::WriteFloat(Stream& stream, float value) {
-    Put<4>(stream, std::bit_cast<uint32_t>(value));
+    Put<4>(stream, BitCast<uint32_t>(value));
 }
 void Util::WriteDouble(Stream& stream, double value) {
-    Put<8>(stream, std::bit_cast<uint64_t>(value));
+    Put<8>(stream, BitCast<uint64_t>(value));
 }
 void Util::WriteBool(Stream& stream, bool value) {
     stream.WriteByte(value ? 1 : 0);

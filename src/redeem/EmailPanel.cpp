@@ -61,6 +61,7 @@ void EmailPanel::Init(const Args& args) {
     if (_inputField) _inputField->text(GameData::Get(keys::AddressSave(kAddressLine)));
     if (_reward) _reward->SetActive(true);
     if (_fourth) _fourth->SetActive(false);
+    if (!engine::SmtpClient::CanSend()) Utils::ShowTips(kCannotSendTip);
 }
 
 engine::Button* EmailPanel::EscapeButton() const {
@@ -71,6 +72,11 @@ engine::Button* EmailPanel::EscapeButton() const {
 
 void EmailPanel::RewardGo() {
     if (_job) return;  // one request at a time
+    // A copy that cannot send (a browser page without a request address) holds nothing.
+    if (!engine::SmtpClient::CanSend()) {
+        Utils::ShowTips(kCannotSendTip);
+        return;
+    }
     std::string address = _inputField ? _inputField->text() : "";
     if (address.empty()) {
         Utils::ShowTips("Please enter your email address !");

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/app/Settings.h"
+#include "engine/core/Charconv.h"
 #include "engine/core/Debug.h"
 #include "engine/ui/Graphic.h"
 
@@ -35,7 +36,7 @@ namespace {
 template <class F>
 std::string FloatText(F v) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    auto [end, ec] = engine::ToChars(buf, buf + sizeof buf, v);
     return std::string(buf, ec == std::errc() ? end : buf);
 }
 

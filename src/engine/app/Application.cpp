@@ -12,6 +12,10 @@
 
 #include "engine/storage/FolderLock.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 extern char** environ;
 
 namespace engine {
@@ -100,7 +104,14 @@ void Application::targetFrameRate(int fps) {
 bool Application::OpenURL(const std::string& url) {
     auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
     if (!(starts("http://") || starts("https://") || starts("mailto:"))) return false;
+#if defined(__EMSCRIPTEN__)
+    // In a page: a new tab, which learns nothing of the game's page (noopener, noreferrer).
+    // (With noopener the browser gives no handle back, so there is nothing more to learn.)
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
+    return true;
+#else
     return SpawnDetached(g_urlOpener, {url});
+#endif
 }
 
 std::string Application::urlOpener() {
@@ -121,6 +132,10 @@ void Application::ResetQuit() {
 }
 
 bool SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
+#if defined(__EMSCRIPTEN__)
+    (void)program, (void)args;
+    return false;  // a page starts no programs
+#else
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -145,6 +160,7 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 }  // namespace engine

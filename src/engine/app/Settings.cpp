@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/app/Application.h"
+#include "engine/core/Charconv.h"
 #include "engine/core/Debug.h"
 
 namespace engine {
@@ -142,7 +143,7 @@ int Settings::GetInt(std::string_view key, int fallback) {
 double Settings::GetSeconds(std::string_view key, double fallback) {
     std::string v = Get(key, "");
     double seconds = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+    auto [end, ec] = engine::FromChars(v.data(), v.data() + v.size(), seconds);
     if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !(seconds > 0) || seconds > 86400)
         return fallback;
     return seconds;

@@ -152,6 +152,9 @@ int NullBackend::ReserveVoice() {
 // Whether a sound device can be there at all: a sound server's socket or ALSA's devices. Asking SDL
 // on a machine with neither only makes the sound libraries print their failures.
 static bool DeviceLikely() {
+#if defined(__EMSCRIPTEN__)
+    return true;  // a page's sound goes to the browser's audio context, always there
+#endif
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (driver && *driver) return true;
     std::error_code ec;

@@ -1,6 +1,7 @@
 #include "engine/core/Guid.h"
 
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +11,15 @@ namespace engine {
 
 void SecureRandomBytes(void* buffer, size_t size) {
     auto* p = static_cast<uint8_t*>(buffer);
+#if defined(__EMSCRIPTEN__)
+    // The page's crypto.getRandomValues, in pieces of at most 256 bytes (getentropy's limit).
+    while (size > 0) {
+        size_t n = size < 256 ? size : 256;
+        if (getentropy(p, n) != 0) throw std::runtime_error("secure random source failed");
+        p += n;
+        size -= n;
+    }
+#else
     while (size > 0) {
         ssize_t n = getrandom(p, size, 0);
         if (n < 0) {
@@ -19,6 +29,7 @@ void SecureRandomBytes(void* buffer, size_t size) {
         p += n;
         size -= static_cast<size_t>(n);
     }
+#endif
 }
 
 Guid Guid::NewGuid() {

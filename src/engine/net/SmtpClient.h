@@ -67,6 +67,9 @@ public:
     MailOutcome Deliver(const MailMessage& message, std::string& error) const;
     // The same on a worker thread. A job still running when the program ends is cut short.
     std::shared_ptr<MailJob> SendAsync(const MailMessage& message) const;
+    // Whether this copy of the game can send mail at all: always on the desktop; in a browser page
+    // only where the installation names the address it posts requests to (web/WebMail.cpp).
+    static bool CanSend();
 
     // The message as it goes on the wire: RFC 5322 headers, the body in UTF-8 as base64 (safe through
     // any server), CRLF line ends.

@@ -83,48 +83,12 @@ std::string Clean(std::string_view s) {
 
 // ---- the form ----
 
-void WebForm::AddField(std::string name, std::string value) {
-    parts_.push_back({std::move(name), std::move(value), false, {}, {}});
-}
-
-void WebForm::AddBinaryData(std::string name, std::vector<uint8_t> data, std::string fileName,
-                            std::string mimeType) {
-    parts_.push_back({std::move(name), std::string(data.begin(), data.end()), true, std::move(fileName),
-                      std::move(mimeType)});
-}
-
-WebOptions WebOptions::FromSettings() {
-    WebOptions o;
-    o.caFile = Settings::Get("http_ca_file", "");
-    o.connectTimeout = Settings::GetSeconds("http_connect_timeout", o.connectTimeout);
-    o.timeout = Settings::GetSeconds("http_timeout", o.timeout);
-    return o;
-}
-
-std::string UrlEscape(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 // ---- one request ----
+
+WebRequest::~WebRequest() = default;
 
 WebRequest::WebRequest(Method m, std::string url, WebForm form)
     : method_(m), url_(std::move(url)), form_(std::move(form)), options_(WebOptions::FromSettings()) {}
-
-WebRequest::~WebRequest() = default;
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
     return std::shared_ptr<WebRequest>(new WebRequest(Method::Get, std::move(url), {}));
@@ -252,14 +216,6 @@ void WebRequest::Send(std::function<void(WebRequest&)> onDone) {
         t.code = CURLE_FAILED_INIT;
     }
     f.requests.push_back(shared_from_this());
-}
-
-WaitUntil WebRequest::Wait() const {
-    std::weak_ptr<const WebRequest> self = weak_from_this();
-    return WaitUntil{[self] {
-        auto r = self.lock();
-        return !r || r->done();
-    }};
 }
 
 void WebRequest::Complete() {

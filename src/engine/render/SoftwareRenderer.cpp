@@ -754,8 +754,8 @@ public:
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
                 const PixelRect piece{box.x0 + i * kTile, box.y0 + j * kTile,
-                                     std::min(box.x1, box.x0 + (i + 1) * kTile),
-                                     std::min(box.y1, box.y0 + (j + 1) * kTile)};
+                                      std::min(box.x1, box.x0 + (i + 1) * kTile),
+                                      std::min(box.y1, box.y0 + (j + 1) * kTile)};
                 const PixelRect now = Intersect(piece, clip);
                 const uint32_t tile = uint32_t(j) << 16 | uint32_t(i);
                 key.w.back() = tile;
@@ -914,7 +914,7 @@ private:
 };
 
 struct SoftwareRenderer::PreparedText::Pixels {
-    std::atomic<int> state{0};  // 0: not made, 1: being made, 2: made, 3: not to be kept
+    std::atomic<int> state{0};          // 0: not made, 1: being made, 2: made, 3: not to be kept
     unsigned long long preparedIn = 0;  // the frame the label was laid out for
     PixelRect box;
     std::vector<uint32_t> px;  // premultiplied ink, box's rows one after another
@@ -1121,9 +1121,14 @@ void SoftwareRenderer::Paint(const DrawList& list, Image& target, const Viewport
 
     long long area = 0;
     for (const PixelRect& r : rects) area += r.area();
-    // Asked once: the C library reads a file under /sys for it, which every frame would pay for.
+        // Asked once: the C library reads a file under /sys for it, which every frame would pay for.
+#if defined(__EMSCRIPTEN__)
+    (void)threads;
+    int n = 1;  // a page without shared memory has no threads to paint with
+#else
     static const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     int n = threads > 0 ? threads : cores;
+#endif
     // Small repaints are not worth waking anyone for; with pieces kept, a repaint of a few hundred
     // thousand pixels costs less than waking the pool.
     if (area < (threads > 0 ? 64 : 192) * 1024) n = 1;

@@ -42,7 +42,9 @@ void DestroyChain(RoutineChain& c) {
 void Run(const std::shared_ptr<RoutineChain>& c, std::coroutine_handle<> h) {
     c->running = true;
     c->wait = WaitKind::None;
-    h.resume();
+    c->next = h;
+    // A routine that awaits another, or ends inside one, names the next to run here.
+    while (auto n = std::exchange(c->next, {})) n.resume();
     c->running = false;
     if (c->root && c->root.done()) {
         c->done = true;
@@ -71,9 +73,14 @@ bool Due(const RoutineChain& c) {
 
 }  // namespace
 
-std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
-    if (auto k = h.promise().continuation) return k;
-    return std::noop_coroutine();
+void Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+    if (auto k = h.promise().continuation) h.promise().chain->next = k;
+}
+
+void Routine::Awaiter::await_suspend(Handle parent) noexcept {
+    child.promise().continuation = parent;
+    child.promise().chain = parent.promise().chain;
+    parent.promise().chain->next = child;
 }
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {

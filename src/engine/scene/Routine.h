@@ -1,11 +1,11 @@
 #pragma once
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "engine/core/Life.h"
+#include "engine/scene/Coroutine.h"
 
 namespace engine {
 
@@ -20,9 +20,12 @@ public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
+    // Awaiters hand the next routine to resume to the chain's runner rather than returning it from
+    // await_suspend: that symmetric transfer is a tail call, which WebAssembly runs only where the
+    // browser has tail calls. The runner resumes it at once, so the order is the same.
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        void await_suspend(Handle h) noexcept;
         void await_resume() noexcept {}
     };
 
@@ -60,11 +63,7 @@ public:
     struct Awaiter {
         Handle child;
         bool await_ready() noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept {
-            child.promise().continuation = parent;
-            child.promise().chain = parent.promise().chain;
-            return child;
-        }
+        void await_suspend(Handle parent) noexcept;
         void await_resume() {
             if (child && child.promise().error) std::rethrow_exception(child.promise().error);
         }
@@ -93,6 +92,7 @@ struct RoutineChain {
     bool done = false;
     bool cancelled = false;
     bool running = false;
+    std::coroutine_handle<> next;  // to resume as soon as the running routine has suspended
 };
 
 // Wait a number of seconds of game time.

@@ -75,11 +75,22 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes, std::string& why) {
 
 // A rename that refuses to replace an existing file; false with errno set (EEXIST when taken).
 bool RenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(__EMSCRIPTEN__)
+    // The page's file system has no renameat2 and no hard links, and one thread and no other process
+    // use it: a look, then the rename, cannot be raced.
+    struct stat st {};
+    if (::stat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+#else
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without the flag: a hard link cannot replace either, then the old name goes.
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     return ::unlink(from.c_str()) == 0;
+#endif
 }
 
 }  // namespace

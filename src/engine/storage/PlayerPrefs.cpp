@@ -202,9 +202,9 @@ bool CreateFresh(const std::string& path, std::string& why) {
         return false;
     }
     // link() never replaces: a store another process linked first wins. A file system without
-    // hard links gets a rename, unless a store turned up meanwhile.
+    // hard links (a browser page's says EMLINK) gets a rename, unless a store turned up meanwhile.
     bool placed = ::link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST;
-    if (!placed && (errno == EPERM || errno == EOPNOTSUPP)) {
+    if (!placed && (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK)) {
         struct stat st {};
         placed = ::stat(path.c_str(), &st) == 0 || ::rename(temp.c_str(), path.c_str()) == 0;
     }

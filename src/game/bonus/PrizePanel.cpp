@@ -6,6 +6,7 @@
 #include "core/EvtCenter.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
+#include "engine/core/Charconv.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
@@ -194,7 +195,7 @@ float PrizePanel::Fill(int prizeId, const std::string& count) {
     auto conf = PrizeOf(prizeId);
     if (!conf || conf->chips() <= 0) return 0;
     float held = 0;
-    std::from_chars(count.data(), count.data() + count.size(), held);
+    engine::FromChars(count.data(), count.data() + count.size(), held);
     return held / static_cast<float>(conf->chips());
 }
 
