@@ -162,6 +162,7 @@ private:
 
     Phase phase_ = Phase::Start;
     double gameStart_ = 0;
+    double waitingSince_ = -1;  // when the home screen began to wait for the refill
     bool wheelShown_ = false;
     bool boostSpent_[4] = {false, false, false, false};
     bool boostTried_[4] = {false, false, false, false};
@@ -580,6 +581,11 @@ void Bot::Observe() {
         }
         phase_ = now;
     }
+    // Game time the home screen waits for the cards to refill, the cost of a card count in time.
+    bool waiting = phase_ == Phase::Home && GamesLeft() && !HoldsEnoughCards();
+    double t = driver_.simulatedSeconds();
+    if (waitingSince_ >= 0) s_.wait_seconds += t - waitingSince_;
+    waitingSince_ = waiting ? t : -1;
     GameObject* wheel = phase_ == Phase::Game ? FirstShowing(kWheel) : nullptr;
     if (wheel && !wheelShown_) ++s_.wheel_spins;
     wheelShown_ = wheel != nullptr;

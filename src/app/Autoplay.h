@@ -47,6 +47,7 @@ struct Options {
     X(int, final_gold, "%d", Sum)                                           \
     X(double, final_dl, "%.2f", Cents)                                      \
     X(int, final_hp, "%d", Sum)                                             \
+    X(double, wait_seconds, "%.3f", Millis) /* at home, short of cards */   \
     X(double, sim_seconds, "%.3f", Millis)                                  \
     X(double, wall_seconds, "%.3f", Caller)                                 \
     X(long, frames, "%ld", Sum)

@@ -24,6 +24,7 @@ public:
         Awards();
         Balls();
         Boxes();
+        CardCounts();
         Bands();
         Emails();
         Levels();
@@ -179,6 +180,19 @@ private:
             if (!(r->total_score() > 0)) Bad(r, "total_score", "a full bar needs a progress above 0");
         }
         if (!Find<BoxConfig>(1)) Missing<BoxConfig>(1, "the first box level");
+    }
+
+    // The home screen offers 1, 2 and 4 cards.
+    void CardCounts() {
+        for (const auto* r : All<CardCountConfig>()) {
+            if (!(r->cell_coins() >= 0)) Bad(r, "cell_coins", "an amount below 0");
+            if (r->cell_dollars().empty()) Bad(r, "cell_dollars", "needs the amount of at least one game");
+            for (float d : r->cell_dollars())
+                if (!(d >= 0)) Bad(r, "cell_dollars", "an amount below 0");
+        }
+        for (int32_t cards : {1, 2, 4})
+            if (!Find<CardCountConfig>(cards))
+                Missing<CardCountConfig>(cards, "the home screen's " + Str(cards) + "-card game");
     }
 
     // range_award is [low, high): two values, low < high.

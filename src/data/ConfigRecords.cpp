@@ -34,6 +34,7 @@ std::span<const ConfigClass> ConfigClasses() {
         Describe<AwardConfig>("AwardConfig"),
         Describe<BingoGameConfig>("BingoGameConfig"),
         Describe<BoxConfig>("BoxConfig"),
+        Describe<CardCountConfig>("CardCountConfig"),
         Describe<CollectConfig>("CollectConfig"),
         Describe<DLConfig>("DLConfig"),
         Describe<EmailConfig>("EmailConfig"),

@@ -61,6 +61,20 @@ public:
     BINGO_CONFIG_FIELDS(BoxConfig, BINGO_BOXCONFIG_FIELDS)
 };
 
+// What a game's cells and lines pay by its card count, one record per count the home screen offers
+// (id = cards): the fixed coins and the fixed dollars (by the player's game number, the last
+// repeating) of a cell or line award. The calls, award cells and paid lines are the game's rules and
+// stay in GamePanel.
+#define BINGO_CARDCOUNTCONFIG_FIELDS(F) \
+    F(ConfigString, name)               \
+    F(float, cell_coins)                \
+    F(ConfigFloats, cell_dollars)
+class CardCountConfig final : public ConfigRecord<CardCountConfig> {
+public:
+    static inline const ConfigInfo configInfo{"Configs/CardCountConfig"};
+    BINGO_CONFIG_FIELDS(CardCountConfig, BINGO_CARDCOUNTCONFIG_FIELDS)
+};
+
 // Display data of each award id.
 #define BINGO_COLLECTCONFIG_FIELDS(F) \
     F(ConfigString, name)             \

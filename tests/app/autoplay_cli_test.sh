@@ -21,7 +21,7 @@ printf '%s\n' "$out"
 [ "$(printf '%s\n' "$out" | wc -l)" = 1 ] || fail "stdout is not one line"
 [[ $out == '{"games": 2, "cards_per_game": 2, '* ]] || fail "not two games of two cards"
 for key in balls_called daubs lines_paid slot_spins wheel_spins treasure_boxes coins_won dollars_won \
-    key_pieces_won final_gold final_dl final_hp sim_seconds wall_seconds frames; do
+    key_pieces_won final_gold final_dl final_hp wait_seconds sim_seconds wall_seconds frames; do
     grep -qE "\"$key\": [0-9]" <<<"$out" || fail "no $key"
 done
 [[ $out == *'}' ]] || fail "not closed"

@@ -28,7 +28,7 @@ for k in rows[0]:
         out[k] = rows[0][k]
     elif k in ("dollars_won", "final_dl"):
         out[k] = "%.2f" % (sum(round(r[k] * 100) for r in rows) / 100)
-    elif k == "sim_seconds":
+    elif k in ("wait_seconds", "sim_seconds"):
         out[k] = "%.3f" % (sum(round(r[k] * 1000) for r in rows) / 1000)
     else:
         out[k] = sum(r[k] for r in rows)

@@ -90,11 +90,12 @@ TEST_F(AutoplayTest, PlaysWholeGamesDaubingEveryCallAndSumsWhatTheyPaid) {
     EXPECT_EQ(s.cards_per_game, 2);
     EXPECT_EQ(GameData::GetData<int>("GameTime", 0), 3);
     // The first launch's tutorial game has one card, the two after it two: 30 balls and 4 lines a
-    // card at most.
+    // card at most, whatever the card count.
     EXPECT_GT(s.balls_called, 30);
     EXPECT_LE(s.balls_called, 90);
     EXPECT_GT(s.lines_paid, 0);
     EXPECT_LE(s.lines_paid, 4 + 8 + 8);
+    EXPECT_EQ(s.wait_seconds, 0);              // a new player's ten cards cover five cards' play
     EXPECT_GE(s.daubs, 5 * s.lines_paid / 4);  // a paid line takes five daubs, the corners four
     // A new player spends nothing: every coin and dollar won is in the balance.
     EXPECT_GT(s.coins_won, 0);
@@ -109,6 +110,25 @@ TEST_F(AutoplayTest, PlaysWholeGamesDaubingEveryCallAndSumsWhatTheyPaid) {
     EXPECT_FALSE(EndShowing());
 }
 
+// Short of cards, the bot waits on the home screen for the refill, and the wait is counted: the
+// cards the next game lacks, one refill interval each (the first one partly run down already).
+TEST_F(AutoplayTest, CountsTheGameTimeSpentWaitingForTheRefill) {
+    int hpAtFirstEnd = -1;
+    Start([&] {
+        if (hpAtFirstEnd < 0 && EndShowing()) hpAtFirstEnd = GameData::Hp();
+    });
+    GameData::Hp(1);  // the tutorial game takes it
+    auto out = Play(2, 4);
+    ASSERT_TRUE(out.ok) << out.error;
+    ASSERT_GE(hpAtFirstEnd, 0);
+    ASSERT_LT(hpAtFirstEnd, 4);
+    const auto& s = out.summary;
+    const double interval = GameData::RecoverHpTimeInterval;
+    EXPECT_GT(s.wait_seconds, (3 - hpAtFirstEnd) * interval);
+    EXPECT_LE(s.wait_seconds, (4 - hpAtFirstEnd) * interval);
+    EXPECT_LT(s.wait_seconds, s.sim_seconds);
+}
+
 TEST_F(AutoplayTest, SummaryIsOneLineOfJsonWithEveryField) {
     autoplay::Summary s;
     s.games = 2;
@@ -117,11 +137,13 @@ TEST_F(AutoplayTest, SummaryIsOneLineOfJsonWithEveryField) {
     s.key_pieces_won = 12.5;
     s.final_dl = 0.1f;
     s.sim_seconds = 61.25;
-    EXPECT_EQ(s.ToJson(),
-              "{\"games\": 2, \"cards_per_game\": 4, \"balls_called\": 0, \"daubs\": 0, \"lines_paid\": 0, "
-              "\"slot_spins\": 0, \"wheel_spins\": 0, \"treasure_boxes\": 0, \"cat_taps\": 0, \"coins_won\": 0, "
-              "\"dollars_won\": 1.50, \"key_pieces_won\": 12.5, \"final_gold\": 0, \"final_dl\": 0.10, "
-              "\"final_hp\": 0, \"sim_seconds\": 61.250, \"wall_seconds\": 0.000, \"frames\": 0}");
+    EXPECT_EQ(
+        s.ToJson(),
+        "{\"games\": 2, \"cards_per_game\": 4, \"balls_called\": 0, \"daubs\": 0, \"lines_paid\": 0, "
+        "\"slot_spins\": 0, \"wheel_spins\": 0, \"treasure_boxes\": 0, \"cat_taps\": 0, \"coins_won\": 0, "
+        "\"dollars_won\": 1.50, \"key_pieces_won\": 12.5, \"final_gold\": 0, \"final_dl\": 0.10, "
+        "\"final_hp\": 0, \"wait_seconds\": 0.000, \"sim_seconds\": 61.250, \"wall_seconds\": 0.000, "
+        "\"frames\": 0}");
 }
 
 // --jobs merges the workers' lines: each count, the cat taps too, adds up.

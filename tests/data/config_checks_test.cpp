@@ -111,6 +111,17 @@ TEST(ConfigChecksTest, EachBrokenExpectationIsReportedWhereItIs) {
         {"first box level missing",
          Remove<BoxConfig>(1),
          {"BoxConfig: record id 1: missing: the first box level"}},
+        {"card count the home screen offers missing",
+         Remove<CardCountConfig>(4),
+         {"CardCountConfig: record id 4: missing: the home screen's 4-card game"}},
+        {"card count's values out of reach",
+         Edit<CardCountConfig>(2,
+                               [](auto& r) {
+                                   r.cell_coins(-1);
+                                   r.cell_dollars({});
+                               }),
+         {"CardCountConfig: record id 2: cell_coins: an amount below 0",
+          "CardCountConfig: record id 2: cell_dollars: needs the amount of at least one game"}},
         {"ball outside its column",
          EditAt<BingoGameConfig>(7,
                                  [](auto& r) {

@@ -352,7 +352,7 @@ TEST_F(ConfigTest, ClearAndNoCacheMakeNewRecords) {
 }
 
 TEST_F(ConfigTest, EveryClassNamesItsTable) {
-    ASSERT_EQ(ConfigClasses().size(), 17u);
+    ASSERT_EQ(ConfigClasses().size(), 18u);
     for (const auto& c : ConfigClasses()) {
         SCOPED_TRACE(std::string(c.name));
         EXPECT_EQ(c.path, "Configs/" + std::string(c.name));
@@ -377,10 +377,11 @@ ConfigSet LoadThroughTheGame() {
 }
 
 TEST_F(ConfigTest, ShippedTablesLoadAndPassTheChecks) {
-    ConfigSet set = LoadThroughTheGame<ADRestriction, AwardConfig, BingoGameConfig, BoxConfig, CollectConfig,
-                                       DLConfig, EmailConfig, ExchangeConditionsConfig, GoldConfig,
-                                       LevelConfig, PrizeConfig, PrizeServerConfig, ScratchCardConfig,
-                                       ShopConfig, SlotsGame1Config, TurntableConfig, YmxConfig>();
+    ConfigSet set =
+        LoadThroughTheGame<ADRestriction, AwardConfig, BingoGameConfig, BoxConfig, CardCountConfig,
+                           CollectConfig, DLConfig, EmailConfig, ExchangeConditionsConfig, GoldConfig,
+                           LevelConfig, PrizeConfig, PrizeServerConfig, ScratchCardConfig, ShopConfig,
+                           SlotsGame1Config, TurntableConfig, YmxConfig>();
     EXPECT_TRUE(errors.empty()) << errors.front();
     for (const auto& c : ConfigClasses()) {
         SCOPED_TRACE(std::string(c.name));

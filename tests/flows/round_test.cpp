@@ -380,12 +380,15 @@ TEST_F(RoundTest, CallsFavourDaubableNumbersAndEndWhenNoneAreLeft) {
     EXPECT_TRUE(ActiveAt("layer:5/EndPanel"));
 }
 
+// The fixed amounts of cells and lines come from the card count's record, the dollars by the
+// player's game number with the last one repeating.
 TEST_F(RoundTest, DollarAwardsByGamesPlayedAndCards) {
     struct Case {
         int gamesBefore, cards;
-        float dl;
+        float dl, coins;
     };
-    for (const Case& c : {Case{0, 1, 0.5f}, Case{1, 2, 0.2f}, Case{7, 1, 0.1f}, Case{0, 4, 0.1f}}) {
+    for (const Case& c : {Case{0, 1, 0.5f, 500}, Case{1, 2, 0.4f, 1100}, Case{7, 1, 0.1f, 500},
+                          Case{7, 2, 0.2f, 1100}, Case{0, 4, 0.68f, 3500}}) {
         SCOPED_TRACE(std::to_string(c.gamesBefore) + " games, " + std::to_string(c.cards) + " cards");
         GameData::SetData<int>("GameTime", c.gamesBefore);
         if (!game)
@@ -395,6 +398,7 @@ TEST_F(RoundTest, DollarAwardsByGamesPlayedAndCards) {
                 dynamic_cast<GamePanel*>(UIManager::Instance()->ShowByName("GamePanel", 2, {Value(c.cards)}));
         ASSERT_NE(game, nullptr);
         EXPECT_FLOAT_EQ(game->cellFixedDlAward, c.dl);
+        EXPECT_FLOAT_EQ(game->cellFixedGoldAward, c.coins);
         EXPECT_EQ(GameData::GetData<int>("GameTime", 0), c.gamesBefore + 1);
         EXPECT_EQ(game->cards().size(), static_cast<size_t>(c.cards));
         UIManager::Instance()->ClosePanel(game);

@@ -41,6 +41,8 @@ TEST(ConfigcTest, EveryRecordClassRoundTrips) {
          R"({"id":1,"name":"Wood","per_score":1.25,"total_score":300.5,"collect_ids":[1],"cout":[0],"odds":[10000]})",
          "id:1\n name:Wood\n per_score:1.25\n total_score:300.5\n collect_ids:int32[1]\n cout:float[1]\n "
          "odds:int32[1]"},
+        {"CardCountConfig", R"({"id":4,"name":"four","cell_coins":500,"cell_dollars":[0.1]})",
+         "id:4\n name:four\n cell_coins:500\n cell_dollars:float[1]"},
         {"CollectConfig",
          R"({"id":2,"name":"金币","type":2,"describe":null,"path":["a",null,"c"],"spine_ani_name":"coin"})",
          "id:2\n name:金币\n type:2\n describe:\n path:string[3]\n spine_ani_name:coin"},

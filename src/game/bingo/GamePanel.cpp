@@ -93,6 +93,7 @@ void RequireGameTables() {
     cfg->Require<DLConfig>();
     cfg->Require<LevelConfig>();
     cfg->Require<BoxConfig>();
+    cfg->Require<CardCountConfig>();
     cfg->Require<TurntableConfig>();
     cfg->Require<SlotsGame1Config>();
     cfg->Require<PrizeConfig>();
@@ -201,13 +202,22 @@ void GamePanel::Init(const Args& args) {
     int g = GameData::GetRanged(keys::GameTime, 0, INT_MAX);
     GameData::Set(keys::GameTime, GameData::SaturatedAdd(g, 1));
     cardNum = ArgAs<int>(args, 0, 1);
-    cellFixedDlAward = cardNum == 4 ? 0.1f : cellDLAward[static_cast<size_t>(std::clamp(g, 0, 4))];
+    auto plays = ConfigMgr::Instance()->GetConfig<CardCountConfig>(cardNum);
+    if (plays) {
+        const auto& dl = plays->cell_dollars();
+        if (!dl.empty()) cellFixedDlAward = dl[std::min(static_cast<size_t>(std::max(g, 0)), dl.size() - 1)];
+        cellFixedGoldAward = plays->cell_coins();
+    }
     Utils::AppFlyerEvent("tap_game", "num," + std::to_string(cardNum));
     GameData::lastGold = 0;
     GameData::lastDL = 0;
     GameData::lastKey = 0;
     GameData::Hp(GameData::Hp() - cardNum);
 
+    if (!plays) {
+        engine::Debug::LogError("no CardCountConfig record for " + std::to_string(cardNum) + " cards");
+        return;
+    }
     if (cardNum < 1 || cardNum >= static_cast<int>(_group.size()) || !_group[cardNum]) {
         engine::Debug::LogError("no card container for " + std::to_string(cardNum) + " cards");
         return;

@@ -95,7 +95,8 @@ public:
     static inline std::vector<int> CurCallBigon;
     int cardNum = 1;
     std::vector<int> maxBingoTime{4, 4, 4, 4, 4};
-    std::vector<float> cellDLAward{0.5f, 0.2f, 0.2f, 0.1f, 0.1f};
+    // The fixed amounts of this game's cells and lines, from its card count's record
+    // (CardCountConfig).
     float cellFixedDlAward = 0.1f;
     float cellFixedGoldAward = 500;
     float keyAmount = 0;
