@@ -58,3 +58,43 @@ void BM_FourCardGameDrawList(benchmark::State& state) {
 BENCHMARK(BM_FourCardGameDrawList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Hit testing a running four-card game at one cell's centre, as a tap does on a scene that changed
+// since the last one: the walk for the point alone, and the whole list of raycast targets it
+// replaced (the frames between are stepped untimed).
+namespace {
+
+void BM_FourCardGameRaycast(benchmark::State& state) {
+    BenchGame bench("raycast", 4);
+    GamePanel* game = bench.game;
+    game->ballCount = 1000000;
+    for (int i = 0; i < 3; ++i) {
+        game->CallBallClick();
+        bench.driver.RunFor(0.5);
+    }
+    engine::GameObject* cell = nullptr;
+    for (auto* c : engine::GameObject::FindObjectsOfType<TableCell>())
+        if (c->gameObject()->activeInHierarchy()) cell = c->gameObject();
+    if (!cell) {
+        state.SkipWithError("no cell on screen");
+        return;
+    }
+    const engine::Vector2 at = cell->transform().worldCenter();
+    const bool whole = state.range(0) != 0;
+    std::vector<engine::DrawItem> items;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.driver.Step();
+        state.ResumeTiming();
+        if (whole) {
+            engine::UiScene::Collect(items);
+            benchmark::DoNotOptimize(engine::UiScene::Raycast(at, items));
+        } else {
+            benchmark::DoNotOptimize(engine::UiScene::Raycast(at));
+        }
+    }
+    state.SetLabel(whole ? "whole list" : "one point");
+}
+BENCHMARK(BM_FourCardGameRaycast)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -144,7 +144,7 @@ private:
     void CheckBalances(const std::string& when);
     void CheckOpenPanels(const std::vector<std::string>& allowed, const std::string& where);
     std::string OpenPanels() const;
-    std::string Signature() const;
+    std::string Signature(int hp, float keyPieces) const;
     // The last taps, for the messages of a stuck run.
     void Remember(GameObject& tapped);
     std::string LastTaps() const;
@@ -176,6 +176,17 @@ private:
 
     std::vector<std::string> lastTaps_;
     std::string lastSignature_;
+    // The values the signature is printed from, as they were when it was last printed: while they
+    // hold, so does the signature, and the look between frames prints nothing.
+    struct Raw {
+        long counts[7] = {};
+        double money[3] = {};
+        int hp = 0;
+        std::vector<std::pair<std::string, bool>> panels;
+    };
+    bool SameAsPrinted(int hp, float keyPieces);
+    Raw raw_;
+    bool rawValid_ = false;
     double lastProgress_ = 0;
 
     std::vector<std::pair<Evt, ListenerId>> listeners_;
@@ -242,8 +253,7 @@ const Rule kPolicy[] = {
     // next ball.
     {"GamePanel/SlotGame/Machine/SpinBtn", [](const Bot& b, GameObject&) { return !b.Spinning(); },
      [](Bot& b, GameObject&) { b.SpinTapped(); }},
-    {kCellsToDaub,
-     [](const Bot& b, GameObject& c) { return Glows(c) && !b.Dead(c); },
+    {kCellsToDaub, [](const Bot& b, GameObject& c) { return Glows(c) && !b.Dead(c); },
      [](Bot& b, GameObject& c) { b.Daubed(c); }},
     {"GamePanel/Bottom/Buff1/Btn", BoostUntried<1>, BoostTapped<1>},
     {"GamePanel/Bottom/Buff2/Btn", BoostUntried<2>, BoostTapped<2>},
@@ -280,15 +290,47 @@ void Match(GameObject& g, const std::vector<std::string>& parts, size_t i, std::
     }
 }
 
+// The panels showing, in the panel manager's order, while a look at the screen holds them: nothing
+// opens or closes between two taps, and the bot asks for every rule's path in between.
+const std::vector<GameObject*>* g_shown = nullptr;
+
 // Every showing object at a path whose first name is an open panel, in scene order.
 std::vector<GameObject*> Showing(const std::vector<std::string>& parts) {
     std::vector<GameObject*> out;
+    if (parts.empty()) return out;
+    if (g_shown) {
+        for (GameObject* go : *g_shown)
+            if (go->name() == parts[0]) Match(*go, parts, 1, out);
+        return out;
+    }
     auto* ui = UIManager::Instance();
-    if (!ui || parts.empty()) return out;
+    if (!ui) return out;
     for (auto& p : ui->panleList())
         if (p.go && p.go->activeInHierarchy() && p.go->name() == parts[0]) Match(*p.go, parts, 1, out);
     return out;
 }
+
+// Holds the panels showing now for the lookups of one pass over the rules; Again() after a tap,
+// which may open or close any.
+class ShownPanels {
+public:
+    ShownPanels() {
+        Again();
+        g_shown = &shown_;
+    }
+    ~ShownPanels() { g_shown = nullptr; }
+    ShownPanels(const ShownPanels&) = delete;
+    ShownPanels& operator=(const ShownPanels&) = delete;
+    void Again() {
+        shown_.clear();
+        if (auto* ui = UIManager::Instance())
+            for (auto& p : ui->panleList())
+                if (p.go && p.go->activeInHierarchy()) shown_.push_back(p.go.get());
+    }
+
+private:
+    std::vector<GameObject*> shown_;
+};
 
 GameObject* FirstShowing(const char* path) {
     auto all = Showing(SplitObjectPath(path));
@@ -352,6 +394,7 @@ bool Bot::AwaitsAutoDaub(GameObject& cell) {
 }
 
 bool Bot::Tap() {
+    ShownPanels shown;
     // The input lock covers the whole screen while a line pays or a box opens: nothing takes a tap.
     if (FirstShowing(kInputLock)) return false;
     const auto& paths = PolicyPaths();
@@ -368,7 +411,9 @@ bool Bot::Tap() {
         for (GameObject* go : Showing(paths[i])) {
             if (rule.when && !rule.when(*this, *go)) continue;
             engine::Ref<GameObject> target(go);
-            if (!engine::EventSystem::ClickObject(*go)) continue;
+            const bool received = static_cast<bool>(engine::EventSystem::ClickObject(*go));
+            shown.Again();
+            if (!received) continue;
             if (!target) return true;  // gone with its panel
             Remember(*target);
             if (rule.tapped) rule.tapped(*this, *target);
@@ -419,13 +464,13 @@ void Bot::CheckOpenPanels(const std::vector<std::string>& allowed, const std::st
 }
 
 // What changes while a game moves on: counts, balances and the panels on screen.
-std::string Bot::Signature() const {
+std::string Bot::Signature(int hp, float keyPieces) const {
     std::string sig = std::to_string(s_.games) + "|" + std::to_string(s_.balls_called) + "|" +
                       std::to_string(s_.daubs) + "|" + std::to_string(s_.slot_spins) + "|" +
                       std::to_string(s_.wheel_spins) + "|" + std::to_string(s_.treasure_boxes) + "|" +
                       std::to_string(s_.coins_won) + "|" + Number(s_.dollars_won, "%.4f") + "|" +
-                      Number(s_.key_pieces_won, "%g") + "|" + std::to_string(GameData::Hp()) + "|" +
-                      Number(GameData::Get(keys::KeyPieces), "%g") + "|";
+                      Number(s_.key_pieces_won, "%g") + "|" + std::to_string(hp) + "|" +
+                      Number(keyPieces, "%g") + "|";
     if (auto* ui = UIManager::Instance())
         for (auto& p : ui->panleList())
             if (p.go) sig += p.go->name() + (p.go->activeInHierarchy() ? "+" : "-");
@@ -445,10 +490,47 @@ std::string Bot::LastTaps() const {
     return out.empty() ? "none" : out;
 }
 
+bool Bot::SameAsPrinted(int hp, float keyPieces) {
+    const long counts[7] = {s_.games,       s_.balls_called,   s_.daubs,    s_.slot_spins,
+                            s_.wheel_spins, s_.treasure_boxes, s_.coins_won};
+    const double money[3] = {s_.dollars_won, s_.key_pieces_won, keyPieces};
+    bool same = rawValid_ && std::equal(std::begin(counts), std::end(counts), std::begin(raw_.counts)) &&
+                std::equal(std::begin(money), std::end(money), std::begin(raw_.money)) && hp == raw_.hp;
+    bool samePanels = true;
+    size_t n = 0;
+    if (auto* ui = UIManager::Instance())
+        for (auto& p : ui->panleList()) {
+            if (!p.go) continue;
+            const bool active = p.go->activeInHierarchy();
+            if (samePanels && n < raw_.panels.size() && raw_.panels[n].second == active &&
+                raw_.panels[n].first == p.go->name()) {
+                ++n;
+                continue;
+            }
+            if (samePanels) raw_.panels.resize(n);
+            samePanels = false;
+            raw_.panels.emplace_back(p.go->name(), active);
+            ++n;
+        }
+    if (samePanels && n != raw_.panels.size()) {
+        raw_.panels.resize(n);
+        samePanels = false;
+    }
+    if (same && samePanels) return true;
+    std::copy(std::begin(counts), std::end(counts), std::begin(raw_.counts));
+    std::copy(std::begin(money), std::end(money), std::begin(raw_.money));
+    raw_.hp = hp;
+    rawValid_ = true;
+    return false;
+}
+
 void Bot::Watchdog() {
     double now = driver_.simulatedSeconds();
-    std::string sig = Signature();
-    if (sig != lastSignature_) {
+    const int hp = GameData::Hp();
+    const float keyPieces = GameData::Get(keys::KeyPieces);
+    std::string sig;
+    const bool same = SameAsPrinted(hp, keyPieces) || (sig = Signature(hp, keyPieces)) == lastSignature_;
+    if (!same) {
         lastSignature_ = std::move(sig);
         lastProgress_ = now;
     } else if (now - lastProgress_ >= opts_.watchdogSeconds) {
@@ -737,13 +819,15 @@ std::optional<WorkerShare> SplitIntoWorkers(int jobs, int games, std::optional<i
     for (int k = 0; k < jobs; ++k) {
         int fd[2];
         if (::pipe(fd) != 0) {
-            std::fprintf(stderr, "bingo: autoplay: cannot start worker %d: %s\n", k + 1, std::strerror(errno));
+            std::fprintf(stderr, "bingo: autoplay: cannot start worker %d: %s\n", k + 1,
+                         std::strerror(errno));
             status = 1;
             break;
         }
         pid_t pid = ::fork();
         if (pid < 0) {
-            std::fprintf(stderr, "bingo: autoplay: cannot start worker %d: %s\n", k + 1, std::strerror(errno));
+            std::fprintf(stderr, "bingo: autoplay: cannot start worker %d: %s\n", k + 1,
+                         std::strerror(errno));
             ::close(fd[0]);
             ::close(fd[1]);
             status = 1;

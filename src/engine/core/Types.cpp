@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <deque>
+#include <unordered_map>
 
 namespace engine {
 
@@ -24,6 +25,13 @@ std::deque<TypeInfo>& Store() {
     return store;
 }
 
+// The store by class: every copy of an object looks up each of its components' classes, and
+// comparing type_info one by one compares their names.
+std::unordered_map<std::type_index, TypeInfo*>& ById() {
+    static std::unordered_map<std::type_index, TypeInfo*> byId;
+    return byId;
+}
+
 bool Same(std::string_view a, std::string_view b, bool ignoreCase) {
     if (a.size() != b.size()) return false;
     if (!ignoreCase) return a == b;
@@ -36,25 +44,25 @@ bool Same(std::string_view a, std::string_view b, bool ignoreCase) {
 }  // namespace
 
 const TypeInfo& TypeRegistry::Add(TypeInfo info) {
-    for (auto& t : Store())
-        if (t.id == info.id) {
-            // A component registration completes an earlier plain one.
-            if (!t.createComponent && info.createComponent) {
-                t.createComponent = std::move(info.createComponent);
-                t.copyComponent = std::move(info.copyComponent);
-            }
-            for (auto& m : info.marks)
-                if (std::find(t.marks.begin(), t.marks.end(), m) == t.marks.end()) t.marks.push_back(m);
-            return t;
+    if (auto it = ById().find(info.id); it != ById().end()) {
+        TypeInfo& t = *it->second;
+        // A component registration completes an earlier plain one.
+        if (!t.createComponent && info.createComponent) {
+            t.createComponent = std::move(info.createComponent);
+            t.copyComponent = std::move(info.copyComponent);
         }
+        for (auto& m : info.marks)
+            if (std::find(t.marks.begin(), t.marks.end(), m) == t.marks.end()) t.marks.push_back(m);
+        return t;
+    }
     Store().push_back(std::move(info));
+    ById().emplace(Store().back().id, &Store().back());
     return Store().back();
 }
 
 const TypeInfo* TypeRegistry::Find(std::type_index id) {
-    for (auto& t : Store())
-        if (t.id == id) return &t;
-    return nullptr;
+    auto it = ById().find(id);
+    return it == ById().end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::FindByName(std::string_view name, bool ignoreCase) {

@@ -30,7 +30,8 @@ struct StatsPainter {
 
 void HeadlessDriver::Step(double dt) {
     const bool stats = FrameStats::enabled();
-    auto start = std::chrono::steady_clock::now();
+    // Read only when timed: the bot runs millions of frames.
+    const auto start = stats ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     Clock::Advance(dt);
     Runtime::Frame(dt);
     simulated_ += dt;

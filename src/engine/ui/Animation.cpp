@@ -60,9 +60,12 @@ void AnimationClip::Sample(GameObject& root, float t) const {
                 rt.localRotationZ(v);
                 break;
             case Property::Alpha:
-                if (auto* cg = g->GetComponent<CanvasGroup>()) {
+                // The object's tags say whether a cast can find anything (clips sample every frame).
+                if (auto* cg =
+                        g->componentTags() & kTagCanvasGroup ? g->GetComponent<CanvasGroup>() : nullptr) {
                     cg->alpha(v);
-                } else if (auto* gr = g->GetComponent<Graphic>()) {
+                } else if (auto* gr =
+                               g->componentTags() & kTagGraphic ? g->GetComponent<Graphic>() : nullptr) {
                     Color col = gr->color();
                     col.a = v;
                     gr->color(col);

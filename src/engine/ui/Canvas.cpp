@@ -197,10 +197,109 @@ GameObject* UiScene::Raycast(Vector2 p, const std::vector<DrawItem>& items) {
     return nullptr;
 }
 
+namespace {
+
+// The walk of Collect for one point: the same frames, canvases and batches, but instead of listing
+// every graphic it keeps the top-most raycast target under the point so far. Drawing order is batch
+// order (stable in the order batches opened), then walk order inside a batch, so a hit is on top of
+// the one kept when its batch sorts at or after the kept one's.
+struct PointWalk {
+    Vector2 point;
+    std::vector<int> orders;  // by batch, as opened
+    GameObject* hit = nullptr;
+    int hitOrder = 0;
+    size_t hitBatch = 0;
+
+    size_t Open(int order) {
+        orders.push_back(order);
+        return orders.size() - 1;
+    }
+};
+
+void WalkPoint(GameObject& g, WalkState st, PointWalk& w) {
+    if (!g.activeSelf()) return;
+    RectTransform::Frame frame = g.transform().ComputeFrame(st.parentFrame);
+
+    Canvas* canvas = nullptr;
+    Graphic* graphic = nullptr;
+    bool mask = false, maskShows = true;
+    const std::vector<uint32_t>& kinds = g.componentTagList();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        if (!(g.componentTags() & kAnyKind)) break;
+        uint32_t kind = kinds[i] & (kAnyKind | kMaskGraphic);
+        if (!kind) continue;
+        Component* comp = g.components()[i].get();
+        if ((kind & kCanvas) && !canvas) canvas = static_cast<Canvas*>(comp);
+        if ((kind & kGraphic) && !graphic) graphic = static_cast<Graphic*>(comp);
+        if (kind & kGroup) {
+            auto* cg = static_cast<CanvasGroup*>(comp);
+            if (cg->enabled() && !cg->blocksRaycasts()) st.blocks = false;
+        }
+        if (kind & kMask) {
+            auto* m = static_cast<RectMask2D*>(comp);
+            if (m->enabled()) {
+                mask = true;
+                if (kind & kMaskGraphic) maskShows = static_cast<Mask*>(comp)->showMaskGraphic();
+            }
+        }
+    }
+    if (canvas) {
+        if (!canvas->enabled()) return;
+        if (!st.parentFrame || canvas->overrideSorting() || canvas->isRootCanvas()) {
+            if (!st.parentFrame) {
+                w.orders[st.batch] = canvas->sortingOrder();
+            } else {
+                st.batch = w.Open(canvas->sortingOrder());
+            }
+        }
+    }
+    // Nothing under a group that lets rays through takes one; and a clip only narrows, so a point
+    // left of or below it stays outside every clip beneath.
+    if (!st.blocks) return;
+    if (st.clipped && (w.point.x < st.clip.x || w.point.y < st.clip.y)) return;
+
+    Rect local{-g.transform().pivot().x * frame.size.x, -g.transform().pivot().y * frame.size.y, frame.size.x,
+               frame.size.y};
+    if (graphic && Enabled(graphic) && !(mask && !maskShows) && graphic->raycastTarget()) {
+        DrawItem it;
+        it.graphic = graphic;
+        it.world = frame.world;
+        it.local = local;
+        it.clipped = st.clipped;
+        it.clip = st.clip;
+        const int order = w.orders[st.batch];
+        if (UiScene::HitsItem(it, w.point) &&
+            (!w.hit || order > w.hitOrder || (order == w.hitOrder && st.batch >= w.hitBatch))) {
+            w.hit = graphic->gameObject();
+            w.hitOrder = order;
+            w.hitBatch = st.batch;
+        }
+    }
+    if (mask) {
+        std::array<Vector2, 4> corners = {
+            frame.world.Apply({local.xMin(), local.yMin()}), frame.world.Apply({local.xMin(), local.yMax()}),
+            frame.world.Apply({local.xMax(), local.yMax()}), frame.world.Apply({local.xMax(), local.yMin()})};
+        Rect r = WorldBounds(corners);
+        st.clip = st.clipped ? st.clip.Intersect(r) : r;
+        st.clipped = true;
+    }
+    st.parentFrame = &frame;
+    for (size_t i = 0; i < g.childCount(); ++i) WalkPoint(*g.GetChild(i), st, w);
+}
+
+}  // namespace
+
 GameObject* UiScene::Raycast(Vector2 p) {
-    std::vector<DrawItem> items;
-    Collect(items);
-    return Raycast(p, items);
+    thread_local PointWalk w;
+    w.point = p;
+    w.orders.clear();
+    w.hit = nullptr;
+    for (auto& root : Scene::Active().roots()) {
+        WalkState st;
+        st.batch = w.Open(0);
+        WalkPoint(*root, st, w);
+    }
+    return w.hit;
 }
 
 BINGO_REGISTER_COMPONENT(Canvas);

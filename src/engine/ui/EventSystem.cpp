@@ -51,7 +51,15 @@ struct State {
     std::vector<DrawItem> targets;
     uint64_t targetsStamp = 0;
     bool targetsValid = false;
+    // The first points asked of a scene are walked alone, each about 60 % of building the
+    // list (a tap between frames asks one or two, and the scene has changed by the next); more
+    // points at the same stamp build the list. The last point's answer is kept.
+    Vector2 lonePoint{};
+    GameObject* loneHit = nullptr;
+    uint64_t loneStamp = 0;
+    int loneWalks = 0;
 };
+constexpr int kLoneWalks = 2;
 
 State& S() {
     static State s;
@@ -166,11 +174,20 @@ GameObject* HandlerUp(GameObject* g) {
 // The top-most raycast target under a point, from the frame's list while the scene is unchanged.
 GameObject* Raycast(Vector2 point) {
     State& s = S();
-    if (!s.targetsValid || s.targetsStamp != Scene::changeStamp()) {
-        UiScene::Collect(s.targets);
-        s.targetsStamp = Scene::changeStamp();
-        s.targetsValid = true;
+    const uint64_t stamp = Scene::changeStamp();
+    if (s.targetsValid && s.targetsStamp == stamp) return UiScene::Raycast(point, s.targets);
+    if (s.loneStamp != stamp) s.loneWalks = 0;
+    if (s.loneWalks > 0 && s.lonePoint == point) return s.loneHit;
+    if (s.loneWalks < kLoneWalks) {
+        s.lonePoint = point;
+        s.loneHit = UiScene::Raycast(point);
+        s.loneStamp = stamp;
+        ++s.loneWalks;
+        return s.loneHit;
     }
+    UiScene::Collect(s.targets);
+    s.targetsStamp = stamp;
+    s.targetsValid = true;
     return UiScene::Raycast(point, s.targets);
 }
 
@@ -415,7 +432,6 @@ ClickResult EventSystem::ClickObject(GameObject& go) {
     }
     LayoutRebuilder::RebuildAll();
     Vector2 c = go.transform().worldCenter();
-    std::string path = go.Path();
     r.hit = Raycast(c);
     if (!r.hit) {
         r.reason = "nothing that takes pointer events is at the centre of '" + go.Path() + "'";
@@ -427,6 +443,7 @@ ClickResult EventSystem::ClickObject(GameObject& go) {
         BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
         return r;
     }
+    std::string path = go.Path();  // the tap may destroy it
     State& s = S();
     s.probeTarget = &go;
     s.probeClicked = s.probeRelated = s.probeInert = false;
@@ -497,6 +514,7 @@ void EventSystem::Reset() {
     s.probeTarget = nullptr;
     s.targets.clear();
     s.targetsValid = false;
+    s.loneWalks = 0;
     Focus::Reset();
 }
 

@@ -83,6 +83,55 @@ TEST_F(PointerTest, MasksClipWhatCanBeTouched) {
     EXPECT_EQ(UiScene::Raycast(Screen({0, 130})), nullptr);
 }
 
+// A tap walks the scene for its one point; that must name what the whole list of targets names, at
+// every point of a scene with every rule the order has: equal canvas orders, nested overriding
+// canvases, masks inside masks (one wholly outside the other), rotation, zero scale, a group that
+// lets rays through, edges shared exactly.
+TEST_F(PointerTest, OnePointHitsWhatTheWholeListHits) {
+    auto* first = MakeCanvas("First", 5);
+    auto* second = MakeCanvas("Second", 5);
+    auto* low = MakeCanvas("Low", -1);
+    MakeBox("Floor", low, {0, 0}, {600, 600});
+    MakeBox("FirstBox", first, {-100, -100}, {200, 200});
+    auto* under = MakeBox("Under", second, {-50, -50}, {200, 200});
+    auto* raised = MakeBox("Raised", under, {20, 20}, {60, 60});
+    auto* cv = raised->AddComponent<Canvas>();
+    cv->overrideSorting(true);
+    cv->sortingOrder(5);
+    MakeBox("OnRaised", raised, {10, 0}, {30, 30});
+    auto* port = MakeBox("Port", second, {100, 100}, {200, 200});
+    port->AddComponent<RectMask2D>();
+    MakeBox("Spill", port, {0, 100}, {100, 100});
+    auto* inner = MakeBox("Inner", port, {150, 0}, {100, 100});  // half out of the port
+    inner->AddComponent<RectMask2D>();
+    MakeBox("InnerItem", inner, {0, 0}, {300, 50});
+    auto* beyond = MakeBox("Beyond", port, {200, 0}, {100, 100});  // wholly right of the port
+    beyond->AddComponent<RectMask2D>();
+    MakeBox("BeyondItem", beyond, {-50, 0}, {100, 100});
+    auto* turned = MakeBox("Turned", second, {-150, 150}, {150, 40});
+    turned->transform().localRotationZ(30);
+    MakeBox("Flat", second, {150, -150}, {100, 100})->transform().localScale({0, 1, 1});
+    auto* glass = MakeBox("Glass", second, {0, 0}, {120, 120});
+    glass->AddComponent<CanvasGroup>()->blocksRaycasts(false);
+    MakeBox("UnderGlass", glass, {0, 0}, {60, 60});
+    MakeBox("Edge", second, {-250, 0}, {100, 100});  // its left edge is Floor's, on the grid
+    driver.Step();
+
+    std::vector<DrawItem> items;
+    UiScene::Collect(items);
+    int hits = 0, checked = 0;
+    for (float y = -325; y <= 325; y += 12.5f)
+        for (float x = -325; x <= 325; x += 12.5f) {
+            Vector2 p = Screen({x, y});
+            GameObject* whole = UiScene::Raycast(p, items);
+            ASSERT_EQ(UiScene::Raycast(p), whole) << "at " << x << ", " << y << ": the list has "
+                                                  << (whole ? whole->name() : std::string("nothing"));
+            hits += whole != nullptr;
+            ++checked;
+        }
+    EXPECT_GT(hits, checked / 2);  // the grid does cross the scene
+}
+
 TEST_F(PointerTest, ClickNeedsDownAndUpOnTheSameObject) {
     auto* canvas = MakeCanvas();
     MakeBox("A", canvas, {-200, 0}, {100, 100})->AddComponent<PointerProbe>();
