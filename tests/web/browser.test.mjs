@@ -181,6 +181,14 @@ test("a one-card game played by taps, then a reload keeps the balances; a second
             }
         } else if (await where(page, "layer:5/AddBallPanel")) {
             await page.keyboard.press("Escape");  // no more balls
+        } else if (await where(page, "layer:5/ScratchPanel")) {
+            // A scratch card after a bingo: its award collected when it showed one, else left as it
+            // came, which costs nothing.
+            if (!(await tap(page, "CollectBtn"))) await page.keyboard.press("Escape");
+        } else if (await where(page, "layer:10/TreasureBoxPanel")) {
+            // The treasure box: a chest for each key, then its close button once that shows.
+            if (!(await tap(page, "layer:10/TreasureBoxPanel/CloseBtn")))
+                await tap(page, `layer:10/TreasureBoxPanel/Boxes/Box${step % 4}/TreasureBox`);
         } else {
             // The guides, the help page, awards to collect, the slot machine and wheels a paid line
             // leads to, else the next call; at home, the one-card game.
