@@ -63,6 +63,18 @@ void ClearRows(engine::GameObject* content) {
 int64_t Cents(float dollars) {
     return std::llround(static_cast<double>(dollars) * 100.0);
 }
+// A shop or bag row of the item's template under content, named after the item, with its icon and
+// name.
+engine::GameObject* NewRow(engine::GameObject& item, engine::GameObject* content, const ShopConfig& conf) {
+    engine::GameObject* row = engine::Instantiate(item, content);
+    row->name("item" + std::to_string(conf.id()));
+    row->SetActive(true);
+    if (auto* icon = Part<engine::Image>(*row, "icon"))
+        icon->sprite(Utils::LoadRes<engine::Sprite>(conf.path().value_or("")));
+    SetText(*row, "name", conf.name());
+    return row;
+}
+
 }  // namespace
 
 void ShopPanel::BindFields(FieldBinder& b) {
@@ -141,12 +153,7 @@ void ShopPanel::CreatView() {
 
 void ShopPanel::CreatShopRow(const std::shared_ptr<const ShopConfig>& conf) {
     if (!_item || !_content) return;
-    engine::GameObject* row = engine::Instantiate(*_item, _content.get());
-    row->name("item" + std::to_string(conf->id()));
-    row->SetActive(true);
-    if (auto* icon = Part<engine::Image>(*row, "icon"))
-        icon->sprite(Utils::LoadRes<engine::Sprite>(conf->path().value_or("")));
-    SetText(*row, "name", conf->name());
+    engine::GameObject* row = NewRow(*_item, _content.get(), *conf);
     SetText(*row, "des", conf->des());
     bool dollars = conf->coast_type() == kDollars;
     SetActive(*row, "buyBtn/doller", dollars);
@@ -173,12 +180,7 @@ void ShopPanel::CreatShopRow(const std::shared_ptr<const ShopConfig>& conf) {
 
 void ShopPanel::CreatBagView(const std::shared_ptr<const ShopConfig>& conf) {
     if (!_item2 || !_content2) return;
-    engine::GameObject* row = engine::Instantiate(*_item2, _content2.get());
-    row->name("item" + std::to_string(conf->id()));
-    row->SetActive(true);
-    if (auto* icon = Part<engine::Image>(*row, "icon"))
-        icon->sprite(Utils::LoadRes<engine::Sprite>(conf->path().value_or("")));
-    SetText(*row, "name", conf->name());
+    engine::GameObject* row = NewRow(*_item2, _content2.get(), *conf);
     bool inUse = GameData::GetSkin(conf->item_type()) == conf->replacePath().value_or("");
     auto* change = Part<engine::Button>(*row, "changeBtn");
     // The skin in use shows its "select" mark where the button would be: nothing to press there.

@@ -231,21 +231,8 @@ void WebRequest::Complete() {
     } else if (responseCode_ >= 400) {
         result_ = Result::ProtocolError;
         error_ = t.statusLine.empty() ? "HTTP " + std::to_string(responseCode_) : t.statusLine;
-    } else if (answer_ == Answer::Picture) {
-        try {
-            render::Image img = render::DecodePng(data_);
-            Vector2 size{float(img.width), float(img.height)};
-            picture_.width = img.width;
-            picture_.height = img.height;
-            picture_.texture =
-                std::make_shared<const render::Texture>(render::MakeTexture(std::move(img), size));
-            result_ = Result::Success;
-        } catch (const render::ImageError& e) {
-            result_ = Result::DataProcessingError;
-            error_ = std::string("the answer is not a picture: ") + e.what();
-        }
     } else {
-        result_ = Result::Success;
+        TakeAnswer();
     }
     transfer_.reset();  // the connection's buffers go; the answer stays
 }
@@ -292,19 +279,7 @@ void WebRequest::Poll() {
             ++it;
         }
     }
-    for (auto& r : finished) r->Complete();
-    // A failing completion is reported like a failing routine; the others still run.
-    for (auto& r : finished) {
-        auto cb = std::move(r->onDone_);
-        if (!cb) continue;
-        try {
-            cb(*r);
-        } catch (const std::exception& e) {
-            Debug::LogException(std::string("Web request completion failed: ") + e.what());
-        } catch (...) {
-            Debug::LogException("Web request completion failed with an unknown error");
-        }
-    }
+    Finish(finished);
 }
 
 size_t WebRequest::InFlight() {

@@ -129,6 +129,12 @@ private:
     friend struct WebRequestAccess;
     WebRequest(Method m, std::string url, WebForm form);
     void Complete();
+    // An answer that arrived whole and without an error: a success, or for a picture request the
+    // decoded picture (a data error when it is none).
+    void TakeAnswer();
+    // Completes the requests a poll found ended, then runs their callbacks; a failing callback is
+    // reported like a failing routine and the others still run. Both transports end a poll here.
+    static void Finish(std::vector<std::shared_ptr<WebRequest>>& finished);
 
     Method method_;
     std::string url_;

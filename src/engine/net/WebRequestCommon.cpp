@@ -4,9 +4,45 @@
 #include <utility>
 
 #include "engine/app/Settings.h"
+#include "engine/core/Debug.h"
 #include "engine/net/WebRequest.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
+
+void WebRequest::TakeAnswer() {
+    if (answer_ != Answer::Picture) {
+        result_ = Result::Success;
+        return;
+    }
+    try {
+        render::Image img = render::DecodePng(data_);
+        Vector2 size{float(img.width), float(img.height)};
+        picture_.width = img.width;
+        picture_.height = img.height;
+        picture_.texture = std::make_shared<const render::Texture>(render::MakeTexture(std::move(img), size));
+        result_ = Result::Success;
+    } catch (const render::ImageError& e) {
+        result_ = Result::DataProcessingError;
+        error_ = std::string("the answer is not a picture: ") + e.what();
+    }
+}
+
+void WebRequest::Finish(std::vector<std::shared_ptr<WebRequest>>& finished) {
+    for (auto& r : finished) r->Complete();
+    for (auto& r : finished) {
+        auto cb = std::move(r->onDone_);
+        if (!cb) continue;
+        try {
+            cb(*r);
+        } catch (const std::exception& e) {
+            Debug::LogException(std::string("Web request completion failed: ") + e.what());
+        } catch (...) {
+            Debug::LogException("Web request completion failed with an unknown error");
+        }
+    }
+}
 
 void WebForm::AddField(std::string name, std::string value) {
     parts_.push_back({std::move(name), std::move(value), false, {}, {}});

@@ -93,28 +93,22 @@ void RectTransform::offsetMax(Vector2 v) {
     anchoredPosition({lo.x + sizeDelta_.x * pivot_.x, lo.y + sizeDelta_.y * pivot_.y});
 }
 
-Vector3 RectTransform::localPosition() const {
-    RectTransform* p = parent();
-    Vector2 a;
-    if (p) {
+Vector2 RectTransform::AnchorInParent() const {
+    if (RectTransform* p = parent()) {
         Frame pf = p->ComputeFrame();
-        a = AnchorPoint(&pf);
-    } else {
-        a = AnchorPoint(nullptr);
+        return AnchorPoint(&pf);
     }
+    return AnchorPoint(nullptr);
+}
+
+Vector3 RectTransform::localPosition() const {
+    Vector2 a = AnchorInParent();
     Vector2 l = a + anchoredPosition_;
     return {l.x, l.y, localZ_};
 }
 
 void RectTransform::localPosition(Vector3 pos) {
-    RectTransform* p = parent();
-    Vector2 a;
-    if (p) {
-        Frame pf = p->ComputeFrame();
-        a = AnchorPoint(&pf);
-    } else {
-        a = AnchorPoint(nullptr);
-    }
+    Vector2 a = AnchorInParent();
     anchoredPosition(Vector2{pos.x, pos.y} - a);
     localZ_ = pos.z;
 }

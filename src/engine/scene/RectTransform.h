@@ -99,6 +99,8 @@ public:
 
 private:
     Vector2 AnchorPoint(const Frame* parentFrame) const;
+    // The anchor point inside the parent's frame as it is now (none: the canvas origin).
+    Vector2 AnchorInParent() const;
     // What a change touches: where it is drawn and touched only, its place in a layout, or its size.
     enum Change { kLook, kPlace, kSize };
     template <class T>

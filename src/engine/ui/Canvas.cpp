@@ -84,22 +84,24 @@ enum Kind : uint32_t {
     kAnyKind = kCanvas | kGraphic | kGroup | kMask,
 };
 
-template <class Open>
-void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches, const Open& open) {
-    if (!g.activeSelf()) return;
-    RectTransform::Frame frame = g.transform().ComputeFrame(st.parentFrame);
-
+// What the walks read of one object: its first canvas and graphic and whether it masks (and shows
+// its mask graphic); its enabled canvas groups fold their alpha and raycast blocking into st.
+struct Parts {
     Canvas* canvas = nullptr;
     Graphic* graphic = nullptr;
     bool mask = false, maskShows = true;
+};
+
+Parts ReadParts(GameObject& g, WalkState& st) {
+    Parts p;
     const std::vector<uint32_t>& kinds = g.componentTagList();
+    if (!(g.componentTags() & kAnyKind)) return p;  // nothing here the walks read
     for (size_t i = 0; i < kinds.size(); ++i) {
-        if (!(g.componentTags() & kAnyKind)) break;  // nothing here the walk reads
         uint32_t kind = kinds[i] & (kAnyKind | kMaskGraphic);
         if (!kind) continue;
         Component* comp = g.components()[i].get();
-        if ((kind & kCanvas) && !canvas) canvas = static_cast<Canvas*>(comp);
-        if ((kind & kGraphic) && !graphic) graphic = static_cast<Graphic*>(comp);
+        if ((kind & kCanvas) && !p.canvas) p.canvas = static_cast<Canvas*>(comp);
+        if ((kind & kGraphic) && !p.graphic) p.graphic = static_cast<Graphic*>(comp);
         if (kind & kGroup) {
             auto* cg = static_cast<CanvasGroup*>(comp);
             if (cg->enabled()) {
@@ -110,11 +112,23 @@ void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches, const Open& 
         if (kind & kMask) {
             auto* m = static_cast<RectMask2D*>(comp);
             if (m->enabled()) {
-                mask = true;
-                if (kind & kMaskGraphic) maskShows = static_cast<Mask*>(comp)->showMaskGraphic();
+                p.mask = true;
+                if (kind & kMaskGraphic) p.maskShows = static_cast<Mask*>(comp)->showMaskGraphic();
             }
         }
     }
+    return p;
+}
+
+template <class Open>
+void Walk(GameObject& g, WalkState st, std::vector<Batch>& batches, const Open& open) {
+    if (!g.activeSelf()) return;
+    RectTransform::Frame frame = g.transform().ComputeFrame(st.parentFrame);
+
+    const Parts parts = ReadParts(g, st);
+    Canvas* canvas = parts.canvas;
+    Graphic* graphic = parts.graphic;
+    const bool mask = parts.mask, maskShows = parts.maskShows;
     if (canvas) {
         if (!canvas->enabled()) return;
         if (!st.parentFrame || canvas->overrideSorting() || canvas->isRootCanvas()) {
@@ -220,29 +234,10 @@ void WalkPoint(GameObject& g, WalkState st, PointWalk& w) {
     if (!g.activeSelf()) return;
     RectTransform::Frame frame = g.transform().ComputeFrame(st.parentFrame);
 
-    Canvas* canvas = nullptr;
-    Graphic* graphic = nullptr;
-    bool mask = false, maskShows = true;
-    const std::vector<uint32_t>& kinds = g.componentTagList();
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        if (!(g.componentTags() & kAnyKind)) break;
-        uint32_t kind = kinds[i] & (kAnyKind | kMaskGraphic);
-        if (!kind) continue;
-        Component* comp = g.components()[i].get();
-        if ((kind & kCanvas) && !canvas) canvas = static_cast<Canvas*>(comp);
-        if ((kind & kGraphic) && !graphic) graphic = static_cast<Graphic*>(comp);
-        if (kind & kGroup) {
-            auto* cg = static_cast<CanvasGroup*>(comp);
-            if (cg->enabled() && !cg->blocksRaycasts()) st.blocks = false;
-        }
-        if (kind & kMask) {
-            auto* m = static_cast<RectMask2D*>(comp);
-            if (m->enabled()) {
-                mask = true;
-                if (kind & kMaskGraphic) maskShows = static_cast<Mask*>(comp)->showMaskGraphic();
-            }
-        }
-    }
+    const Parts parts = ReadParts(g, st);
+    Canvas* canvas = parts.canvas;
+    Graphic* graphic = parts.graphic;
+    const bool mask = parts.mask, maskShows = parts.maskShows;
     if (canvas) {
         if (!canvas->enabled()) return;
         if (!st.parentFrame || canvas->overrideSorting() || canvas->isRootCanvas()) {

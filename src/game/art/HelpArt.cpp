@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/Shapes.h"
+#include "game/art/Pen.h"
 #include "game/art/PrizeArt.h"
 
 namespace {
@@ -19,47 +20,7 @@ using namespace engine::render::shapes;
 using engine::Color;
 using engine::Vector2;
 
-struct Pen {
-    SpriteCanvas& c;
-    float k;
-
-    float U(float v) const { return v * k; }
-    Vector2 P(float x, float y) const { return {x * k, y * k}; }
-    void Add(Layer L) const { c.Add(std::move(L)); }
-    Layer Rect(float x, float y, float w, float h, float r, Paint p) const {
-        return RoundRect(x * k, y * k, w * k, h * k, r * k, p);
-    }
-    Layer Disc(float cx, float cy, float r, Paint p) const { return Circle(cx * k, cy * k, r * k, p); }
-    Layer Line(float x1, float y1, float x2, float y2, float r, Paint p) const {
-        return Capsule(P(x1, y1), P(x2, y2), r * k, p);
-    }
-    Layer Shape(std::initializer_list<Vector2> pts, Paint p) const {
-        std::vector<Vector2> v;
-        for (auto q : pts) v.push_back(P(q.x, q.y));
-        return Polygon(std::move(v), p);
-    }
-    void Inked(Layer L, float w, Color edge) const {
-        Outline(L, U(w), edge);
-        c.Add(std::move(L));
-    }
-    // Plain lettering: at these sizes an outlined label would blur.
-    void Text(const std::string& t, float x, float y, float w, float h, float size, Color colour) const {
-        Add(Label(t, x * k, y * k, w * k, h * k, size * k, colour));
-    }
-
-    // Another sprite kind of the game, drawn into the box (x, y, w, h): its shapes scaled and moved.
-    void Place(SpriteSpec spec, float x, float y, float w, float h) const {
-        spec.size = {w, h};
-        Recipe r = BuildRecipe(spec);
-        for (Layer L : r.layers) {
-            L.x = (L.x + x) * k, L.y = (L.y + y) * k, L.w *= k, L.h *= k;
-            for (auto& q : L.points) q = {(q.x + x) * k, (q.y + y) * k};
-            L.radius *= k, L.outline *= k, L.shadowBlur *= k, L.shadowDx *= k, L.shadowDy *= k,
-                L.fontSize *= k;
-            c.Add(std::move(L));
-        }
-    }
-};
+using art::Pen;
 
 SpriteSpec Kind(const char* kind, unsigned colour, const std::string& label = {},
                 const std::string& glyph = {}) {
@@ -359,7 +320,7 @@ const std::unordered_map<std::string, Drawing>& Drawings() {
 bool DrawHelpPicture(SpriteCanvas& c, const std::string& name) {
     auto it = Drawings().find(name);
     if (it == Drawings().end()) return false;
-    it->second(Pen{c, std::min(c.W / 200.f, c.H / 160.f)});
+    it->second(Pen{c, 0, 0, std::min(c.W / 200.f, c.H / 160.f)});
     return true;
 }
 

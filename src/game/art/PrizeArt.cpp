@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/Shapes.h"
+#include "game/art/Pen.h"
 
 namespace {
 
@@ -16,45 +17,8 @@ using namespace engine::render::shapes;
 using engine::Color;
 using engine::Vector2;
 
-// Design units to sprite units.
-struct Pen {
-    SpriteCanvas& c;
-    float ox, oy, k;
-
-    Vector2 P(float x, float y) const { return {ox + x * k, oy + y * k}; }
-    float U(float v) const { return v * k; }
-    void Add(Layer L) const { c.Add(std::move(L)); }
-
-    Layer Rect(float x, float y, float w, float h, float r, Paint p) const {
-        return RoundRect(ox + x * k, oy + y * k, w * k, h * k, r * k, p);
-    }
-    Layer Oval(float x, float y, float w, float h, Paint p) const {
-        return Ellipse(ox + x * k, oy + y * k, w * k, h * k, p);
-    }
-    Layer Disc(float cx, float cy, float r, Paint p) const {
-        return Circle(ox + cx * k, oy + cy * k, r * k, p);
-    }
-    Layer Hoop(float cx, float cy, float r, float t, Paint p) const {
-        return Ring(ox + cx * k, oy + cy * k, r * k, t * k, p);
-    }
-    Layer Line(float x1, float y1, float x2, float y2, float r, Paint p) const {
-        return Capsule(P(x1, y1), P(x2, y2), r * k, p);
-    }
-    Layer Shape(std::initializer_list<Vector2> pts, Paint p) const {
-        std::vector<Vector2> v;
-        for (auto q : pts) v.push_back(P(q.x, q.y));
-        return Polygon(std::move(v), p);
-    }
-    Layer Shape(const std::vector<Vector2>& pts, Paint p) const {
-        std::vector<Vector2> v;
-        for (auto q : pts) v.push_back(P(q.x, q.y));
-        return Polygon(std::move(v), p);
-    }
-    // The shape with a dark edge, the way every drawing here is inked.
-    void Inked(Layer L, float w, Color edge) const {
-        Outline(L, U(w), edge);
-        c.Add(std::move(L));
-    }
+// The shared pen, with the touches every prize drawing uses.
+struct Pen : art::Pen {
     // A soft oval on the ground under the thing.
     void Ground(float x, float w, float y = 86) const {
         Add(Oval(x, y, w, 8, Paint::Radial(WithAlpha(Rgb(0x1A1030), 0.28f), WithAlpha(Rgb(0x1A1030), 0))));
@@ -381,6 +345,6 @@ const std::unordered_map<std::string, Drawing>& Drawings() {
 bool DrawPrizePicture(SpriteCanvas& c, const std::string& name, float x, float y, float size) {
     auto it = Drawings().find(name);
     if (it == Drawings().end()) return false;
-    it->second(Pen{c, x, y, size / 100.f});
+    it->second(Pen{{c, x, y, size / 100.f}});
     return true;
 }
