@@ -1,6 +1,7 @@
 #include "game/StartScene.h"
 
 #include "core/EvtCenter.h"
+#include "core/I18NMgr.h"
 #include "core/TimerManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Ui.h"
@@ -12,6 +13,9 @@
 void BuildStartScene() {
     using engine::GameObject;
     RegisterSpriteArt();  // before the first panel asks for a picture
+    // English first, so a key the chosen language lacks still reads in English.
+    I18NMgr::DefaultLanguageName = "en";
+    I18NMgr::Initialize();
     auto* events = GameObject::Create("EvtCenter");
     events->AddComponent<EvtCenter>();
     EvtCenter::Instance();  // records the center so the first emits reach their listeners
