@@ -54,6 +54,19 @@ std::string I18NMgr::Format(const std::string& key,
     return out;
 }
 
+std::string I18NMgr::SystemLanguage(const char* (*env)(const char*)) {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = env(var);
+        if (!v || !*v) continue;
+        std::string_view locale(v);
+        return locale.substr(0, 2) == "zh" && (locale.size() == 2 || locale[2] == '_' || locale[2] == '.' ||
+                                               locale[2] == '-' || locale[2] == '@')
+                   ? "cn"
+                   : "en";
+    }
+    return "en";
+}
+
 const I18NMgr::LanguageInfo* I18NMgr::FindLanguage(const std::string& name) {
     const LanguageInfo* found = nullptr;
     for (const LanguageInfo& li : confList)

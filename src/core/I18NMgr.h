@@ -37,6 +37,10 @@ public:
     // placeholder without a value stays as written, so a missing argument shows rather than hides.
     static std::string Format(const std::string& key,
                               std::initializer_list<std::pair<std::string_view, std::string>> args);
+    // The language the system asks for, from the first set of LC_ALL, LC_MESSAGES and LANG (as
+    // POSIX orders them): "cn" for a Chinese locale ("zh_CN.UTF-8", "zh_TW", "zh"), otherwise "en"
+    // (also for "C", "POSIX" and nothing set). env reads one variable, null when unset.
+    static std::string SystemLanguage(const char* (*env)(const char*));
     // The language of the list named name, or null.
     static const LanguageInfo* FindLanguage(const std::string& name);
     // Loads li's texts, then sends ChangeLangEvent (empty payload) through EventMgr.

@@ -288,4 +288,32 @@ TEST_F(I18NTest, TheShippedLanguagesLoadAndCarryTheSameKeys) {
     EXPECT_EQ(changes_, 1);
 }
 
+TEST(SystemLanguage, FollowsTheFirstSetLocaleVariable) {
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* expected;
+    };
+    static const Case* current = nullptr;
+    for (const Case& c : {Case{nullptr, nullptr, nullptr, "en"}, Case{nullptr, nullptr, "zh_CN.UTF-8", "cn"},
+                          Case{nullptr, nullptr, "zh", "cn"}, Case{nullptr, nullptr, "zh_TW.Big5", "cn"},
+                          Case{nullptr, "en_GB.UTF-8", "zh_CN.UTF-8", "en"},
+                          Case{"zh_CN.UTF-8", "en_US.UTF-8", "C", "cn"}, Case{"C", "zh_CN", nullptr, "en"},
+                          Case{"", "zh_CN.UTF-8", nullptr, "cn"},  // set but empty counts as unset
+                          Case{nullptr, nullptr, "POSIX", "en"}, Case{nullptr, nullptr, "zha_XX", "en"},
+                          Case{nullptr, nullptr, "de_DE.UTF-8", "en"}}) {
+        current = &c;
+        SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcMessages ? c.lcMessages : "-") + " " +
+                     (c.lang ? c.lang : "-"));
+        EXPECT_EQ(I18NMgr::SystemLanguage([](const char* v) -> const char* {
+                      std::string_view name(v);
+                      return name == "LC_ALL"        ? current->lcAll
+                             : name == "LC_MESSAGES" ? current->lcMessages
+                                                     : current->lang;
+                  }),
+                  c.expected);
+    }
+}
+
 }  // namespace
