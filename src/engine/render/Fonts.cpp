@@ -102,7 +102,9 @@ bool Fonts::Load() {
         Debug::LogWarning("No font at " + FontFile(false) + ": texts are not drawn");
         return false;
     }
-    if (!TTF_WasInit() && TTF_Init() != 0) {
+    // Counted: each Fonts that opens the library closes it once (~Fonts), so a second one (tests)
+    // leaves the first one's faces working.
+    if (TTF_Init() != 0) {
         Debug::LogWarning(std::string("Font library failed: ") + TTF_GetError());
         return false;
     }
