@@ -106,9 +106,10 @@ def cut(args):
                       file=sys.stderr)
             sys.exit(1)
 
+    import logging
+    logging.getLogger("fontTools").setLevel(logging.ERROR)  # tables it drops, such as FFTM
     options = subset.Options()
     options.layout_features = ["kern"]
-    options.name_IDs = ["*"]  # keeps the font's names and notices
     options.notdef_outline = True  # the box for what no face has
     f = subset.load_font(font, options)
     s = subset.Subsetter(options)
