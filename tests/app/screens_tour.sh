@@ -20,8 +20,9 @@ rc=0
 shots_after() {
     local src=$1 dst=$2
     shift 2
-    awk -v dir="$shotdir" -v spec="$*" '
-        BEGIN { n = split(spec, w, " "); for (i = 1; i < n; i += 2) { pat[++k] = w[i]; name[k] = w[i + 1] } }
+    # One field a pattern or a name, apart by the unit separator: a pattern may hold spaces.
+    awk -v dir="$shotdir" -v spec="$(printf '%s\037' "$@")" '
+        BEGIN { n = split(spec, w, "\037") - 1; for (i = 1; i < n; i += 2) { pat[++k] = w[i]; name[k] = w[i + 1] } }
         { print; for (i = 1; i <= k; i++) if (!done[i] && index($0, pat[i])) { print "screenshot " dir "/" name[i] ".png"; done[i] = 1 } }
         END { for (i = 1; i <= k; i++) if (!done[i]) { print "no line has " pat[i] > "/dev/stderr"; exit 1 } }
     ' "$src" >"$dst"
@@ -62,7 +63,10 @@ for lang in en cn; do
     run keys4 "$locale" "$work/keys4.script" || rc=1
     count=$(find "$shotdir" -name '*.png' | wc -l)
     echo "$lang: $count screens in $shotdir"
-    [ "$count" -ge 27 ] || { echo "FAIL: $lang: 27 screens wanted"; rc=1; }
+    for want in $(sed -n 's|^screenshot SHOTS/\(.*\)$|\1|p' "$scripts/tour.script") 20-wheel.png 21-game-4-cards.png \
+        22-treasure-box.png 23-award.png 24-boost-tip.png 25-slots.png 26-add-balls.png 27-end.png; do
+        [ -s "$shotdir/$want" ] || { echo "FAIL: $lang: no $want"; rc=1; }
+    done
     if [ -n "$docs" ] && [ -f "$shotdir/06-home.png" ]; then
         mkdir -p "$docs"
         cp "$shotdir/06-home.png" "$docs/home-$lang.png"
