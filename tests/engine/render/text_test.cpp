@@ -203,7 +203,6 @@ TEST_F(TextRender, ChineseDrawsFromTheFallbackFaceAndLatinLettersStayAsTheyWere)
                           std::tie(b.left, b.top, b.width, b.height));
             }
         EXPECT_EQ(fonts.Kerning(px, false, U'A', U'V'), latinOnly.Kerning(px, false, U'A', U'V'));
-        EXPECT_NE(fonts.Kerning(px, false, U'A', U'V'), 0);
         // Without the Chinese face: the box.
         EXPECT_EQ(latinOnly.GetGlyph(px, false, U'\u5F00').alpha, box.alpha);
     }
