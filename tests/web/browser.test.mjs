@@ -47,6 +47,8 @@ before(async () => {
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--disable-default-apps", "--no-pings", "--safebrowsing-disable-auto-update",
             "--autoplay-policy=no-user-gesture-required",
+            // The pages speak English whatever this machine's locale (one test asks for Chinese).
+            "--lang=en-US",
         ],
     });
 });
@@ -56,8 +58,14 @@ after(async () => {
     server?.close();
 });
 
-async function open(context) {
+// languages: what the page's navigator says the reader's languages are, when given.
+async function open(context, languages) {
     const page = await (context || browser).newPage();
+    if (languages)
+        await page.evaluateOnNewDocument((l) => {
+            Object.defineProperty(navigator, "languages", {get: () => l});
+            Object.defineProperty(navigator, "language", {get: () => l[0]});
+        }, languages);
     await page.setViewport({width: 540, height: 960, deviceScaleFactor: 1, hasTouch: true});
     await page.setRequestInterception(true);
     page.on("request", (r) => (new URL(r.url()).hostname === "127.0.0.1" ? r.continue() : r.abort()));
@@ -159,6 +167,17 @@ test("the home screen looks as the desktop's headless one does", async () => {
     assert.ok(share <= kHomeTolerance, `${(share * 100).toFixed(2)}% of the pixels differ`);
     assert.deepEqual(page.errors, []);
     await context.close();
+});
+
+test("a first start follows the browser's language", async () => {
+    for (const [languages, shop] of [[["zh-CN", "en"], "商店"], [["en-GB", "zh-CN"], "Shop"]]) {
+        const context = await browser.createBrowserContext();
+        const page = await open(context, languages);
+        assert.ok(await waitFor(page, "HomePanel"), "the home screen shows");
+        assert.equal(await text(page, "layer:1/HomePanel/Bottom/ShopBtn/Label"), shop, languages.join(","));
+        assert.deepEqual(page.errors, []);
+        await context.close();
+    }
 });
 
 test("a one-card game played by taps, then a reload keeps the balances; a second tab is refused", async () => {

@@ -10,7 +10,7 @@ cd "$here"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # The desktop's first-launch home screen, three seconds in, as the page's is compared.
-"$desktop/bingo" --headless --screenshot "$work/native-home.png" --seconds 3 --seed 1 \
+"$desktop/bingo" --headless --screenshot "$work/native-home.png" --seconds 3 --seed 1 --language en \
   --data-dir "$work/native-data" >/dev/null
 BINGO_WEB_SITE="$web/site" BINGO_NATIVE_HOME="$work/native-home.png" BINGO_TEST_TMP="$work" \
   node --test --test-reporter=spec "$here/browser.test.mjs"
