@@ -354,7 +354,8 @@ async function waitUntil(what, ms = 15000) {
 }
 
 // From the home screen by taps: the settings, their cash-out, the dollars' redeem button; the form
-// gets the address typed into its field.
+// gets the address typed into its field through the page's keyboard box, which the tap on the field
+// focused (a phone shows its keyboard for it), a slip put right with the backspace.
 async function openForm(page, address) {
     for (const p of ["layer:1/HomePanel/Top/SetBtn", "layer:5/SettingPanel/Box/Dollars/CashoutDLBtn",
                      "layer:5/RedeemPanel/Box/Dollars/RedeemBtn"]) {
@@ -365,7 +366,10 @@ async function openForm(page, address) {
     assert.ok(await waitFor(page, `${kForm}Reward/Input`, 5000), "the request form shows");
     await sleep(300);
     await tap(page, `${kForm}Reward/Input`);
-    await page.keyboard.type(address);
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.id, document.activeElement.inputMode]),
+                     ["bingo-keys", "email"]);
+    await page.keyboard.type(`${address}x`);
+    await page.keyboard.press("Backspace");
     await sleep(200);  // the field takes the keys on the next frame
     assert.equal(await text(page, `${kForm}Reward/Input/Text`), address);
 }
@@ -380,6 +384,7 @@ test("a redeem request with no endpoint set is refused by the form, and takes no
     await openForm(page, "player@example.com");
     await tap(page, `${kForm}Reward/GoBtn`);
     assert.ok(await waitUntil(async () => (await tips(page)) === "Requests cannot be sent from this copy of the game."));
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), "bingo-keys", "the keyboard goes");
     await page.reload();
     assert.ok(await waitFor(page, "HomePanel"));
     assert.deepEqual(await balances(page), before);
