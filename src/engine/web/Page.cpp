@@ -110,7 +110,7 @@ EM_JS(void, bingo_page_listen, (const char* selector), {
         sound();
         const ctrl = e.ctrlKey || e.metaKey;
         // In the keyboard box, characters and deletions edit the box (its input event tells the
-        // field); Return and Escape go to the game and put the keyboard away.
+        // field); Return, Escape and Tab go to the game and put the keyboard away.
         if (e.target === box) {
             if (e.key !== "Enter" && e.key !== "Escape" && e.key !== "Tab") return;
             box.blur();
@@ -326,6 +326,7 @@ int Page::FieldAt(float x, float y) {
         if (!field->isActiveAndEnabled() || !field->IsInteractable()) return 0;
         field_ = field;
         fieldText_ = field->text();
+        typing_ = true;
         using C = InputField::ContentType;
         switch (field->contentType()) {
             case C::EmailAddress:
@@ -341,9 +342,10 @@ int Page::FieldAt(float x, float y) {
 }
 
 void Page::FollowField() {
-    if (!field_) return;
-    if (!field_->isFocused()) {
+    if (!typing_) return;
+    if (!field_ || !field_->isFocused() || !field_->isActiveAndEnabled()) {
         // The field was left (Return, another tap, its panel closed): the keyboard goes.
+        typing_ = false;
         field_ = nullptr;
         bingo_page_keys_away();
         return;

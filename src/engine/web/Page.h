@@ -95,6 +95,7 @@ private:
     std::function<void()> afterFrame_, onHidden_;
     Ref<InputField> field_;  // the field the keyboard box types into
     std::string fieldText_;  // its text as the box last had it
+    bool typing_ = false;    // the box has (or is about to have) the focus
 };
 
 }  // namespace engine::web
