@@ -3,8 +3,8 @@
 # English home screen and game are, by screens_test.sh). Per language, a first launch's tour by taps
 # (tests/scripts/tour.script), then two recorded games with a picture at each screen they reach: the
 # one-card game for the wheel, and the four-card game by keys for the treasure box, an award, a
-# boost's tip, the slot machine, the offer of more balls and the end panel. The language is the
-# system's, as on a first launch. Pictures: OUT/<language>/NN-screen.png; with --docs DIR the home
+# boost's tip, the slot machine, the offer of more balls and the end panel, each run in its
+# language by --language. Pictures: OUT/<language>/NN-screen.png; with --docs DIR the home
 # screen of each also goes to DIR/home-<language>.png (the README's).
 # usage: screens_tour.sh BINGO OUT [--docs DIR]
 set -u
@@ -28,17 +28,17 @@ shots_after() {
     ' "$src" >"$dst"
 }
 
-# run NAME LOCALE SCRIPT [prefs...]: one game run on a fresh data folder.
+# run NAME SCRIPT: one game run on a fresh data folder, in $lang.
 run() {
-    local name=$1 locale=$2 script=$3
+    local name=$1 script=$2
     local data=$work/$name-data
     rm -rf "$data"
     if [ "$name" = keys4 ]; then
         for g in 1 2 3; do "$bin" prefs set "Guide_$g" int 1 --data-dir "$data" >/dev/null || return 1; done
         "$bin" prefs set Key float 30 --data-dir "$data" >/dev/null || return 1
     fi
-    if ! env -u LC_ALL -u LC_MESSAGES LANG="$locale" "$bin" --headless --seed 5 --now "2026-03-04 10:00:00" \
-        --data-dir "$data" --script "$script" >"$work/$name.out" 2>&1; then
+    if ! "$bin" --headless --language "$lang" --seed 5 --now "2026-03-04 10:00:00" --data-dir "$data" \
+        --script "$script" >"$work/$name.out" 2>&1; then
         echo "FAIL: $lang: $(basename "$script") did not run through:"
         tail -20 "$work/$name.out"
         return 1
@@ -46,7 +46,6 @@ run() {
 }
 
 for lang in en cn; do
-    case $lang in en) locale=en_US.UTF-8 ;; cn) locale=zh_CN.UTF-8 ;; esac
     shotdir=$out/$lang work=$out/work-$lang
     rm -rf "$shotdir" "$work"
     mkdir -p "$shotdir" "$work"
@@ -58,9 +57,9 @@ for lang in en cn; do
         CommonAwardPanel/Box/CollectBtn 23-award ItemTipsPanel/Box/FreeBtn 24-boost-tip \
         SlotGame/Machine/SpinBtn 25-slots AddBallPanel/Box/CloseBtn 26-add-balls \
         EndPanel/Box/AgainBtn 27-end || rc=1
-    run tour "$locale" "$work/tour.script" || rc=1
-    run one "$locale" "$work/one.script" || rc=1
-    run keys4 "$locale" "$work/keys4.script" || rc=1
+    run tour "$work/tour.script" || rc=1
+    run one "$work/one.script" || rc=1
+    run keys4 "$work/keys4.script" || rc=1
     count=$(find "$shotdir" -name '*.png' | wc -l)
     echo "$lang: $count screens in $shotdir"
     for want in $(sed -n 's|^screenshot SHOTS/\(.*\)$|\1|p' "$scripts/tour.script") 20-wheel.png 21-game-4-cards.png \
