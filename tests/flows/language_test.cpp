@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core/I18NMgr.h"
+#include "game/bingo/EndPanel.h"
+#include "game/home/HomePanel.h"
+#include "support/GameHost.h"
+
+namespace {
+
+// The game's screens on a change of language while they are open: the keyed labels and the texts
+// the screens compose in code both change at once, with no frame in between.
+class LanguageTest : public GameHost {
+protected:
+    void TearDown() override {
+        GameHost::TearDown();
+        I18NMgr::ResetForTests();  // the next test's boot loads English again
+    }
+    static void Switch(const char* name) {
+        const I18NMgr::LanguageInfo* li = I18NMgr::FindLanguage(name);
+        ASSERT_NE(li, nullptr) << name;
+        I18NMgr::ChangeLanguage(*li);
+    }
+};
+
+TEST_F(LanguageTest, OpenScreensRewriteTheirComposedTextsAtOnce) {
+    ASSERT_TRUE(BootToHome());
+    GameData::Hp(7);  // below the full amount: the card offer counts down to the next card
+    driver.RunFor(1.1);
+    auto* ui = UIManager::Instance();
+    // The card offer's line carries the home screen's countdown, which holds still: the clock does
+    // not move while the languages change.
+    auto countdown = [this] { return TextAt("layer:1/HomePanel/Cards/Cutdown"); };
+    struct Case {
+        const char* screen;
+        std::function<void()> open;
+        const char* composed;  // the label the screen writes in code
+        std::function<std::string()> english, chinese;
+        const char* keyed;  // a template label of the same screen
+        const char* keyedEnglish;
+        const char* keyedChinese;
+    };
+    const Case cases[] = {
+        {"home", [] {}, "layer:1/HomePanel/CardShow/CardTips", [] { return "1 Cards Played"; },
+         [] { return "使用 1 张卡"; }, "layer:1/HomePanel/PlayBtn1/Label", "PLAY", "开始"},
+        {"card offer", [ui] { ui->Show<AddCardPanel>(5); }, "layer:5/AddCardPanel/Box/NextTxt",
+         [&] { return "Next card in " + countdown(); }, [&] { return countdown() + " 后恢复 1 张卡"; },
+         "layer:5/AddCardPanel/Box/CollectBtn/Label", "GET 5 CARDS", "领 5 张卡"},
+        {"end panel", [ui] { ui->Show<EndPanel>(5, {Value(2)}); }, "layer:5/EndPanel/Box/AgainBtn/Label",
+         [] { return "PLAY AGAIN \n 2 CARDS"; }, [] { return "再玩一局\n2 张卡"; },
+         "layer:5/EndPanel/Box/Header/Title", "GAME OVER", "游戏结束"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        c.open();
+        driver.Step();
+        ASSERT_FALSE(countdown().empty());
+        EXPECT_EQ(TextAt(c.composed), c.english());
+        EXPECT_EQ(TextAt(c.keyed), c.keyedEnglish);
+        Switch("cn");
+        EXPECT_EQ(TextAt(c.composed), c.chinese());
+        EXPECT_EQ(TextAt(c.keyed), c.keyedChinese);
+        Switch("en");
+        EXPECT_EQ(TextAt(c.composed), c.english());
+        EXPECT_EQ(TextAt(c.keyed), c.keyedEnglish);
+    }
+    // Closed screens hear no more of it; the home screen under them still does, with the count it
+    // was given since.
+    ui->ClosePanel(ui->FindUI<EndPanel>()->GetComponent<EndPanel>());
+    ui->ClosePanel(ui->FindUI<AddCardPanel>()->GetComponent<AddCardPanel>());
+    driver.Step();
+    ASSERT_EQ(UI("layer:5/EndPanel"), nullptr);
+    HomePanel::Instance()->cardNum = 4;
+    Switch("cn");
+    EXPECT_EQ(TextAt("layer:1/HomePanel/CardShow/CardTips"), "使用 4 张卡");
+}
+
+}  // namespace
