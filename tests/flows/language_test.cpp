@@ -16,7 +16,8 @@ class LanguageTest : public GameHost {
 protected:
     void TearDown() override {
         GameHost::TearDown();
-        I18NMgr::ResetForTests();  // the next test's boot loads English again
+        // English again, as the test program starts (the scene is gone: no screen hears of it).
+        if (const I18NMgr::LanguageInfo* en = I18NMgr::FindLanguage("en")) I18NMgr::ChangeLanguage(*en);
     }
     static void Switch(const char* name) {
         const I18NMgr::LanguageInfo* li = I18NMgr::FindLanguage(name);
