@@ -6,16 +6,16 @@
 #include "core/I18NMgr.h"
 #include "game/bingo/EndPanel.h"
 #include "game/home/HomePanel.h"
-#include "support/GameHost.h"
+#include "support/BonusHost.h"
 
 namespace {
 
 // The game's screens on a change of language while they are open: the keyed labels and the texts
 // the screens compose in code both change at once, with no frame in between.
-class LanguageTest : public GameHost {
+class LanguageTest : public BonusHost {
 protected:
     void TearDown() override {
-        GameHost::TearDown();
+        BonusHost::TearDown();
         // English again, as the test program starts (the scene is gone: no screen hears of it).
         if (const I18NMgr::LanguageInfo* en = I18NMgr::FindLanguage("en")) I18NMgr::ChangeLanguage(*en);
     }
@@ -76,6 +76,31 @@ TEST_F(LanguageTest, OpenScreensRewriteTheirComposedTextsAtOnce) {
     HomePanel::Instance()->cardNum = 4;
     Switch("cn");
     EXPECT_EQ(TextAt("layer:1/HomePanel/CardShow/CardTips"), "使用 4 张卡");
+}
+
+// The slot machine's count of spins left, in the round: one and many read differently in English.
+TEST_F(LanguageTest, TheSlotMachineWritesItsSpinsLeftAgain) {
+    PlainAwardsAndNoTutorials();
+    GamePanel* game = BootAndOpenGame(1);
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(UI(kSlotView), nullptr);
+    UI(kSlotView)->SetActive(true);  // as a paid line shows it
+    const std::string spins = std::string(kSlotView) + "/Machine/Spins";
+    struct Case {
+        int left;
+        const char* english;
+        const char* chinese;
+    };
+    for (Case c : {Case{1, "1 SPIN LEFT", "剩余 1 次"}, Case{3, "3 SPINS LEFT", "剩余 3 次"}}) {
+        SCOPED_TRACE(c.left);
+        game->slotTimes = c.left;
+        driver.Step();
+        EXPECT_EQ(TextAt(spins), c.english);
+        Switch("cn");
+        EXPECT_EQ(TextAt(spins), c.chinese);
+        Switch("en");
+        EXPECT_EQ(TextAt(spins), c.english);
+    }
 }
 
 }  // namespace
