@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/I18NMgr.h"
+#include "engine/render/Sprites.h"
+#include "engine/render/Texture.h"
 #include "game/bingo/EndPanel.h"
 #include "game/home/HomePanel.h"
 #include "support/BonusHost.h"
@@ -101,6 +103,35 @@ TEST_F(LanguageTest, TheSlotMachineWritesItsSpinsLeftAgain) {
         Switch("en");
         EXPECT_EQ(TextAt(spins), c.english);
     }
+}
+
+// Words drawn into pictures (the manifest's and the help diagrams') follow the language too: the
+// pictures are made again when next drawn, and English brings back the very pixels it had.
+TEST_F(LanguageTest, PicturesWithWordsAreMadeAgainInTheNewLanguage) {
+    ASSERT_TRUE(BootToHome());
+    auto& lib = engine::render::SpriteLibrary::Shared();
+    auto pixels = [&lib](const char* path) { return lib.Get(path)->levels.at(0).pixels; };
+    auto words = [&lib] {
+        engine::render::SpriteSpec card, title;
+        EXPECT_TRUE(lib.FindSpec("Texture/items/scratch_card", card));
+        EXPECT_TRUE(lib.FindSpec("Texture/scratch/title", title));
+        std::string titleText;
+        for (const auto& layer : title.layers) titleText += layer.text;
+        return card.label + "|" + titleText;
+    };
+    const char* pictures[] = {"Texture/scratch/title",  "Texture/scratch/cover",
+                              "Texture/slots/title",    "Texture/items/scratch_card",
+                              "Texture/help/game_call", "Texture/help/scratch_free"};
+    std::vector<std::vector<uint8_t>> english;
+    for (const char* path : pictures) english.push_back(pixels(path));
+    EXPECT_EQ(words(), "SCRATCH|SCRATCH & WIN");
+    Switch("cn");
+    EXPECT_EQ(words(), "刮刮卡|刮刮乐");
+    for (size_t i = 0; i < std::size(pictures); ++i)
+        EXPECT_NE(pixels(pictures[i]), english[i]) << pictures[i];
+    Switch("en");
+    for (size_t i = 0; i < std::size(pictures); ++i)
+        EXPECT_EQ(pixels(pictures[i]), english[i]) << pictures[i];
 }
 
 }  // namespace
