@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "core/I18NMgr.h"
@@ -12,6 +13,11 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // The fixtures' texts are English: a game started here (or a bingo run from here) reads an English
+    // locale whatever the developer's. A test of the system's language sets its own.
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", "C.UTF-8", 1);
     RegisterSpriteArt();
     try {
         I18NMgr::DefaultLanguageName = "en";

@@ -3,25 +3,20 @@
 #include <cstdlib>
 
 #include "core/EvtCenter.h"
-#include "core/I18NMgr.h"
 #include "core/TimerManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Ui.h"
 #include "game/art/SpriteArt.h"
 #include "game/home/MainGame.h"
+#include "settings/Language.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
-void BuildStartScene() {
+void BuildStartScene(const std::string& forcedLanguage) {
     using engine::GameObject;
     RegisterSpriteArt();  // before the first panel asks for a picture
-    // English first, so a key the chosen language lacks still reads in English.
-    I18NMgr::DefaultLanguageName = "en";
-    I18NMgr::Initialize();
-    if (const auto* li = I18NMgr::FindLanguage(
-            I18NMgr::SystemLanguage([](const char* v) -> const char* { return std::getenv(v); }));
-        li && li->Name != "en")
-        I18NMgr::ChangeLanguage(*li);
+    // Before the first panel, so nothing is ever drawn in another language than the start's.
+    language::Start(forcedLanguage, [](const char* v) -> const char* { return std::getenv(v); });
     auto* events = GameObject::Create("EvtCenter");
     events->AddComponent<EvtCenter>();
     EvtCenter::Instance();  // records the center so the first emits reach their listeners

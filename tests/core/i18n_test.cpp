@@ -185,6 +185,9 @@ TEST_F(I18NTest, KeyedLabelsFollowTheLanguageAndAHandSetTextEndsTheTie) {
     EXPECT_EQ(hidden->text(), "both in English");
     EXPECT_EQ(unknown->text(), "kept");
     EXPECT_EQ(byHand->text(), "3 coins");
+    // A panel made from the template after the change reads the new language, though the template
+    // itself (outside the scene) still holds the text of its loading.
+    EXPECT_EQ(engine::Instantiate(*tpl)->GetComponent<engine::Text>()->text(), "both in English");
     engine::Scene::Active().Clear();
 }
 

@@ -112,6 +112,11 @@ void Text::Localize() {
     if (!key_.empty() && lookup_) SetShown(lookup_(key_, text_));
 }
 
+void Text::RemapReferences(const ObjectRemap& m) {
+    Graphic::RemapReferences(m);
+    if (!key_.empty() && lookup_) text_ = lookup_(key_, text_);
+}
+
 void Text::ReadProps(const Props& p) {
     Graphic::ReadProps(p);
     text_ = p.GetString("text", text_);

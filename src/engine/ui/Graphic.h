@@ -145,6 +145,9 @@ public:
     void minFontSize(int s) { minFontSize_ = s; }
 
     void ReadProps(const Props& p) override;
+    // A copy (a panel made from its template) reads its key in the language of now: the template was
+    // read in the language of its loading, and a change of language since then did not reach it.
+    void RemapReferences(const ObjectRemap& m) override;
 
 private:
     // A layout group holding it places it again (what it asks for may follow its text).
