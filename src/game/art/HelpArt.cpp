@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/I18NMgr.h"
 #include "engine/render/Shapes.h"
 #include "game/art/Pen.h"
 #include "game/art/PrizeArt.h"
@@ -30,6 +31,13 @@ SpriteSpec Kind(const char* kind, unsigned colour, const std::string& label = {}
     s.label = label;
     s.glyph = glyph;
     return s;
+}
+
+// A word drawn into a picture, in the current language; the English it stands for where no language
+// is loaded (pictures are made when first drawn, and again after a change of language).
+std::string TextKey(const char* key, const char* english) {
+    auto it = I18NMgr::Texts().find(key);
+    return it != I18NMgr::Texts().end() ? it->second : english;
 }
 
 const Color kInk = Rgb(0x4A3A2A);
@@ -150,9 +158,9 @@ void HomeBox(const Pen& p) {
 // ---- the game's help ----
 
 void GameCall(const Pen& p) {
-    p.Place(Kind("button", 0xFF9F1A, "CALL"), 4, 46, 92, 46);
-    p.Text("or", 94, 54, 28, 30, 15, kInk);
-    KeyCap(p, 122, 52, 72, 30, "Space");
+    p.Place(Kind("button", 0xFF9F1A, TextKey("game.call", "CALL")), 4, 46, 92, 46);
+    p.Text(TextKey("game.art.or", "or"), 94, 54, 28, 30, 15, kInk);
+    KeyCap(p, 122, 52, 72, 30, TextKey("game.art.space", "Space"));
     p.Text("30", 4, 104, 60, 30, 22, Rgb(0xB35C00));
     static const unsigned kBalls[] = {0x2F80ED, 0xEB3B4A, 0x27AE60, 0xFF9F1A};
     for (int i = 0; i < 4; ++i) Ball(p, 76 + float(i) * 30, 120, 13, kBalls[i], "");
@@ -231,12 +239,12 @@ void ScratchPays(const Pen& p) {
 }
 
 void ScratchFree(const Pen& p) {
-    SpriteSpec card = Kind("card", 0x4DABF7, "SCRATCH", "?");
+    SpriteSpec card = Kind("card", 0x4DABF7, TextKey("game.art.scratch_card", "SCRATCH"), "?");
     card.color2 = Rgb(0xC0C6D0), card.hasColor2 = true;
     p.Place(card, 30, 22, 140, 112);
     p.Add(p.Shape({{120, 14}, {190, 14}, {190, 44}, {120, 44}, {128, 29}},
                   Paint::Vertical(Rgb(0x69DB7C), Rgb(0x2F9E44))));
-    p.Text("FREE", 124, 14, 66, 30, 20, kWhite);
+    p.Text(TextKey("game.art.free", "FREE"), 124, 14, 66, 30, 20, kWhite);
 }
 
 // ---- the prize center's rules ----
