@@ -107,7 +107,7 @@ void Tap(const Pen& p, float tipX, float tipY, float size = 56) {
 // ---- the home screen's help ----
 
 void HomePlay(const Pen& p) {
-    p.Place(Kind("button", 0x3CCB6B, "PLAY"), 4, 54, 100, 50);
+    p.Place(Kind("button", 0x3CCB6B, TextKey("play", "PLAY")), 4, 54, 100, 50);
     // One, two or four cards.
     MiniCard(p, 112, 20, 30, {});
     for (int i = 0; i < 2; ++i) MiniCard(p, 150 + float(i) * 24, 20, 22, {});
@@ -138,7 +138,7 @@ void HomeLine(const Pen& p) {
         Outline(seven, p.U(1.2f), Rgb(0xFFD43B));
         p.Add(seven);
     }
-    p.Place(Kind("button", 0xF03E3E, "SPIN"), 136, 98, 50, 18);
+    p.Place(Kind("button", 0xF03E3E, TextKey("game.spin", "SPIN")), 136, 98, 50, 18);
     p.Text("BINGO!", 2, 0, 100, 18, 15, Rgb(0x2B8A3E));
 }
 
@@ -270,7 +270,7 @@ void PrizeClaim(const Pen& p) {
     p.Place(Kind("bar", 0x3B3F6B), 92, 36, 104, 24);
     p.Place(Kind("bar", 0x3CCB6B), 92, 36, 104, 24);
     p.Text("20/20", 92, 36, 104, 24, 14, kWhite);
-    p.Place(Kind("button", 0xFF9F1A, "CLAIM"), 100, 76, 90, 40);
+    p.Place(Kind("button", 0xFF9F1A, TextKey("prize.claim", "CLAIM")), 100, 76, 90, 40);
     Tap(p, 150, 104, 48);
 }
 
