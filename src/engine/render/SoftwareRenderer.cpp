@@ -315,17 +315,12 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
     const uint32_t solid =
         Scale4(0xFFFFFFFFu, std::min(256u, evenTint)) | (evenTint >= 256 ? 0xFF000000u : 0);
 
-    // One pixel: the picture's colour there (or white), tinted, times coverage, over the target.
-    auto shade = [&](uint8_t* d, float xc, float yc, unsigned c256) {
+    // One pixel: texels ix and ix1 of picture rows row0 and row1 blended by fx and fy (or white when
+    // there is no picture), tinted, times coverage, over the target.
+    auto shadeTexels = [&](uint8_t* d, const uint8_t* row0, const uint8_t* row1, int ix, int ix1, unsigned fx,
+                           unsigned fy, unsigned c256) {
         unsigned pr = 255, pg = 255, pb = 255, pa = 255;
         if (texPx) {
-            float X = std::clamp(ax * xc + ay * yc + ac - 0.5f, txLo, txHi);
-            float Y = std::clamp(bx * xc + by * yc + bc - 0.5f, tyLo, tyHi);
-            int ix = int(X), iy = int(Y);  // both at least 0: truncation is the floor
-            unsigned fx = unsigned((X - float(ix)) * 256.f), fy = unsigned((Y - float(iy)) * 256.f);
-            int ix1 = std::min(ix + 1, txMax), iy1 = std::min(iy + 1, tyMax);
-            const uint8_t* row0 = texPx + size_t(iy) * size_t(tw) * 4;
-            const uint8_t* row1 = texPx + size_t(iy1) * size_t(tw) * 4;
             const uint8_t* p00 = row0 + size_t(ix) * 4;
             const uint8_t* p10 = row0 + size_t(ix1) * 4;
             const uint8_t* p01 = row1 + size_t(ix) * 4;
@@ -355,62 +350,159 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
         uint32_t* dp = reinterpret_cast<uint32_t*>(d);
         *dp = Over4(c, *dp);
     };
+    // The texel a picture coordinate falls on along one axis, the next one and the blend between.
+    struct Axis {
+        int i, i1;
+        unsigned f;
+    };
+    auto axis = [](float v, float lo, float hi, int max) {
+        float c = std::clamp(v, lo, hi);
+        int i = int(c);  // at least 0: truncation is the floor
+        return Axis{i, std::min(i + 1, max), unsigned((c - float(i)) * 256.f)};
+    };
+    auto texRow = [&](int iy) { return texPx + size_t(iy) * size_t(tw) * 4; };
+    // One pixel at (xc, yc) anywhere.
+    auto shade = [&](uint8_t* d, float xc, float yc, unsigned c256) {
+        if (!texPx) return shadeTexels(d, nullptr, nullptr, 0, 0, 0, 0, c256);
+        const Axis ux = axis(ax * xc + ay * yc + ac - 0.5f, txLo, txHi, txMax);
+        const Axis uy = axis(bx * xc + by * yc + bc - 0.5f, tyLo, tyHi, tyMax);
+        shadeTexels(d, texRow(uy.i), texRow(uy.i1), ux.i, ux.i1, ux.f, uy.f, c256);
+    };
+
+    // Upright: s and the picture's x follow the pixel's x alone, t and the picture's y its y alone, so
+    // what a column needs (its texels, its coverage by the s edges) is worked out once for all rows.
+    const bool upright = f.a.y == 0 && f.b.x == 0;
+    struct Column {
+        float cov;  // coverage by the s edges
+        int ix, ix1;
+        unsigned fx;
+        bool in;  // inside the unsmoothed s edges
+    };
+    thread_local std::vector<Column> columns;
+    if (upright) {
+        columns.resize(size_t(x1 - x0));
+        const float yc = float(y0) + 0.5f, srow = f.sy * yc + f.sc;
+        for (int x = x0; x < x1; ++x) {
+            const float xc = float(x) + 0.5f, s = f.sx * xc + srow;
+            Column& c = columns[size_t(x - x0)];
+            c.cov = 1, c.in = true;
+            if (sm0)
+                c.cov *= Sat((s - r.s0) * f.ks + 0.5f);
+            else if (s < r.s0)
+                c.in = false;
+            if (sm1)
+                c.cov *= Sat((r.s1 - s) * f.ks + 0.5f);
+            else if (s >= r.s1)
+                c.in = false;
+            c.ix = c.ix1 = 0, c.fx = 0;
+            if (texPx) {
+                const Axis ux = axis(ax * xc + ay * yc + ac - 0.5f, txLo, txHi, txMax);
+                c.ix = ux.i, c.ix1 = ux.i1, c.fx = ux.f;
+            }
+        }
+    }
 
     // Pixels in the inner span lie a half pixel or more inside every edge: no coverage to work out.
     const float silo = r.s0 + (sm0 ? es : 0) + 1e-4f, sihi = r.s1 - (sm1 ? es : 0) - 1e-4f;
     const float tilo = r.t0 + (sm2 ? et : 0) + 1e-4f, tihi = r.t1 - (sm3 ? et : 0) - 1e-4f;
+    // The span of a row along one axis, outer (every pixel the accepted range may touch) or inner.
+    auto narrow = [](float k, float base, float a, float b, bool inner, float& lo, float& hi) {
+        if (std::fabs(k) < 1e-9f) {
+            if (base < a || base > b) lo = 1, hi = 0;
+            return;
+        }
+        float xa = (a - base) / k - 0.5f, xb = (b - base) / k - 0.5f;
+        if (xa > xb) std::swap(xa, xb);
+        if (inner)
+            lo = std::max(lo, std::ceil(xa)), hi = std::min(hi, std::floor(xb) + 1);
+        else
+            lo = std::max(lo, std::floor(xa)), hi = std::min(hi, std::ceil(xb) + 1);
+    };
+    float sLo = 0, sHi = 0, siLo = 0, siHi = 0;  // an upright region's s spans, the same every row
+    // How the inner span of an upright picture row is laid: where it reads the picture, and which
+    // stretches of it go which way (the same for every row of an upright region).
+    struct {
+        bool ready = false;
+        int64_t axF = 0, x0F = 0, loF = 0, hiF = 0;
+        bool one = false, step = false;  // xa1, xb1 and xa2, xb2 worked out
+        int xa1 = 0, xb1 = 0, xa2 = 0, xb2 = 0;
+    } plan;
     for (int y = y0; y < y1; ++y) {
         float yc = float(y) + 0.5f;
         float srow = f.sy * yc + f.sc, trow = f.ty * yc + f.tc;
         // The span of this row inside the accepted ranges, and the inner span.
-        auto span = [&](float a0, float a1, float b0, float b1, bool inner, float& lo, float& hi) {
-            lo = float(x0), hi = float(x1);
-            auto narrow = [&](float k, float base, float a, float b) {
-                if (std::fabs(k) < 1e-9f) {
-                    if (base < a || base > b) lo = 1, hi = 0;
-                    return;
-                }
-                float xa = (a - base) / k - 0.5f, xb = (b - base) / k - 0.5f;
-                if (xa > xb) std::swap(xa, xb);
-                if (inner)
-                    lo = std::max(lo, std::ceil(xa)), hi = std::min(hi, std::floor(xb) + 1);
-                else
-                    lo = std::max(lo, std::floor(xa)), hi = std::min(hi, std::ceil(xb) + 1);
-            };
-            narrow(f.sx, srow, a0, a1);
-            narrow(f.tx, trow, b0, b1);
-        };
-        float lo, hi, ilo, ihi;
-        span(slo, shi, tlo, thi, false, lo, hi);
+        float lo = float(x0), hi = float(x1), ilo = float(x0), ihi = float(x1);
+        if (!upright || y == y0) {
+            narrow(f.sx, srow, slo, shi, false, lo, hi);
+            narrow(f.sx, srow, silo, sihi, true, ilo, ihi);
+            sLo = lo, sHi = hi, siLo = ilo, siHi = ihi;
+        } else {
+            lo = sLo, hi = sHi, ilo = siLo, ihi = siHi;
+        }
+        narrow(f.tx, trow, tlo, thi, false, lo, hi);
         if (lo >= hi) continue;
-        span(silo, sihi, tilo, tihi, true, ilo, ihi);
+        narrow(f.tx, trow, tilo, tihi, true, ilo, ihi);
         int xs = int(lo), xe = int(hi);
         int xi0 = xs, xi1 = xs;
         if (ilo < ihi && !radial.on) xi0 = std::clamp(int(ilo), xs, xe), xi1 = std::clamp(int(ihi), xi0, xe);
 
+        // An upright row: its t edges' coverage and its picture rows, for every pixel of it.
+        float rowC = 1, rowD = 1;
+        const uint8_t *row0 = nullptr, *row1 = nullptr;
+        unsigned rowFy = 0;
+        if (upright) {
+            const float xc = float(x0) + 0.5f, t = f.tx * xc + trow;
+            if (sm2)
+                rowC = Sat((t - r.t0) * f.kt + 0.5f);
+            else if (t < r.t0)
+                continue;
+            if (sm3)
+                rowD = Sat((r.t1 - t) * f.kt + 0.5f);
+            else if (t >= r.t1)
+                continue;
+            if (texPx) {
+                const Axis uy = axis(bx * xc + by * yc + bc - 0.5f, tyLo, tyHi, tyMax);
+                row0 = texRow(uy.i), row1 = texRow(uy.i1), rowFy = uy.f;
+            }
+        }
+
         auto edge = [&](int x) {
             float xc = float(x) + 0.5f;
-            float s = f.sx * xc + srow, t = f.tx * xc + trow;
             float cov = 1;
-            if (sm0)
-                cov *= Sat((s - r.s0) * f.ks + 0.5f);
-            else if (s < r.s0)
-                return;
-            if (sm1)
-                cov *= Sat((r.s1 - s) * f.ks + 0.5f);
-            else if (s >= r.s1)
-                return;
-            if (sm2)
-                cov *= Sat((t - r.t0) * f.kt + 0.5f);
-            else if (t < r.t0)
-                return;
-            if (sm3)
-                cov *= Sat((r.t1 - t) * f.kt + 0.5f);
-            else if (t >= r.t1)
-                return;
+            if (upright) {
+                const Column& c = columns[size_t(x - x0)];
+                if (!c.in) return;
+                cov = c.cov;
+                if (sm2) cov *= rowC;
+                if (sm3) cov *= rowD;
+            } else {
+                float s = f.sx * xc + srow, t = f.tx * xc + trow;
+                if (sm0)
+                    cov *= Sat((s - r.s0) * f.ks + 0.5f);
+                else if (s < r.s0)
+                    return;
+                if (sm1)
+                    cov *= Sat((r.s1 - s) * f.ks + 0.5f);
+                else if (s >= r.s1)
+                    return;
+                if (sm2)
+                    cov *= Sat((t - r.t0) * f.kt + 0.5f);
+                else if (t < r.t0)
+                    return;
+                if (sm3)
+                    cov *= Sat((r.t1 - t) * f.kt + 0.5f);
+                else if (t >= r.t1)
+                    return;
+            }
             if (radial.on) cov *= radial.Coverage(xc, yc);
             int c256 = Clamp256(cov);
-            if (c256 > 0) shade(dst.at(x, y), xc, yc, unsigned(c256));
+            if (c256 <= 0) return;
+            if (upright) {
+                const Column& c = columns[size_t(x - x0)];
+                shadeTexels(dst.at(x, y), row0, row1, c.ix, c.ix1, c.fx, rowFy, unsigned(c256));
+            } else {
+                shade(dst.at(x, y), xc, yc, unsigned(c256));
+            }
         };
         for (int x = xs; x < xi0; ++x) edge(x);
         if (fastInner && xi1 > xi0) {
@@ -431,12 +523,17 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                     const uint32_t* r0 = tex32 + size_t(iy) * size_t(tw);
                     const uint32_t* r1 = tex32 + size_t(std::min(iy + 1, tyMax)) * size_t(tw);
                     // Along the row in 16.16 fixed point, from the pixel's own x (whole numbers
-                    // only: no conversions between float and int in the loop).
-                    const int64_t axF = std::llround(double(ax) * 65536.0);
-                    const int64_t x0F =
-                        std::llround((double(ay) * yc + ac - 0.5 + double(ax) * 0.5) * 65536.0);
-                    const int64_t loF = int64_t(std::ceil(double(txLo) * 65536.0));
-                    const int64_t hiF = std::max(loF, int64_t(std::floor(double(txHi) * 65536.0)));
+                    // only: no conversions between float and int in the loop). An upright
+                    // region's rows all start alike: worked out on its first row.
+                    if (!upright || !plan.ready) {
+                        plan.axF = std::llround(double(ax) * 65536.0);
+                        plan.x0F = std::llround((double(ay) * yc + ac - 0.5 + double(ax) * 0.5) * 65536.0);
+                        plan.loF = int64_t(std::ceil(double(txLo) * 65536.0));
+                        plan.hiF = std::max(plan.loF, int64_t(std::floor(double(txHi) * 65536.0)));
+                        plan.ready = true;
+                        plan.one = plan.step = false;
+                    }
+                    const int64_t axF = plan.axF, x0F = plan.x0F, loF = plan.loF, hiF = plan.hiF;
                     // One pixel by itself, its texels clamped to the picture: the span's ends and
                     // whatever the vector loops leave.
                     auto onePixel = [&](int px, uint32_t* at) {
@@ -461,9 +558,13 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                         auto floorDiv = [](int64_t v) {
                             return v >= 0 ? v / 65536 : -((-v + 65535) / 65536);
                         };
-                        const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
-                        const int xa = int(std::clamp<int64_t>(-floorDiv(x0F - loF), xi0, xi1));
-                        const int xb = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, xa, xi1));
+                        if (!plan.one) {
+                            plan.one = true;
+                            const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
+                            plan.xa1 = int(std::clamp<int64_t>(-floorDiv(x0F - loF), xi0, xi1));
+                            plan.xb1 = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, plan.xa1, xi1));
+                        }
+                        const int xa = plan.xa1, xb = plan.xb1;
                         if (xb - xa >= 4) {
                             for (; x < xa; ++x, ++d) onePixel(x, d);
                             const unsigned fxc = unsigned(x0F >> 8) & 255u;
@@ -518,9 +619,13 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                         auto floorDiv = [axF](int64_t v) {
                             return v >= 0 ? v / axF : -((-v + axF - 1) / axF);
                         };
-                        const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
-                        const int xa = int(std::clamp<int64_t>(-floorDiv(x0F - loF), x, xi1));
-                        const int xb = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, xa, xi1));
+                        if (!plan.step) {
+                            plan.step = true;
+                            const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
+                            plan.xa2 = int(std::clamp<int64_t>(-floorDiv(x0F - loF), x, xi1));
+                            plan.xb2 = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, plan.xa2, xi1));
+                        }
+                        const int xa = plan.xa2, xb = plan.xb2;
                         if (xb - xa >= 4) {
                             for (; x < xa; ++x, ++d) onePixel(x, d);
                             const __m128i k256 = _mm_set1_epi16(256);
@@ -600,7 +705,14 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
             }
         } else {
             uint8_t* d = dst.at(xi0, y);
-            for (int x = xi0; x < xi1; ++x, d += 4) shade(d, float(x) + 0.5f, yc, 256);
+            if (upright) {
+                for (int x = xi0; x < xi1; ++x, d += 4) {
+                    const Column& c = columns[size_t(x - x0)];
+                    shadeTexels(d, row0, row1, c.ix, c.ix1, c.fx, rowFy, 256);
+                }
+            } else {
+                for (int x = xi0; x < xi1; ++x, d += 4) shade(d, float(x) + 0.5f, yc, 256);
+            }
         }
         for (int x = std::max(xi1, xi0); x < xe; ++x) edge(x);
     }
