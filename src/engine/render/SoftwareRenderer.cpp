@@ -273,6 +273,94 @@ PixelRect RegionBox(int cx0, int cy0, int cx1, int cy1, const QuadFrame& f, cons
     return {x0, y0, x1, y1};
 }
 
+// One pixel of an edge (or of a piece tinted unevenly): four texels, their blend across (fx) and
+// down (fy), the coverage (256 = whole); painted in batches once a row is worked out.
+struct EdgePixel {
+    uint32_t* d;
+    uint32_t p00, p10, p01, p11;
+    unsigned fx, fy, c256;
+};
+
+// The picture's colour there (rounded), tinted, times coverage, over the target.
+inline void ShadeOne(const EdgePixel& e, const Tint& sh) {
+    auto ch = [](uint32_t p, int k) { return (p >> (8 * k)) & 255u; };
+    const unsigned fx = e.fx, fy = e.fy;
+    const unsigned w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
+    auto bilinear = [&](int k) {
+        return (ch(e.p00, k) * w00 + ch(e.p10, k) * w10 + ch(e.p01, k) * w01 + ch(e.p11, k) * w11 + 32768) >>
+               16;
+    };
+    const unsigned pa = bilinear(3);
+    if (pa == 0) return;
+    unsigned cr = (bilinear(0) * unsigned(sh.r)) >> 8, cg = (bilinear(1) * unsigned(sh.g)) >> 8,
+             cb = (bilinear(2) * unsigned(sh.b)) >> 8;
+    unsigned ca = (pa * unsigned(sh.a)) >> 8;
+    if (sh.grey) cr = cg = cb = (cr * 77 + cg * 150 + cb * 29) >> 8;
+    if (e.c256 < 256) {
+        cr = (cr * e.c256) >> 8, cg = (cg * e.c256) >> 8, cb = (cb * e.c256) >> 8;
+        ca = (ca * e.c256) >> 8;
+    }
+    // The same blend as the inner spans', so that a region kept aside and laid over the target
+    // later comes out exactly as one painted straight into it.
+    const uint32_t c = std::min(cr, ca) | std::min(cg, ca) << 8 | std::min(cb, ca) << 16 | ca << 24;
+    *e.d = Over4(c, *e.d);
+}
+
+#if defined(__SSE2__)
+// ShadeOne for two pixels side by side in 16-bit lanes, to the same bits: the blend across fits 16
+// bits, the one down is done in 32; a pixel that comes out clear leaves the target as it was, as
+// ShadeOne does.
+inline void ShadeTwo(const EdgePixel& a, const EdgePixel& b, const Tint& sh) {
+    const __m128i zero = _mm_setzero_si128();
+    auto lanes = [&](uint32_t pa, uint32_t pb) {
+        return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(pb), int(pa)), zero);
+    };
+    const __m128i fx = Weights2(a.fx, b.fx), wx = _mm_sub_epi16(_mm_set1_epi16(256), fx);
+    const __m128i fy = Weights2(a.fy, b.fy), wy = _mm_sub_epi16(_mm_set1_epi16(256), fy);
+    const __m128i top =
+        _mm_add_epi16(_mm_mullo_epi16(lanes(a.p00, b.p00), wx), _mm_mullo_epi16(lanes(a.p10, b.p10), fx));
+    const __m128i bot =
+        _mm_add_epi16(_mm_mullo_epi16(lanes(a.p01, b.p01), wx), _mm_mullo_epi16(lanes(a.p11, b.p11), fx));
+    const __m128i tl = _mm_mullo_epi16(top, wy), th = _mm_mulhi_epu16(top, wy);
+    const __m128i bl = _mm_mullo_epi16(bot, fy), bh = _mm_mulhi_epu16(bot, fy);
+    const __m128i half = _mm_set1_epi32(32768);
+    const __m128i sa = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(tl, th), _mm_unpacklo_epi16(bl, bh)), half), 16);
+    const __m128i sb = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(tl, th), _mm_unpackhi_epi16(bl, bh)), half), 16);
+    __m128i v = _mm_packs_epi32(sa, sb);
+    const __m128i tint = _mm_set_epi16(short(sh.a), short(sh.b), short(sh.g), short(sh.r), short(sh.a),
+                                       short(sh.b), short(sh.g), short(sh.r));
+    v = _mm_srli_epi16(_mm_mullo_epi16(v, tint), 8);
+    if (sh.grey) {
+        __m128i g = _mm_madd_epi16(v, _mm_set_epi16(0, 29, 150, 77, 0, 29, 150, 77));
+        g = _mm_srli_epi32(_mm_add_epi32(g, _mm_shuffle_epi32(g, _MM_SHUFFLE(2, 3, 0, 1))), 8);
+        g = _mm_packs_epi32(g, g);  // s s s' s' ...
+        g = _mm_shufflehi_epi16(_mm_shufflelo_epi16(g, _MM_SHUFFLE(0, 0, 0, 0)), _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128i alpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        v = _mm_or_si128(_mm_and_si128(alpha, v), _mm_andnot_si128(alpha, g));
+    }
+    v = _mm_srli_epi16(_mm_mullo_epi16(v, Weights2(a.c256, b.c256)), 8);
+    v = _mm_min_epi16(
+        v, _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)));
+    const __m128i d = lanes(*a.d, *b.d);
+    const __m128i out = _mm_packus_epi16(Over16(v, d), zero);
+    *a.d = uint32_t(_mm_cvtsi128_si32(out));
+    *b.d = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+}
+#endif
+
+// Paints a row's worth of edge pixels and empties the list.
+inline void ShadeAll(EdgePixel* px, int n, const Tint& sh) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2) ShadeTwo(px[i], px[i + 1], sh);
+#endif
+    // An odd one out goes the scalar way: which pixel that is depends on where the row was cut, so
+    // the two ways are held to the same bits by painting parts of rows.
+    for (; i < n; ++i) ShadeOne(px[i], sh);
+}
+
 void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const QuadFrame& f, const Region& r,
                   const Image* tex, const Tint& sh, const Radial& radial) {
     const PixelRect box = RegionBox(cx0, cy0, cx1, cy1, f, r);
@@ -306,7 +394,6 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
 
     const bool sm0 = r.smooth[0], sm1 = r.smooth[1], sm2 = r.smooth[2], sm3 = r.smooth[3];
     const int txMax = int(txHi), tyMax = int(tyHi);
-    const bool opaqueTint = sh.a >= 256 && !sh.grey;
     // A tint equal in all channels (white, or white fading) scales whole pixels.
     const bool even = sh.r == sh.a && sh.g == sh.a && sh.b == sh.a && !sh.grey;
     const bool fastInner = even && !radial.on;
@@ -316,39 +403,20 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
         Scale4(0xFFFFFFFFu, std::min(256u, evenTint)) | (evenTint >= 256 ? 0xFF000000u : 0);
 
     // One pixel: texels ix and ix1 of picture rows row0 and row1 blended by fx and fy (or white when
-    // there is no picture), tinted, times coverage, over the target.
+    // there is no picture), tinted, times coverage, over the target; painted when the row is done.
+    EdgePixel pending[64];
+    int npending = 0;
     auto shadeTexels = [&](uint8_t* d, const uint8_t* row0, const uint8_t* row1, int ix, int ix1, unsigned fx,
                            unsigned fy, unsigned c256) {
-        unsigned pr = 255, pg = 255, pb = 255, pa = 255;
+        EdgePixel e{
+            reinterpret_cast<uint32_t*>(d), 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, fx, fy, c256};
         if (texPx) {
-            const uint8_t* p00 = row0 + size_t(ix) * 4;
-            const uint8_t* p10 = row0 + size_t(ix1) * 4;
-            const uint8_t* p01 = row1 + size_t(ix) * 4;
-            const uint8_t* p11 = row1 + size_t(ix1) * 4;
-            unsigned w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
-                     w11 = fx * fy;
-            pa = (p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11 + 32768) >> 16;
-            if (pa == 0) return;
-            pr = (p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11 + 32768) >> 16;
-            pg = (p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11 + 32768) >> 16;
-            pb = (p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11 + 32768) >> 16;
+            const uint32_t* r0 = reinterpret_cast<const uint32_t*>(row0);
+            const uint32_t* r1 = reinterpret_cast<const uint32_t*>(row1);
+            e.p00 = r0[ix], e.p10 = r0[ix1], e.p01 = r1[ix], e.p11 = r1[ix1];
         }
-        unsigned cr = (pr * unsigned(sh.r)) >> 8, cg = (pg * unsigned(sh.g)) >> 8,
-                 cb = (pb * unsigned(sh.b)) >> 8;
-        unsigned ca = (pa * unsigned(sh.a)) >> 8;
-        if (sh.grey) cr = cg = cb = (cr * 77 + cg * 150 + cb * 29) >> 8;
-        if (c256 < 256) {
-            cr = (cr * c256) >> 8, cg = (cg * c256) >> 8, cb = (cb * c256) >> 8;
-            ca = (ca * c256) >> 8;
-        } else if (opaqueTint && pa == 255) {
-            d[0] = uint8_t(cr), d[1] = uint8_t(cg), d[2] = uint8_t(cb), d[3] = 255;
-            return;
-        }
-        // The same blend as the inner spans', so that a region kept aside and laid over the target
-        // later comes out exactly as one painted straight into it.
-        uint32_t c = std::min(cr, ca) | std::min(cg, ca) << 8 | std::min(cb, ca) << 16 | ca << 24;
-        uint32_t* dp = reinterpret_cast<uint32_t*>(d);
-        *dp = Over4(c, *dp);
+        pending[npending++] = e;
+        if (npending == 64) ShadeAll(pending, npending, sh), npending = 0;
     };
     // The texel a picture coordinate falls on along one axis, the next one and the blend between.
     struct Axis {
@@ -378,7 +446,8 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
         unsigned fx;
         bool in;  // inside the unsmoothed s edges
     };
-    thread_local std::vector<Column> columns;
+    thread_local std::vector<Column> columnsOfThread;
+    std::vector<Column>& columns = columnsOfThread;
     if (upright) {
         columns.resize(size_t(x1 - x0));
         const float yc = float(y0) + 0.5f, srow = f.sy * yc + f.sc;
@@ -687,7 +756,67 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                     for (; x < xi1; ++x, ++d) onePixel(x, d);
                 } else {
                     const float rowX = ay * yc + ac - 0.5f, rowY = by * yc + bc - 0.5f;
-                    for (int x = xi0; x < xi1; ++x, ++d) {
+                    int x = xi0;
+#if defined(__SSE2__)
+                    // Turned: four pixels at a time, their positions worked out in the vector lanes
+                    // exactly as the scalar loop below does, the texels gathered one by one.
+                    const __m128 ax4 = _mm_set1_ps(ax), bx4 = _mm_set1_ps(bx), rowX4 = _mm_set1_ps(rowX),
+                                 rowY4 = _mm_set1_ps(rowY), half4 = _mm_set1_ps(0.5f),
+                                 k256f = _mm_set1_ps(256.f);
+                    const __m128 xLo4 = _mm_set1_ps(txLo), xHi4 = _mm_set1_ps(txHi), yLo4 = _mm_set1_ps(tyLo),
+                                 yHi4 = _mm_set1_ps(tyHi);
+                    const __m128i txMax4 = _mm_set1_epi32(txMax), tyMax4 = _mm_set1_epi32(tyMax),
+                                  lanes = _mm_set_epi32(3, 2, 1, 0), one = _mm_set1_epi32(1);
+                    const __m128i zero = _mm_setzero_si128();
+                    const __m128i tint16 = _mm_set1_epi16(short(std::min(256u, evenTint)));
+                    // min(v, most) lane by lane (SSE2 has no 32-bit min).
+                    auto upTo = [](__m128i v, __m128i most) {
+                        __m128i over = _mm_cmpgt_epi32(v, most);
+                        return _mm_or_si128(_mm_and_si128(over, most), _mm_andnot_si128(over, v));
+                    };
+                    for (; x + 4 <= xi1; x += 4, d += 4) {
+                        const __m128 xc =
+                            _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), lanes)), half4);
+                        const __m128 cx =
+                            _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(ax4, xc), rowX4), xLo4), xHi4);
+                        const __m128 cy =
+                            _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(bx4, xc), rowY4), yLo4), yHi4);
+                        const __m128i ix = _mm_cvttps_epi32(cx), iy = _mm_cvttps_epi32(cy);
+                        alignas(16) int ixs[4], ix1s[4], iys[4], iy1s[4], fxs[4], fys[4];
+                        _mm_store_si128(reinterpret_cast<__m128i*>(ixs), ix);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(iys), iy);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(ix1s),
+                                        upTo(_mm_add_epi32(ix, one), txMax4));
+                        _mm_store_si128(reinterpret_cast<__m128i*>(iy1s),
+                                        upTo(_mm_add_epi32(iy, one), tyMax4));
+                        _mm_store_si128(
+                            reinterpret_cast<__m128i*>(fxs),
+                            _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(cx, _mm_cvtepi32_ps(ix)), k256f)));
+                        _mm_store_si128(
+                            reinterpret_cast<__m128i*>(fys),
+                            _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(cy, _mm_cvtepi32_ps(iy)), k256f)));
+                        alignas(16) uint32_t p00[4], p10[4], p01[4], p11[4];
+                        for (int j = 0; j < 4; ++j) {
+                            const uint32_t* r0 = tex32 + size_t(iys[j]) * size_t(tw);
+                            const uint32_t* r1 = tex32 + size_t(iy1s[j]) * size_t(tw);
+                            p00[j] = r0[ixs[j]], p10[j] = r0[ix1s[j]], p01[j] = r1[ixs[j]],
+                            p11[j] = r1[ix1s[j]];
+                        }
+                        auto halfOf = [&](int j, auto unpack) {
+                            auto ld = [&](const uint32_t* v) {
+                                return unpack(_mm_load_si128(reinterpret_cast<const __m128i*>(v)), zero);
+                            };
+                            const __m128i fx = Weights2(unsigned(fxs[j]), unsigned(fxs[j + 1]));
+                            __m128i top = Lerp16(ld(p00), ld(p10), fx), bottom = Lerp16(ld(p01), ld(p11), fx);
+                            __m128i c = Lerp16(top, bottom, Weights2(unsigned(fys[j]), unsigned(fys[j + 1])));
+                            return _mm_srli_epi16(_mm_mullo_epi16(c, tint16), 8);
+                        };
+                        __m128i lo = halfOf(0, [](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); });
+                        __m128i hi = halfOf(2, [](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); });
+                        StoreOver(d, _mm_packus_epi16(lo, hi));
+                    }
+#endif
+                    for (; x < xi1; ++x, ++d) {
                         float xc = float(x) + 0.5f;
                         float cx = std::clamp(ax * xc + rowX, txLo, txHi),
                               cy = std::clamp(bx * xc + rowY, tyLo, tyHi);
@@ -715,6 +844,7 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
             }
         }
         for (int x = std::max(xi1, xi0); x < xe; ++x) edge(x);
+        ShadeAll(pending, npending, sh), npending = 0;
     }
 }
 
