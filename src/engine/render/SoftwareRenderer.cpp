@@ -107,6 +107,24 @@ struct Radial {
         float he = Sat(dx * ne.x + dy * ne.y + 0.5f);
         return wide ? std::max(hs, he) : std::min(hs, he);
     }
+    // Narrows the columns [x0, x1) of the row with centre y to where a sweep of at most half a turn
+    // may cover anything (two pixels to spare for rounding); x1 = x0 when it covers none of them.
+    void Narrow(float y, int& x0, int& x1) const {
+        if (wide) return;
+        const float dy = y - c.y;
+        float lo = float(x0), hi = float(x1);
+        for (Vector2 n : {ns, ne}) {
+            if (!(std::fabs(n.x) >= 1e-3f)) continue;
+            // Pixel x is inside where (x + 0.5 - c.x) * n.x + dy * n.y + 0.5 > 0.
+            const float at = c.x - (dy * n.y + 0.5f) / n.x - 0.5f;
+            if (n.x > 0)
+                lo = std::max(lo, std::floor(at) - 2);
+            else
+                hi = std::min(hi, std::ceil(at) + 2);
+        }
+        if (!(lo < hi)) return void(x1 = x0);
+        x0 = int(lo), x1 = int(hi);
+    }
 };
 
 struct Tint {
@@ -843,7 +861,9 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                 for (int x = xi0; x < xi1; ++x, d += 4) shade(d, float(x) + 0.5f, yc, 256);
             }
         }
-        for (int x = std::max(xi1, xi0); x < xe; ++x) edge(x);
+        int ex0 = std::max(xi1, xi0), ex1 = xe;
+        if (radial.on) radial.Narrow(yc, ex0, ex1);
+        for (int x = ex0; x < ex1; ++x) edge(x);
         ShadeAll(pending, npending, sh), npending = 0;
     }
 }
