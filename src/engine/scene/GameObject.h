@@ -28,7 +28,11 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void name(std::string n) { name_ = std::move(n); }
+    // Paths find objects by name: a new one is a change to the scene's order.
+    void name(std::string n) {
+        name_ = std::move(n);
+        NoteSceneChange();
+    }
 
     bool activeSelf() const { return active_; }
     // Itself and all its parents active; kept up to date by SetActive and reparenting, so it is a

@@ -231,12 +231,19 @@ struct Plan {
     std::vector<PlannedBatch> batches;  // in drawing order
 };
 
+// The object's first canvas, as ReadParts finds it.
+Canvas* FirstCanvas(GameObject& g) {
+    if (!(g.componentTags() & kCanvas)) return nullptr;
+    const std::vector<uint32_t>& kinds = g.componentTagList();
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] & kCanvas) return static_cast<Canvas*>(g.components()[i].get());
+    return nullptr;
+}
+
 // Opens batches as Walk does: the same objects, the same canvases, without the rectangles.
 void PlanWalk(GameObject& g, std::vector<PlannedBatch>& out) {
     if (!g.activeSelf()) return;
-    WalkState unused;
-    const Parts parts = ReadParts(g, unused);
-    if (Canvas* canvas = parts.canvas) {
+    if (Canvas* canvas = FirstCanvas(g)) {
         if (!canvas->enabled()) return;
         if (canvas->overrideSorting() || canvas->isRootCanvas()) out.push_back({&g, canvas->sortingOrder()});
     }
@@ -253,11 +260,10 @@ const Plan& CurrentPlan() {
     for (auto& root : scene.roots()) {
         GameObject& g = *root;
         if (!g.activeSelf()) continue;
-        WalkState unused;
-        const Parts parts = ReadParts(g, unused);
-        if (parts.canvas && !parts.canvas->enabled()) continue;
+        Canvas* canvas = FirstCanvas(g);
+        if (canvas && !canvas->enabled()) continue;
         // A root canvas gives the batch its root object started its order.
-        plan.batches.push_back({&g, parts.canvas ? parts.canvas->sortingOrder() : 0});
+        plan.batches.push_back({&g, canvas ? canvas->sortingOrder() : 0});
         for (size_t i = 0; i < g.childCount(); ++i) PlanWalk(*g.GetChild(i), plan.batches);
     }
     std::stable_sort(plan.batches.begin(), plan.batches.end(),

@@ -51,15 +51,16 @@ struct State {
     std::vector<DrawItem> targets;
     uint64_t targetsStamp = 0;
     bool targetsValid = false;
-    // The first points asked of a scene are walked alone, each about 60 % of building the
-    // list (a tap between frames asks one or two, and the scene has changed by the next); more
-    // points at the same stamp build the list. The last point's answer is kept.
+    // The first points asked of a scene are looked up alone, from the top down, stopping at the
+    // first target (a tap between frames asks one or two, and the scene has changed by the next; a
+    // look that finds every glowing number under a shade asks one a number); more points at the
+    // same stamp build the list. The last point's answer is kept.
     Vector2 lonePoint{};
     GameObject* loneHit = nullptr;
     uint64_t loneStamp = 0;
     int loneWalks = 0;
 };
-constexpr int kLoneWalks = 2;
+constexpr int kLoneWalks = 16;
 
 State& S() {
     static State s;
