@@ -444,7 +444,7 @@ bool Bot::Tap() {
         for (GameObject* go : found) {
             if (rule.when && !rule.when(*this, *go)) continue;
             engine::Ref<GameObject> target(go);
-            const bool received = static_cast<bool>(engine::EventSystem::ClickObject(*go));
+            const bool received = static_cast<bool>(engine::EventSystem::ClickObject(*go, false));
             shown.Again();
             if (!received) continue;
             if (!target) return true;  // gone with its panel

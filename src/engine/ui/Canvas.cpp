@@ -298,13 +298,17 @@ bool Closed(const WalkState& st, Vector2 p) {
 // its own is left to its own batch.
 GameObject* TopIn(GameObject& g, WalkState st, Vector2 p, bool batchRoot) {
     if (!g.activeSelf()) return nullptr;
-    RectTransform::Frame frame = g.transform().ComputeFrame(st.parentFrame);
     const Parts parts = ReadParts(g, st);
     if (Canvas* canvas = parts.canvas) {
         if (!canvas->enabled()) return nullptr;
         if (!batchRoot && (canvas->overrideSorting() || canvas->isRootCanvas())) return nullptr;
     }
     if (Closed(st, p)) return nullptr;
+    Graphic* graphic = parts.graphic;
+    const bool target =
+        graphic && Enabled(graphic) && !(parts.mask && !parts.maskShows) && graphic->raycastTarget();
+    if (!target && g.childCount() == 0) return nullptr;  // nothing here to hit: no frame to work out
+    RectTransform::Frame frame = g.transform().ComputeFrame(st.parentFrame);
     const Rect local = LocalRect(g, frame);
     const bool clipped = st.clipped;
     const Rect clip = st.clip;
@@ -312,8 +316,7 @@ GameObject* TopIn(GameObject& g, WalkState st, Vector2 p, bool batchRoot) {
     st.parentFrame = &frame;
     for (size_t i = g.childCount(); i-- > 0;)
         if (GameObject* hit = TopIn(*g.GetChild(i), st, p, false)) return hit;
-    Graphic* graphic = parts.graphic;
-    if (graphic && Enabled(graphic) && !(parts.mask && !parts.maskShows) && graphic->raycastTarget()) {
+    if (target) {
         DrawItem it;
         it.graphic = graphic;
         it.world = frame.world;
