@@ -4,6 +4,7 @@
 #include "core/EvtCenter.h"
 #include "core/I18NMgr.h"
 #include "core/NumberFormat.h"
+#include "engine/core/Warnings.h"
 #include "redeem/EmailPanel.h"
 #include "redeem/RedeemMail.h"
 #include "state/GameData.h"
@@ -88,7 +89,9 @@ void RedeemPanel::RefreshView() {
 void RedeemPanel::Pay200() {
     // In whole cents: 300 dollars stored as 299.99998 still reach 300.
     if (redeem::DollarCents() < 100LL * pay200) {
+        BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
         Utils::ShowTips(I18NMgr::Format("prize.redeem.need_usd", {{"amount", "$" + std::to_string(pay200)}}));
+        BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
         return;
     }
     UIManager::Instance()->Show<EmailPanel>(10, {Value(redeem::kDollars), Value(pay200), Value(0)});
