@@ -60,8 +60,8 @@ BENCHMARK(BM_FourCardGameDrawList)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 // Hit testing a running four-card game at one cell's centre, as a tap does on a scene that changed
-// since the last one: the walk for the point alone, and the whole list of raycast targets it
-// replaced (the frames between are stepped untimed).
+// since the last one: the look for the point alone (from the top down), and the whole list of
+// raycast targets it replaced (the frames between are stepped untimed).
 namespace {
 
 void BM_FourCardGameRaycast(benchmark::State& state) {

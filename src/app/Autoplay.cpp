@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string_view>
 #include <type_traits>
@@ -294,20 +295,45 @@ void Match(GameObject& g, const std::vector<std::string>& parts, size_t i, std::
 // opens or closes between two taps, and the bot asks for every rule's path in between.
 const std::vector<GameObject*>* g_shown = nullptr;
 
-// Every showing object at a path whose first name is an open panel, in scene order.
-std::vector<GameObject*> Showing(const std::vector<std::string>& parts) {
-    std::vector<GameObject*> out;
-    if (parts.empty()) return out;
-    if (g_shown) {
-        for (GameObject* go : *g_shown)
-            if (go->name() == parts[0]) Match(*go, parts, 1, out);
-        return out;
+void ShownNow(std::vector<GameObject*>& out) {
+    out.clear();
+    if (auto* ui = UIManager::Instance())
+        for (auto& p : ui->panleList())
+            if (p.go && p.go->activeInHierarchy()) out.push_back(p.go.get());
+}
+
+// A path the bot reads, split once, with the objects it found last. What a path finds depends on
+// the open panels, the hierarchy, names and active flags alone, and every change to those moves the
+// scene's order stamp; so the last answer stands while the stamp and the open panels are as they
+// were (a look asks for every rule's path, and most looks come between frames that only animate).
+struct LookedPath {
+    explicit LookedPath(const char* path) : parts(SplitObjectPath(path)) {}
+    std::vector<std::string> parts;
+    std::vector<GameObject*> found;
+    std::vector<GameObject*> panels;  // the open panels it was found under
+    uint64_t stamp = 0;
+    bool valid = false;
+};
+
+// Every showing object at a path whose first name is an open panel, in scene order. The answer is
+// the path's own, good until the next lookup of that path.
+const std::vector<GameObject*>& Showing(LookedPath& path) {
+    const std::vector<std::string>& parts = path.parts;
+    thread_local std::vector<GameObject*> shownNow;
+    const std::vector<GameObject*>* shown = g_shown;
+    if (!shown) {
+        ShownNow(shownNow);
+        shown = &shownNow;
     }
-    auto* ui = UIManager::Instance();
-    if (!ui) return out;
-    for (auto& p : ui->panleList())
-        if (p.go && p.go->activeInHierarchy() && p.go->name() == parts[0]) Match(*p.go, parts, 1, out);
-    return out;
+    if (path.valid && path.stamp == engine::Scene::orderStamp() && path.panels == *shown) return path.found;
+    path.found.clear();
+    if (!parts.empty())
+        for (GameObject* go : *shown)
+            if (go->name() == parts[0]) Match(*go, parts, 1, path.found);
+    path.panels = *shown;
+    path.stamp = engine::Scene::orderStamp();
+    path.valid = true;
+    return path.found;
 }
 
 // Holds the panels showing now for the lookups of one pass over the rules; Again() after a tap,
@@ -321,26 +347,30 @@ public:
     ~ShownPanels() { g_shown = nullptr; }
     ShownPanels(const ShownPanels&) = delete;
     ShownPanels& operator=(const ShownPanels&) = delete;
-    void Again() {
-        shown_.clear();
-        if (auto* ui = UIManager::Instance())
-            for (auto& p : ui->panleList())
-                if (p.go && p.go->activeInHierarchy()) shown_.push_back(p.go.get());
-    }
+    void Again() { ShownNow(shown_); }
 
 private:
     std::vector<GameObject*> shown_;
 };
 
+LookedPath& PathOf(const char* path) {
+    // Keyed by the constant's address: the bot reads a handful of fixed paths.
+    thread_local std::vector<std::pair<const char*, std::unique_ptr<LookedPath>>> paths;
+    for (auto& [key, p] : paths)
+        if (key == path) return *p;
+    paths.emplace_back(path, std::make_unique<LookedPath>(path));
+    return *paths.back().second;
+}
+
 GameObject* FirstShowing(const char* path) {
-    auto all = Showing(SplitObjectPath(path));
+    const auto& all = Showing(PathOf(path));
     return all.empty() ? nullptr : all.front();
 }
 
-const std::vector<std::vector<std::string>>& PolicyPaths() {
-    static const std::vector<std::vector<std::string>> paths = [] {
-        std::vector<std::vector<std::string>> v;
-        for (const Rule& r : kPolicy) v.push_back(SplitObjectPath(r.path));
+std::vector<LookedPath>& PolicyPaths() {
+    thread_local std::vector<LookedPath> paths = [] {
+        std::vector<LookedPath> v;
+        for (const Rule& r : kPolicy) v.emplace_back(r.path);
         return v;
     }();
     return paths;
@@ -374,7 +404,7 @@ bool Bot::HoldsEnoughCards() const {
 }
 
 bool Bot::KeysLeft() const {
-    for (GameObject* key : Showing(SplitObjectPath(kBoxKeys)))
+    for (GameObject* key : Showing(PathOf(kBoxKeys)))
         if (key) return true;
     return false;
 }
@@ -397,7 +427,7 @@ bool Bot::Tap() {
     ShownPanels shown;
     // The input lock covers the whole screen while a line pays or a box opens: nothing takes a tap.
     if (FirstShowing(kInputLock)) return false;
-    const auto& paths = PolicyPaths();
+    auto& paths = PolicyPaths();
     for (size_t i = 0; i < paths.size(); ++i) {
         const Rule& rule = kPolicy[i];
         // Until the switch is on, the bot daubs as without it.
@@ -408,10 +438,13 @@ bool Bot::Tap() {
             awaitingSince_ = -1;
             continue;
         }
-        for (GameObject* go : Showing(paths[i])) {
+        // A copy: the taps below may move the scene, and the rules' checks look paths up.
+        thread_local std::vector<GameObject*> found;
+        found = Showing(paths[i]);
+        for (GameObject* go : found) {
             if (rule.when && !rule.when(*this, *go)) continue;
             engine::Ref<GameObject> target(go);
-            const bool received = static_cast<bool>(engine::EventSystem::ClickObject(*go));
+            const bool received = static_cast<bool>(engine::EventSystem::ClickObject(*go, false));
             shown.Again();
             if (!received) continue;
             if (!target) return true;  // gone with its panel
@@ -553,7 +586,7 @@ void Bot::Observe() {
         if (now == Phase::End) {
             ++s_.games;
             after = "after game " + std::to_string(s_.games);
-            lastGameCards_ = static_cast<int>(Showing(SplitObjectPath(kCards)).size());
+            lastGameCards_ = static_cast<int>(Showing(PathOf(kCards)).size());
             long lines = 0;
             GamePanel* g = GamePanel::Running();
             if (g)

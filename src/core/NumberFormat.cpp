@@ -1,6 +1,7 @@
 #include "core/NumberFormat.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,6 +38,26 @@ std::string Grouped2(double v) {
     return (negative ? "-" : "") + grouped + frac;
 }
 
+// A whole number's digits grouped by thousands, as Grouped2 gives it once its ".00" is dropped.
+std::string GroupedWhole(long long v) {
+    char digits[24];
+    unsigned long long m =
+        v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m);
+    std::string out;
+    out.reserve(static_cast<size_t>(n + n / 3 + 1));
+    if (v < 0) out += '-';
+    for (int i = n - 1; i >= 0; --i) {
+        out += digits[i];
+        if (i > 0 && i % 3 == 0) out += ',';
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string Utils::FloatText(float v) {
@@ -46,6 +67,11 @@ std::string Utils::FloatText(float v) {
 }
 
 std::string Utils::NumberFormat(double num, bool isUnit, bool isComma) {
+    // Whole coin counts, grouped (the counters format one every frame while they count up): the
+    // text the general way below makes, without printing and reading it back.
+    if (isComma && !isUnit && num == std::trunc(num) && std::fabs(num) < 1e15 &&
+        !(num == 0 && std::signbit(num)))
+        return GroupedWhole(static_cast<long long>(num));
     std::string text, suffix;
     if (isUnit) {
         double divisor = 1;

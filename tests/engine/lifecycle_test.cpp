@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/core/Debug.h"
 #include "support/SceneFixture.h"
 
 using namespace engine;
@@ -562,3 +564,54 @@ TEST_F(Lifecycle, ClearCallsOnDestroyForEverythingAwoken) {
 }
 
 }  // namespace
+
+// A frame call that throws is reported with its component's name while that component lives, as
+// "(destroyed)" once the call destroyed it: at once from the call itself, from the OnDisable or
+// OnDestroy of another component that the call set off (callbacks guarded inside the call), or with
+// a later one. A queued Destroy leaves it living to the end of the frame.
+TEST_F(Lifecycle, AFailingFrameCallNamesItsComponentOnlyWhileItLives) {
+    struct Case {
+        const char* what;
+        std::function<void(Probe& self, Probe& other)> act;
+        bool alive;
+    };
+    const std::vector<Case> cases = {
+        {"nothing destroyed", [](Probe&, Probe&) {}, true},
+        {"another destroyed", [](Probe&, Probe& other) { DestroyImmediate(other.gameObject()); }, true},
+        {"itself queued", [](Probe& self, Probe&) { Destroy(self.gameObject()); }, true},
+        {"itself at once", [](Probe& self, Probe&) { DestroyImmediate(self.gameObject()); }, false},
+        {"itself from another's OnDisable",
+         [](Probe& self, Probe& other) {
+             other.onDisable = [&self](Probe&) { DestroyImmediate(self.gameObject()); };
+             other.gameObject()->SetActive(false);
+         },
+         false},
+        {"itself from another's OnDestroy",
+         [](Probe& self, Probe& other) {
+             other.onDestroy = [&self](Probe&) { DestroyImmediate(&self); };
+             DestroyImmediate(other.gameObject());
+         },
+         false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        auto* self = Make("Thrower");
+        auto* other = Make("Other");
+        driver.Step();
+        std::vector<std::string> errors;
+        auto token = Debug::messageReceived() += [&](const std::string& m, const std::string&, LogType t) {
+            if (t != LogType::Log && t != LogType::Warning) errors.push_back(m);
+        };
+        self->onUpdate = [&c, other](Probe& me) {
+            c.act(me, *other);
+            throw std::runtime_error("broken");
+        };
+        driver.Step();
+        Debug::messageReceived() -= token;
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.alive ? "Update of Thrower: broken" : "Update of (destroyed): broken"),
+                  std::string::npos)
+            << errors[0];
+    }
+}

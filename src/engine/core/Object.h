@@ -7,6 +7,33 @@
 
 namespace engine {
 
+class Object;
+
+// Notes whether one object dies (is killed or deleted) while it is held, without taking a share of
+// its life token: the frame loop guards every call it makes, and the token's count lives in a block
+// of its own, one more cache line a call. Held on the stack, innermost first.
+class DeathWatch {
+public:
+    explicit DeathWatch(const Object& o) : object_(&o), outer_(Top()) { Top() = this; }
+    ~DeathWatch() { Top() = outer_; }
+    DeathWatch(const DeathWatch&) = delete;
+    DeathWatch& operator=(const DeathWatch&) = delete;
+    bool died() const { return died_; }
+    static void Dying(const Object& o) {
+        for (DeathWatch* w = Top(); w; w = w->outer_)
+            if (w->object_ == &o) w->died_ = true;
+    }
+
+private:
+    static DeathWatch*& Top() {
+        thread_local DeathWatch* top = nullptr;
+        return top;
+    }
+    const Object* object_;
+    DeathWatch* outer_;
+    bool died_ = false;
+};
+
 // Base of scene objects and components: carries the liveness flag. A copy is a new object with a
 // life of its own, never a second handle on the original's.
 class Object {
@@ -14,13 +41,19 @@ public:
     Object() : life_(std::make_shared<Life>()) {}
     Object(const Object&) : life_(std::make_shared<Life>()) {}
     Object& operator=(const Object&) { return *this; }
-    virtual ~Object() { life_->alive = false; }
+    virtual ~Object() {
+        life_->alive = false;
+        DeathWatch::Dying(*this);
+    }
 
     const LifeToken& life() const { return life_; }
     bool alive() const { return life_->alive; }
 
 protected:
-    void Kill() { life_->alive = false; }
+    void Kill() {
+        life_->alive = false;
+        DeathWatch::Dying(*this);
+    }
 
 private:
     LifeToken life_;

@@ -28,7 +28,11 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void name(std::string n) { name_ = std::move(n); }
+    // Paths find objects by name: a new one is a change to the scene's order.
+    void name(std::string n) {
+        name_ = std::move(n);
+        NoteSceneChange();
+    }
 
     bool activeSelf() const { return active_; }
     // Itself and all its parents active; kept up to date by SetActive and reparenting, so it is a
@@ -204,7 +208,16 @@ public:
     // enabled flag, the hierarchy, a component, a raycast setting), so a list of targets built at one
     // value stays good while it holds.
     static uint64_t changeStamp() { return stamp_; }
-    static void NoteChange() { ++stamp_; }
+    static void NoteChange() {
+        ++stamp_;
+        ++orderStamp_;
+    }
+    // A rectangle moved, turned or resized: the change stamp moves, the order stamp stays.
+    static void NoteMove() { ++stamp_; }
+    // Moves on with every change but those of rectangles: which objects are active, enabled and in
+    // the hierarchy, their canvases and settings. Which canvases open their own drawing batch, and in
+    // what order those draw, holds while it holds, however the rectangles animate.
+    static uint64_t orderStamp() { return orderStamp_; }
     // Some object's layout is marked dirty (GameObject::layoutDirt).
     static bool layoutPending() { return layoutPending_; }
     static void layoutPending(bool on) { layoutPending_ = on; }
@@ -250,6 +263,7 @@ private:
     std::vector<Behaviour*> pendingStart_;
     std::vector<Behaviour*> calls_[3];
     static inline uint64_t stamp_ = 0;
+    static inline uint64_t orderStamp_ = 0;
     static inline bool layoutPending_ = false;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

@@ -5,7 +5,7 @@
 namespace engine {
 
 void RectTransform::Changed(Change c) {
-    Scene::NoteChange();
+    Scene::NoteMove();
     if (!owner_ || c == kLook) return;
     if (c == kSize)
         owner_->LayoutSizeChanged();

@@ -1,8 +1,8 @@
 #include "engine/scene/Runtime.h"
 
 #include <algorithm>
-
 #include <map>
+#include <memory>
 
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
@@ -67,7 +67,21 @@ void Runtime::TellPause(bool paused) {
 void Runtime::RunHooks(Phase p) {
     auto it = Hooks().find(p);
     if (it == Hooks().end()) return;
-    auto list = it->second;
+    // The hooks as they were at the start: one may add hooks or clear them all. The copy's storage
+    // serves every frame (one a depth, should a hook run hooks), so a frame allocates nothing here.
+    thread_local std::vector<std::unique_ptr<std::vector<std::function<void()>>>> copies;
+    thread_local size_t depth = 0;
+    if (depth == copies.size()) copies.push_back(std::make_unique<std::vector<std::function<void()>>>());
+    std::vector<std::function<void()>>& list = *copies[depth];
+    list.assign(it->second.begin(), it->second.end());
+    struct Level {
+        std::vector<std::function<void()>>& list;
+        size_t& depth;
+        ~Level() {
+            list.clear();
+            --depth;
+        }
+    } level{list, ++depth};
     for (auto& f : list) f();
 }
 

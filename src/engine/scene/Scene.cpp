@@ -10,15 +10,17 @@ namespace engine {
 namespace {
 
 // A failure inside a frame callback is reported and the frame goes on, as the engine always does.
-// The callback may have destroyed its own component, so only a live one is asked for its name.
+// The callback may have destroyed its own component, so only a live one is asked for its name (one
+// that did not die meanwhile is still there to ask whether it lives).
 template <class F>
 void Guarded(const char* what, Component& c, F&& f) {
-    LifeToken life = c.life();
+    DeathWatch watch(c);
     try {
         f();
     } catch (const std::exception& e) {
-        Debug::LogException(std::string(what) + " of " +
-                            (IsAlive(life) ? c.name() : std::string("(destroyed)")) + ": " + e.what());
+        const bool alive = !watch.died() && c.alive();
+        Debug::LogException(std::string(what) + " of " + (alive ? c.name() : std::string("(destroyed)")) +
+                            ": " + e.what());
     }
 }
 
@@ -486,7 +488,8 @@ void Scene::ForEachBehaviour(int call, F&& f) {
         f(*b);
         // The class's default ran: it has no such call, so it leaves the list. (Still ours only if
         // the slot still holds it: the call may have destroyed it.)
-        if (i < list.size() && list[i] == b && (b->unused_ & unused)) Unlist(list, b->callIndex_[call], b, compact_);
+        if (i < list.size() && list[i] == b && (b->unused_ & unused))
+            Unlist(list, b->callIndex_[call], b, compact_);
     }
 }
 
@@ -618,7 +621,8 @@ void Scene::FlushDestroyed() {
     if (compact_) {
         Compact(behaviours_, [](Behaviour& b) -> size_t& { return b.sceneIndex_; });
         Compact(pendingStart_, [](Behaviour& b) -> size_t& { return b.startIndex_; });
-        for (int k = 0; k < 3; ++k) Compact(calls_[k], [k](Behaviour& b) -> size_t& { return b.callIndex_[k]; });
+        for (int k = 0; k < 3; ++k)
+            Compact(calls_[k], [k](Behaviour& b) -> size_t& { return b.callIndex_[k]; });
         compact_ = false;
     }
 }

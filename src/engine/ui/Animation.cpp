@@ -34,6 +34,19 @@ float AnimationClip::Curve::Evaluate(float t) const {
     return keys.back().y;
 }
 
+namespace {
+
+// The first component whose class set the tag, as GetComponent of that class finds it.
+Component* FirstTagged(GameObject& g, uint32_t tag) {
+    if (!(g.componentTags() & tag)) return nullptr;
+    const std::vector<uint32_t>& tags = g.componentTagList();
+    for (size_t i = 0; i < tags.size(); ++i)
+        if (tags[i] & tag) return g.components()[i].get();
+    return nullptr;
+}
+
+}  // namespace
+
 void AnimationClip::Sample(GameObject& root, float t) const {
     for (auto& c : curves) {
         GameObject* g = c.path.empty() ? &root : root.Find(c.path);
@@ -60,12 +73,10 @@ void AnimationClip::Sample(GameObject& root, float t) const {
                 rt.localRotationZ(v);
                 break;
             case Property::Alpha:
-                // The object's tags say whether a cast can find anything (clips sample every frame).
-                if (auto* cg =
-                        g->componentTags() & kTagCanvasGroup ? g->GetComponent<CanvasGroup>() : nullptr) {
+                // Found by the tags their classes set, without a cast (clips sample every frame).
+                if (auto* cg = static_cast<CanvasGroup*>(FirstTagged(*g, kTagCanvasGroup))) {
                     cg->alpha(v);
-                } else if (auto* gr =
-                               g->componentTags() & kTagGraphic ? g->GetComponent<Graphic>() : nullptr) {
+                } else if (auto* gr = static_cast<Graphic*>(FirstTagged(*g, kTagGraphic))) {
                     Color col = gr->color();
                     col.a = v;
                     gr->color(col);

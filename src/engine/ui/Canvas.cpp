@@ -213,88 +213,151 @@ GameObject* UiScene::Raycast(Vector2 p, const std::vector<DrawItem>& items) {
 
 namespace {
 
-// The walk of Collect for one point: the same frames, canvases and batches, but instead of listing
-// every graphic it keeps the top-most raycast target under the point so far. Drawing order is batch
-// order (stable in the order batches opened), then walk order inside a batch, so a hit is on top of
-// the one kept when its batch sorts at or after the kept one's.
-struct PointWalk {
-    Vector2 point;
-    std::vector<int> orders;  // by batch, as opened
-    GameObject* hit = nullptr;
-    int hitOrder = 0;
-    size_t hitBatch = 0;
-
-    size_t Open(int order) {
-        orders.push_back(order);
-        return orders.size() - 1;
-    }
+// A tap asks for one point, mostly at a scene that moved since the last: instead of listing every
+// target it looks from the top down and stops at the first target under the point. Drawing order is
+// batch order (stable in the order the walk opens batches), then walk order inside a batch; so the
+// batches are looked at from the last drawn, each from its last drawn object back (later children,
+// then their parent). Which canvases open batches, and their order, is kept while the scene's order
+// stamp holds: rectangles animating do not change it.
+struct PlannedBatch {
+    Ref<GameObject> root;  // a scene root, or the object of a canvas drawn on its own
+    int order = 0;
 };
 
-void WalkPoint(GameObject& g, WalkState st, PointWalk& w) {
+struct Plan {
+    const Scene* scene = nullptr;
+    uint64_t stamp = 0;
+    bool valid = false;
+    std::vector<PlannedBatch> batches;  // in drawing order
+};
+
+// The object's first canvas, as ReadParts finds it.
+Canvas* FirstCanvas(GameObject& g) {
+    if (!(g.componentTags() & kCanvas)) return nullptr;
+    const std::vector<uint32_t>& kinds = g.componentTagList();
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] & kCanvas) return static_cast<Canvas*>(g.components()[i].get());
+    return nullptr;
+}
+
+// Opens batches as Walk does: the same objects, the same canvases, without the rectangles.
+void PlanWalk(GameObject& g, std::vector<PlannedBatch>& out) {
     if (!g.activeSelf()) return;
-    RectTransform::Frame frame = g.transform().ComputeFrame(st.parentFrame);
-
-    const Parts parts = ReadParts(g, st);
-    Canvas* canvas = parts.canvas;
-    Graphic* graphic = parts.graphic;
-    const bool mask = parts.mask, maskShows = parts.maskShows;
-    if (canvas) {
+    if (Canvas* canvas = FirstCanvas(g)) {
         if (!canvas->enabled()) return;
-        if (!st.parentFrame || canvas->overrideSorting() || canvas->isRootCanvas()) {
-            if (!st.parentFrame) {
-                w.orders[st.batch] = canvas->sortingOrder();
-            } else {
-                st.batch = w.Open(canvas->sortingOrder());
-            }
-        }
+        if (canvas->overrideSorting() || canvas->isRootCanvas()) out.push_back({&g, canvas->sortingOrder()});
     }
-    // Nothing under a group that lets rays through takes one; and a clip only narrows, so a point
-    // left of or below it stays outside every clip beneath.
-    if (!st.blocks) return;
-    if (st.clipped && (w.point.x < st.clip.x || w.point.y < st.clip.y)) return;
+    for (size_t i = 0; i < g.childCount(); ++i) PlanWalk(*g.GetChild(i), out);
+}
 
-    Rect local{-g.transform().pivot().x * frame.size.x, -g.transform().pivot().y * frame.size.y, frame.size.x,
-               frame.size.y};
-    if (graphic && Enabled(graphic) && !(mask && !maskShows) && graphic->raycastTarget()) {
+const Plan& CurrentPlan() {
+    thread_local Plan plan;
+    Scene& scene = Scene::Active();
+    bool fresh = plan.valid && plan.scene == &scene && plan.stamp == Scene::orderStamp();
+    for (size_t i = 0; fresh && i < plan.batches.size(); ++i) fresh = static_cast<bool>(plan.batches[i].root);
+    if (fresh) return plan;
+    plan.batches.clear();
+    for (auto& root : scene.roots()) {
+        GameObject& g = *root;
+        if (!g.activeSelf()) continue;
+        Canvas* canvas = FirstCanvas(g);
+        if (canvas && !canvas->enabled()) continue;
+        // A root canvas gives the batch its root object started its order.
+        plan.batches.push_back({&g, canvas ? canvas->sortingOrder() : 0});
+        for (size_t i = 0; i < g.childCount(); ++i) PlanWalk(*g.GetChild(i), plan.batches);
+    }
+    std::stable_sort(plan.batches.begin(), plan.batches.end(),
+                     [](const PlannedBatch& a, const PlannedBatch& b) { return a.order < b.order; });
+    plan.scene = &scene;
+    plan.stamp = Scene::orderStamp();
+    plan.valid = true;
+    return plan;
+}
+
+Rect LocalRect(const GameObject& g, const RectTransform::Frame& frame) {
+    return {-g.transform().pivot().x * frame.size.x, -g.transform().pivot().y * frame.size.y, frame.size.x,
+            frame.size.y};
+}
+
+void NarrowClip(WalkState& st, const RectTransform::Frame& frame, const Rect& local) {
+    std::array<Vector2, 4> corners = {
+        frame.world.Apply({local.xMin(), local.yMin()}), frame.world.Apply({local.xMin(), local.yMax()}),
+        frame.world.Apply({local.xMax(), local.yMax()}), frame.world.Apply({local.xMax(), local.yMin()})};
+    Rect r = WorldBounds(corners);
+    st.clip = st.clipped ? st.clip.Intersect(r) : r;
+    st.clipped = true;
+}
+
+// Nothing under a group that lets rays through takes one; and a clip only narrows, so a point left of
+// or below it stays outside every clip beneath.
+bool Closed(const WalkState& st, Vector2 p) {
+    return !st.blocks || (st.clipped && (p.x < st.clip.x || p.y < st.clip.y));
+}
+
+// The top-most target under p in g's batch at or below g, or null. A canvas below g that is drawn on
+// its own is left to its own batch.
+GameObject* TopIn(GameObject& g, WalkState st, Vector2 p, bool batchRoot) {
+    if (!g.activeSelf()) return nullptr;
+    const Parts parts = ReadParts(g, st);
+    if (Canvas* canvas = parts.canvas) {
+        if (!canvas->enabled()) return nullptr;
+        if (!batchRoot && (canvas->overrideSorting() || canvas->isRootCanvas())) return nullptr;
+    }
+    if (Closed(st, p)) return nullptr;
+    Graphic* graphic = parts.graphic;
+    const bool target =
+        graphic && Enabled(graphic) && !(parts.mask && !parts.maskShows) && graphic->raycastTarget();
+    if (!target && g.childCount() == 0) return nullptr;  // nothing here to hit: no frame to work out
+    RectTransform::Frame frame = g.transform().ComputeFrame(st.parentFrame);
+    const Rect local = LocalRect(g, frame);
+    const bool clipped = st.clipped;
+    const Rect clip = st.clip;
+    if (parts.mask) NarrowClip(st, frame, local);
+    st.parentFrame = &frame;
+    for (size_t i = g.childCount(); i-- > 0;)
+        if (GameObject* hit = TopIn(*g.GetChild(i), st, p, false)) return hit;
+    if (target) {
         DrawItem it;
         it.graphic = graphic;
         it.world = frame.world;
         it.local = local;
-        it.clipped = st.clipped;
-        it.clip = st.clip;
-        const int order = w.orders[st.batch];
-        if (UiScene::HitsItem(it, w.point) &&
-            (!w.hit || order > w.hitOrder || (order == w.hitOrder && st.batch >= w.hitBatch))) {
-            w.hit = graphic->gameObject();
-            w.hitOrder = order;
-            w.hitBatch = st.batch;
-        }
+        it.clipped = clipped;
+        it.clip = clip;
+        if (UiScene::HitsItem(it, p)) return &g;
     }
-    if (mask) {
-        std::array<Vector2, 4> corners = {
-            frame.world.Apply({local.xMin(), local.yMin()}), frame.world.Apply({local.xMin(), local.yMax()}),
-            frame.world.Apply({local.xMax(), local.yMax()}), frame.world.Apply({local.xMax(), local.yMin()})};
-        Rect r = WorldBounds(corners);
-        st.clip = st.clipped ? st.clip.Intersect(r) : r;
-        st.clipped = true;
+    return nullptr;
+}
+
+// The top-most target under p in the batch that root opens, its ancestors' frames, groups and clips
+// applied first.
+GameObject* TopInBatch(GameObject& root, Vector2 p) {
+    thread_local std::vector<GameObject*> chain;
+    thread_local std::vector<RectTransform::Frame> frames;
+    chain.clear();
+    for (GameObject* a = root.parent(); a; a = a->parent()) chain.push_back(a);
+    frames.resize(chain.size());  // sized before the walk: the frames are pointed at
+    WalkState st;
+    for (size_t k = chain.size(); k-- > 0;) {
+        GameObject& a = *chain[k];
+        if (!a.activeSelf()) return nullptr;
+        RectTransform::Frame& frame = frames[k];
+        frame = a.transform().ComputeFrame(st.parentFrame);
+        const Parts parts = ReadParts(a, st);
+        if (parts.canvas && !parts.canvas->enabled()) return nullptr;
+        if (Closed(st, p)) return nullptr;
+        if (parts.mask) NarrowClip(st, frame, LocalRect(a, frame));
+        st.parentFrame = &frame;
     }
-    st.parentFrame = &frame;
-    for (size_t i = 0; i < g.childCount(); ++i) WalkPoint(*g.GetChild(i), st, w);
+    return TopIn(root, st, p, true);
 }
 
 }  // namespace
 
 GameObject* UiScene::Raycast(Vector2 p) {
-    thread_local PointWalk w;
-    w.point = p;
-    w.orders.clear();
-    w.hit = nullptr;
-    for (auto& root : Scene::Active().roots()) {
-        WalkState st;
-        st.batch = w.Open(0);
-        WalkPoint(*root, st, w);
-    }
-    return w.hit;
+    const Plan& plan = CurrentPlan();
+    for (auto it = plan.batches.rbegin(); it != plan.batches.rend(); ++it)
+        if (GameObject* hit = TopInBatch(*it->root.get(), p)) return hit;
+    return nullptr;
 }
 
 BINGO_REGISTER_COMPONENT(Canvas);

@@ -6,6 +6,8 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Warnings.h"
@@ -43,6 +45,7 @@ struct State {
     // what it lands on).
     const GameObject* probeTarget = nullptr;
     bool probeClicked = false, probeRelated = false, probeInert = false;
+    bool probeWhy = true;  // the caller reads why a tap was not received
     std::string probeReceiver;
     std::map<uint64_t, EventSystem::KeyListener> keyListeners;
     uint64_t nextKeyListener = 1;
@@ -51,15 +54,16 @@ struct State {
     std::vector<DrawItem> targets;
     uint64_t targetsStamp = 0;
     bool targetsValid = false;
-    // The first points asked of a scene are walked alone, each about 60 % of building the
-    // list (a tap between frames asks one or two, and the scene has changed by the next); more
-    // points at the same stamp build the list. The last point's answer is kept.
+    // The first points asked of a scene are looked up alone, from the top down, stopping at the
+    // first target (a tap between frames asks one or two, and the scene has changed by the next; a
+    // look that finds every glowing number under a shade asks one a number); more points at the
+    // same stamp build the list. The last point's answer is kept.
     Vector2 lonePoint{};
     GameObject* loneHit = nullptr;
     uint64_t loneStamp = 0;
     int loneWalks = 0;
 };
-constexpr int kLoneWalks = 2;
+constexpr int kLoneWalks = 16;
 
 State& S() {
     static State s;
@@ -109,6 +113,14 @@ constexpr uint32_t BitOf() {
 uint32_t HandlerBits(Component& c) {
     uint32_t k = c.kindCache();
     if (k & kKnown) return k;
+    // Every copy of a panel brings new components of the same few classes: the casts are made once
+    // a class.
+    thread_local std::unordered_map<const std::type_info*, uint32_t> byClass;
+    const std::type_info* type = &typeid(c);
+    if (auto it = byClass.find(type); it != byClass.end()) {
+        c.kindCache(it->second);
+        return it->second;
+    }
     k = kKnown;
     Component* p = &c;
     if (dynamic_cast<IPointerDownHandler*>(p)) k |= kDown;
@@ -124,6 +136,7 @@ uint32_t HandlerBits(Component& c) {
     if (dynamic_cast<IDeselectHandler*>(p)) k |= kDeselect;
     if (dynamic_cast<ITextInputHandler*>(p)) k |= kTextInput;
     c.kindCache(k);
+    byClass.emplace(type, k);
     return k;
 }
 
@@ -313,7 +326,7 @@ void HandleUp(int finger, Pointer& p, Vector2 pos) {
         State& s = S();
         if (s.probeTarget && !s.probeClicked) {
             s.probeClicked = true;
-            s.probeReceiver = g->Path();
+            if (s.probeWhy) s.probeReceiver = g->Path();
             s.probeRelated = Related(g, s.probeTarget);
             auto* sel = g->GetComponent<Selectable>();
             s.probeInert = sel && !sel->IsInteractable();
@@ -424,28 +437,29 @@ void EventSystem::Dispatch(const InputEvent& e) {
     }
 }
 
-ClickResult EventSystem::ClickObject(GameObject& go) {
+ClickResult EventSystem::ClickObject(GameObject& go, bool why) {
     ClickResult r;
     if (!go.alive() || !go.inScene() || !go.activeInHierarchy()) {
-        r.reason = "'" + go.name() + "' is not active in the scene";
+        if (why) r.reason = "'" + go.name() + "' is not active in the scene";
         return r;
     }
     LayoutRebuilder::RebuildAll();
     Vector2 c = go.transform().worldCenter();
     r.hit = Raycast(c);
     if (!r.hit) {
-        r.reason = "nothing that takes pointer events is at the centre of '" + go.Path() + "'";
+        if (why) r.reason = "nothing that takes pointer events is at the centre of '" + go.Path() + "'";
         return r;
     }
     if (!Related(r.hit, &go)) {
         BINGO_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
-        r.reason = "'" + go.Path() + "' is covered by '" + r.hit->Path() + "'";
+        if (why) r.reason = "'" + go.Path() + "' is covered by '" + r.hit->Path() + "'";
         BINGO_STRING_RESTRICT_FALSE_POSITIVE_END
         return r;
     }
-    std::string path = go.Path();  // the tap may destroy it
+    std::string path = why ? go.Path() : std::string();  // the tap may destroy it
     State& s = S();
     s.probeTarget = &go;
+    s.probeWhy = why;
     s.probeClicked = s.probeRelated = s.probeInert = false;
     Dispatch({InputEvent::Kind::PointerDown, kScriptFinger, c, {}, {}, KeyCode::None});
     Dispatch({InputEvent::Kind::PointerUp, kScriptFinger, c, {}, {}, KeyCode::None});
@@ -453,15 +467,15 @@ ClickResult EventSystem::ClickObject(GameObject& go) {
     s.probeTarget = nullptr;
     r.hit = nullptr;  // it may be gone by now
     if (!s.probeClicked) {
-        r.reason = "no click handler took the tap on '" + path + "'";
+        if (why) r.reason = "no click handler took the tap on '" + path + "'";
         return r;
     }
     if (!s.probeRelated) {
-        r.reason = "the tap was taken by '" + s.probeReceiver + "'";
+        if (why) r.reason = "the tap was taken by '" + s.probeReceiver + "'";
         return r;
     }
     if (s.probeInert) {
-        r.reason = "'" + s.probeReceiver + "' is not interactable";
+        if (why) r.reason = "'" + s.probeReceiver + "' is not interactable";
         return r;
     }
     r.received = true;

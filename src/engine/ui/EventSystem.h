@@ -116,8 +116,9 @@ public:
 
     // Taps the centre of an object now: a press and a release through hit testing. Received when the
     // tap hit the object (or a part of it, or the control it is part of) and a click handler of that
-    // group took it; a covered, inactive or inert control does not receive it.
-    static ClickResult ClickObject(GameObject& go);
+    // group took it; a covered, inactive or inert control does not receive it. Without `why`, the
+    // result's reason is left empty (a bot tries thousands of taps and reads none).
+    static ClickResult ClickObject(GameObject& go, bool why = true);
     // Whether a tap at the object's centre would land on it (or on a part of it): it is active and
     // nothing covers it there.
     static bool Reaches(GameObject& go);

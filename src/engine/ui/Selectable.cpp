@@ -24,9 +24,17 @@ void Selectable::interactable(bool on) {
 
 bool Selectable::IsInteractable() const {
     if (!interactable_) return false;
-    for (GameObject* g = gameObject(); g; g = g->parent())
-        for (auto* cg : g->GetComponents<CanvasGroup>())
-            if (cg->enabled() && !cg->interactable()) return false;
+    // Groups found by the tag their class sets: a cast of every component up the tree was most of a
+    // tap's cost.
+    for (GameObject* g = gameObject(); g; g = g->parent()) {
+        if (!(g->componentTags() & kTagCanvasGroup)) continue;
+        const std::vector<uint32_t>& tags = g->componentTagList();
+        for (size_t i = 0; i < tags.size(); ++i)
+            if (tags[i] & kTagCanvasGroup) {
+                auto* cg = static_cast<const CanvasGroup*>(g->components()[i].get());
+                if (cg->enabled() && !cg->interactable()) return false;
+            }
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,16 +84,17 @@ TEST_F(PointerTest, MasksClipWhatCanBeTouched) {
     EXPECT_EQ(UiScene::Raycast(Screen({0, 130})), nullptr);
 }
 
-// A tap walks the scene for its one point; that must name what the whole list of targets names, at
-// every point of a scene with every rule the order has: equal canvas orders, nested overriding
-// canvases, masks inside masks (one wholly outside the other), rotation, zero scale, a group that
-// lets rays through, edges shared exactly.
+// A tap looks for its one point from the top down; that must name what the whole list of targets
+// names, at every point of a scene with every rule the order has: equal canvas orders, nested
+// overriding canvases, masks inside masks (one wholly outside the other), rotation, zero scale, a
+// group that lets rays through, edges shared exactly. Which canvases draw on their own is kept
+// between taps, so it is checked again after each kind of change, the point looked up just before.
 TEST_F(PointerTest, OnePointHitsWhatTheWholeListHits) {
     auto* first = MakeCanvas("First", 5);
     auto* second = MakeCanvas("Second", 5);
     auto* low = MakeCanvas("Low", -1);
     MakeBox("Floor", low, {0, 0}, {600, 600});
-    MakeBox("FirstBox", first, {-100, -100}, {200, 200});
+    auto* firstBox = MakeBox("FirstBox", first, {-100, -100}, {200, 200});
     auto* under = MakeBox("Under", second, {-50, -50}, {200, 200});
     auto* raised = MakeBox("Raised", under, {20, 20}, {60, 60});
     auto* cv = raised->AddComponent<Canvas>();
@@ -117,19 +119,75 @@ TEST_F(PointerTest, OnePointHitsWhatTheWholeListHits) {
     MakeBox("Edge", second, {-250, 0}, {100, 100});  // its left edge is Floor's, on the grid
     driver.Step();
 
-    std::vector<DrawItem> items;
-    UiScene::Collect(items);
-    int hits = 0, checked = 0;
-    for (float y = -325; y <= 325; y += 12.5f)
-        for (float x = -325; x <= 325; x += 12.5f) {
-            Vector2 p = Screen({x, y});
-            GameObject* whole = UiScene::Raycast(p, items);
-            ASSERT_EQ(UiScene::Raycast(p), whole) << "at " << x << ", " << y << ": the list has "
-                                                  << (whole ? whole->name() : std::string("nothing"));
-            hits += whole != nullptr;
-            ++checked;
-        }
-    EXPECT_GT(hits, checked / 2);  // the grid does cross the scene
+    auto sameEverywhere = [&](const std::string& after) {
+        std::vector<DrawItem> items;
+        UiScene::Collect(items);
+        int hits = 0, checked = 0;
+        for (float y = -325; y <= 325; y += 12.5f)
+            for (float x = -325; x <= 325; x += 12.5f) {
+                Vector2 p = Screen({x, y});
+                GameObject* whole = UiScene::Raycast(p, items);
+                EXPECT_EQ(UiScene::Raycast(p), whole)
+                    << after << ", at " << x << ", " << y << ": the list has "
+                    << (whole ? whole->name() : std::string("nothing"));
+                if (UiScene::Raycast(p) != whole) return;
+                hits += whole != nullptr;
+                ++checked;
+            }
+        EXPECT_GT(hits, checked / 8) << after << ": the grid does cross the scene";
+    };
+    sameEverywhere("as built");
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"a box moved over another",
+         [&] {
+             firstBox->transform().anchoredPosition({60, 40});
+         }},
+        {"a canvas drawn on its own moved",
+         [&] {
+             raised->transform().anchoredPosition({-40, 60});
+         }},
+        {"a canvas deactivated", [&] { raised->SetActive(false); }},
+        {"it activated again", [&] { raised->SetActive(true); }},
+        {"a root canvas deactivated", [&] { second->SetActive(false); }},
+        {"and activated", [&] { second->SetActive(true); }},
+        {"a canvas disabled", [&] { cv->enabled(false); }},
+        {"and enabled", [&] { cv->enabled(true); }},
+        {"a nested canvas no longer drawn on its own", [&] { cv->overrideSorting(false); }},
+        {"drawn on its own again, below the others",
+         [&] {
+             cv->overrideSorting(true);
+             cv->sortingOrder(-2);
+         }},
+        {"a root canvas raised above all", [&] { low->GetComponent<Canvas>()->sortingOrder(9); }},
+        {"siblings reordered", [&] { port->SetSiblingIndex(0); }},
+        {"canvases of one order reordered", [&] { second->SetSiblingIndex(0); }},
+        {"a new object on top",
+         [&] {
+             MakeBox("New", second, {-100, 50}, {150, 150});
+         }},
+        {"a new canvas drawn on its own",
+         [&] {
+             auto* lid = MakeBox("Lid", port, {0, 0}, {120, 60});
+             auto* c = lid->AddComponent<Canvas>();
+             c->overrideSorting(true);
+             c->sortingOrder(20);
+         }},
+        {"a canvas drawn on its own removed", [&] { DestroyImmediate(raised); }},
+        {"a root canvas removed at the end of the frame",
+         [&] {
+             Destroy(low);
+             driver.Step();
+         }},
+        {"a new root canvas",
+         [&] {
+             MakeBox("Top", MakeCanvas("Top", 30), {0, 0}, {90, 90});
+         }},
+    };
+    for (auto& [what, change] : changes) {
+        UiScene::Raycast(Screen({0, 0}));  // the order as it was, kept
+        change();
+        sameEverywhere("after " + what);
+    }
 }
 
 TEST_F(PointerTest, ClickNeedsDownAndUpOnTheSameObject) {
