@@ -6,6 +6,7 @@
 #include "core/Utils.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
 
 BINGO_REGISTER_COMPONENT(TimerManager);
 
@@ -46,13 +47,14 @@ int64_t TimerManager::AddTimerEvent(float interval, std::function<void(int)> fun
     t->Endfunction = std::move(endFunc);
     t->loopnumber = loopCount;
     t->id = Utils::GenerateId();
-    List().push_back(t);
-    return t->id;
+    return AddTimerEvent(std::move(t));
 }
 
 int64_t TimerManager::AddTimerEvent(std::shared_ptr<TimerInfo> info) {
     if (!info) return 0;
     int64_t id = info->id;
+    // Added after this frame's step, it would otherwise wait for input to be stepped.
+    if (!info->stop) engine::Runtime::WakeInGameTime(double(info->interval) - double(info->time));
     List().push_back(std::move(info));
     return id;
 }
@@ -82,13 +84,17 @@ void TimerManager::ResetTimerLoop(int64_t id, int loopnumber) {
 
 void TimerManager::ResetTimerTime(int64_t id, float Time) {
     for (auto& t : List())
-        if (t->id == id) t->time = Time;
+        if (t->id == id) {
+            t->time = Time;
+            engine::Runtime::WakeInGameTime(double(t->interval) - double(Time));
+        }
 }
 
 void TimerManager::Step(float dt) {
     auto& list = List();
     if (list.empty()) return;
     const uint64_t generation = g_generation;
+    bool fired = false;
     // Last to first: timers added by a callback land behind the walk and wait for the next frame.
     for (size_t i = list.size(); i-- > 0;) {
         TimerInfo* t = list[i].get();
@@ -99,6 +105,7 @@ void TimerManager::Step(float dt) {
             t->time += dt;
             if (t->time < t->interval) continue;
             hold = list[i];
+            fired = true;
             if (t->loopnumber > 0) t->loopnumber -= 1;
             if (t->function) {
                 // A copy, so a callback that clears the callbacks (destroying the manager) does not
@@ -126,6 +133,12 @@ void TimerManager::Step(float dt) {
             list.erase(it);
         }
     }
+    // A sleeping driver wakes for the next firing; what a firing changed, others read in their
+    // Update, so they get the next frame to see it.
+    if (fired) engine::Runtime::WakeIn(0);
+    for (auto& t : list)
+        if (!t->stop)
+            engine::Runtime::WakeInGameTime(t->release ? 0.0 : double(t->interval) - double(t->time));
 }
 
 void TimerManager::Update() {

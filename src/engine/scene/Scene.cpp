@@ -4,6 +4,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 
@@ -486,7 +487,8 @@ void Scene::ForEachBehaviour(int call, F&& f) {
         f(*b);
         // The class's default ran: it has no such call, so it leaves the list. (Still ours only if
         // the slot still holds it: the call may have destroyed it.)
-        if (i < list.size() && list[i] == b && (b->unused_ & unused)) Unlist(list, b->callIndex_[call], b, compact_);
+        if (i < list.size() && list[i] == b && (b->unused_ & unused))
+            Unlist(list, b->callIndex_[call], b, compact_);
     }
 }
 
@@ -508,6 +510,11 @@ void Scene::RunStarts() {
     if (dropped) Compact(pendingStart_, [](Behaviour& b) -> size_t& { return b.startIndex_; });
 }
 
+bool Scene::HasStartsDue() const {
+    return std::any_of(pendingStart_.begin(), pendingStart_.end(),
+                       [](const Behaviour* b) { return b && !b->started_ && b->isActiveAndEnabled(); });
+}
+
 void Scene::RunUpdates() {
     ForEachBehaviour(0, [](Behaviour& b) { Guarded("Update", b, [&] { b.Update(); }); });
 }
@@ -522,12 +529,14 @@ void Scene::QueueDestroy(GameObject& go) {
     if (go.destroyPending_) return;
     go.destroyPending_ = true;
     destroyObjects_.emplace_back(&go);
+    Runtime::WakeIn(0);  // what watched it finds it gone in the next frame
 }
 
 void Scene::QueueDestroy(Component& c) {
     if (c.destroyPending_) return;
     c.destroyPending_ = true;
     destroyComponents_.emplace_back(&c);
+    Runtime::WakeIn(0);
 }
 
 void Scene::DestroyTree(GameObject& go) {
@@ -618,7 +627,8 @@ void Scene::FlushDestroyed() {
     if (compact_) {
         Compact(behaviours_, [](Behaviour& b) -> size_t& { return b.sceneIndex_; });
         Compact(pendingStart_, [](Behaviour& b) -> size_t& { return b.startIndex_; });
-        for (int k = 0; k < 3; ++k) Compact(calls_[k], [k](Behaviour& b) -> size_t& { return b.callIndex_[k]; });
+        for (int k = 0; k < 3; ++k)
+            Compact(calls_[k], [k](Behaviour& b) -> size_t& { return b.callIndex_[k]; });
         compact_ = false;
     }
 }
