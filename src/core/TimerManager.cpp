@@ -94,7 +94,6 @@ void TimerManager::Step(float dt) {
     auto& list = List();
     if (list.empty()) return;
     const uint64_t generation = g_generation;
-    bool fired = false;
     // Last to first: timers added by a callback land behind the walk and wait for the next frame.
     for (size_t i = list.size(); i-- > 0;) {
         TimerInfo* t = list[i].get();
@@ -105,7 +104,6 @@ void TimerManager::Step(float dt) {
             t->time += dt;
             if (t->time < t->interval) continue;
             hold = list[i];
-            fired = true;
             if (t->loopnumber > 0) t->loopnumber -= 1;
             if (t->function) {
                 // A copy, so a callback that clears the callbacks (destroying the manager) does not
@@ -133,9 +131,8 @@ void TimerManager::Step(float dt) {
             list.erase(it);
         }
     }
-    // A sleeping driver wakes for the next firing; what a firing changed, others read in their
-    // Update, so they get the next frame to see it.
-    if (fired) engine::Runtime::WakeIn(0);
+    // A sleeping driver wakes for the next firing. What a firing changed, the other behaviours read in
+    // the same frame: the manager is made first, so its Update runs before theirs.
     for (auto& t : list)
         if (!t->stop)
             engine::Runtime::WakeInGameTime(t->release ? 0.0 : double(t->interval) - double(t->time));

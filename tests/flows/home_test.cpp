@@ -102,7 +102,7 @@ TEST_F(HomeTest, TheRefillCountdownShowsOnlyBelowTheStartAmount) {
 }
 
 // The window and the page sleep until the game's next change: the card countdown still shows each
-// second on time, with a frame or two a second instead of a frame rate.
+// second on time, with a frame a second instead of a frame rate.
 TEST_F(HomeTest, TheRefillCountdownTicksOnTimeWhileTheDriverSleepsBetween) {
     SkipGuides();
     GameData::SetData<int>("Hp", 7);
@@ -135,7 +135,7 @@ TEST_F(HomeTest, TheRefillCountdownTicksOnTimeWhileTheDriverSleepsBetween) {
         lastChange = driver.simulatedSeconds();
     }
     EXPECT_LE(driver.simulatedSeconds() - start, 10);
-    EXPECT_LE(frames, 2 * 10 + 2);  // the tick, and the frame after it for those who read what it set
+    EXPECT_LE(frames, 10 + 2);  // one a second, and a spare
 }
 
 TEST_F(HomeTest, TopBarCreditsWhenTheLastFlightLands) {
