@@ -105,5 +105,14 @@ const frames0 = await call("bingo_probe_frames");
 const idle = await cpu(10000);
 const idleFrames = (await call("bingo_probe_frames")) - frames0;
 console.log(`idle home screen${guidedAgain ? " (warning: a guide shows)" : ""}: ${idle.toFixed(2)} % of one core, ${idleFrames} frames in 10 s; a plain page: ${plain.toFixed(2)} %`);
+// The same with the page's sound stopped (the tune is mixed in the page, on its main thread): what
+// the frames cost, beside what the music does.
+const audio = await page.evaluate(() => {
+    const c = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    return c ? c.suspend().then(() => c.state) : "none";
+});
+await sleep(500);
+const silent = await cpu(10000);
+console.log(`idle home screen, the page's audio ${audio}: ${silent.toFixed(2)} % of one core`);
 await browser.close();
 server.close();
