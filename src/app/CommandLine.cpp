@@ -63,6 +63,8 @@ const char* CommandLine::Usage() {
            "  --seed N              seed the random generator, so a run repeats exactly\n"
            "  --now \"yyyy-MM-dd HH:mm:ss\"  start the clock at this local time\n"
            "  --data-dir DIR        keep the player's data in DIR\n"
+           "  --language en|cn      the game's language for this run, over the player's choice and\n"
+           "                        the system's (the choice stays as it was)\n"
            "  --seconds S           stop after S seconds of game time\n"
            "  --frames N            stop after N frames\n"
            "  --log-analytics       print every analytics event on the console\n"
@@ -126,6 +128,11 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             if (!v) return false;
             if (v->empty()) return error = "--data-dir needs a folder", false;
             dataDir = *v;
+        } else if (a == "--language") {
+            auto* v = value("en or cn");
+            if (!v) return false;
+            if (*v != "en" && *v != "cn") return error = "--language needs en or cn, not '" + *v + "'", false;
+            language = *v;
         } else if (a == "--seconds") {
             auto* v = value("a number of seconds");
             double s = 0;

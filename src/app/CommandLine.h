@@ -22,6 +22,7 @@ struct CommandLine {
     std::optional<int> cards;               // the bot's cards a game: 1, 2 or 4
     std::optional<int> jobs;                // the bot's games split over this many worker processes
     bool autoDaub = false;                  // the bot plays with the auto-daub switch on
+    std::optional<std::string> language;    // "en" or "cn" for this run, whatever is stored or set
     std::vector<std::string> rest;          // a subcommand and its words
 
     // Fills the fields; false with a message in error on a bad option.

@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
     engine::Application::targetFrameRate(60);
     engine::audio::Audio::Init(!headless);
     engine::InstallSoundMixer();
-    BuildStartScene();
+    BuildStartScene(cl.language.value_or(""));
     int rc = 0;
     if (cl.script)
         rc = RunScriptFile(*cl.script);

@@ -3,6 +3,8 @@
 #include "core/EventMgr.h"
 #include "core/Log.h"
 #include "engine/app/Xml.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Graphic.h"
 
 void I18NMgr::Initialize() {
     RefreshLanguageListInfo();
@@ -27,16 +29,69 @@ std::string I18NMgr::GetStr(const std::string& key) {
     return it != strKey.end() ? it->second : key;
 }
 
+std::string I18NMgr::Format(const std::string& key,
+                            std::initializer_list<std::pair<std::string_view, std::string>> args) {
+    const std::string pattern = GetStr(key);
+    std::string out;
+    out.reserve(pattern.size() + 16);
+    size_t i = 0;
+    while (i < pattern.size()) {
+        size_t open = pattern.find('{', i);
+        size_t close = open == std::string::npos ? open : pattern.find('}', open + 1);
+        if (close == std::string::npos) break;
+        out.append(pattern, i, open - i);
+        std::string_view name(pattern.data() + open + 1, close - open - 1);
+        const std::string* value = nullptr;
+        for (const auto& [n, v] : args)
+            if (n == name) value = &v;
+        if (value)
+            out += *value;
+        else
+            out.append(pattern, open, close - open + 1);
+        i = close + 1;
+    }
+    out.append(pattern, i, std::string::npos);
+    return out;
+}
+
+std::string I18NMgr::SystemLanguage(const char* (*env)(const char*)) {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = env(var);
+        if (!v || !*v) continue;
+        std::string_view locale(v);
+        return locale.substr(0, 2) == "zh" && (locale.size() == 2 || locale[2] == '_' || locale[2] == '.' ||
+                                               locale[2] == '-' || locale[2] == '@')
+                   ? "cn"
+                   : "en";
+    }
+    return "en";
+}
+
+const I18NMgr::LanguageInfo* I18NMgr::FindLanguage(const std::string& name) {
+    const LanguageInfo* found = nullptr;
+    for (const LanguageInfo& li : confList)
+        if (li.Name == name) found = &li;  // the last of several with one name
+    return found;
+}
+
+namespace {
+std::string LookUpLabel(const std::string& key, const std::string& fallback) {
+    auto it = I18NMgr::Texts().find(key);
+    return it != I18NMgr::Texts().end() ? it->second : fallback;
+}
+}  // namespace
+
 void I18NMgr::ChangeLanguage(const LanguageInfo& li) {
     LoadLanguage(li);
+    // Every keyed label of the scene, shown or not, takes the new text before any screen hears of
+    // the change, so a screen that composes texts reads labels already in the new language.
+    engine::Text::SetLookup(LookUpLabel);
+    for (engine::Text* t : engine::GameObject::FindObjectsOfType<engine::Text>(true)) t->Localize();
     EventMgr::Instance()->Send(EventList::ChangeLangEvent, Payload(std::vector<Value>{}));
 }
 
 void I18NMgr::LoadLanguage(const std::string& name) {
-    const LanguageInfo* found = nullptr;
-    for (const LanguageInfo& li : confList)
-        if (li.Name == name) found = &li;  // the last of several with one name
-    if (found) LoadLanguage(*found);
+    if (const LanguageInfo* found = FindLanguage(name)) LoadLanguage(*found);
 }
 
 void I18NMgr::LoadLanguage(const LanguageInfo& li) {
@@ -46,14 +101,18 @@ void I18NMgr::LoadLanguage(const LanguageInfo& li) {
     _currentLanguage = li;
     engine::XmlElement root = doc.Root();
     if (!root) return;
+    std::unordered_map<std::string, std::string> texts;
     for (const engine::XmlElement& e : root.ChildElements()) {
         auto key = e.Attribute("key");
-        if (!key || strKey.count(*key)) continue;
-        if (auto text = e.Attribute("text")) strKey.emplace(std::move(*key), std::move(*text));
+        if (!key || texts.count(*key)) continue;
+        if (auto text = e.Attribute("text")) texts.emplace(std::move(*key), std::move(*text));
     }
+    for (auto& [key, text] : texts) strKey[key] = std::move(text);
+    engine::Text::SetLookup(LookUpLabel);
 }
 
 void I18NMgr::ResetForTests() {
+    engine::Text::SetLookup(nullptr);
     strKey.clear();
     confList.clear();
     _currentLanguage = {};

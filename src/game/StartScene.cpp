@@ -1,17 +1,22 @@
 #include "game/StartScene.h"
 
+#include <cstdlib>
+
 #include "core/EvtCenter.h"
 #include "core/TimerManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Ui.h"
 #include "game/art/SpriteArt.h"
 #include "game/home/MainGame.h"
+#include "settings/Language.h"
 #include "ui/AudioManager.h"
 #include "ui/UIManager.h"
 
-void BuildStartScene() {
+void BuildStartScene(const std::string& forcedLanguage) {
     using engine::GameObject;
     RegisterSpriteArt();  // before the first panel asks for a picture
+    // Before the first panel, so nothing is ever drawn in another language than the start's.
+    language::Start(forcedLanguage, [](const char* v) -> const char* { return std::getenv(v); });
     auto* events = GameObject::Create("EvtCenter");
     events->AddComponent<EvtCenter>();
     EvtCenter::Instance();  // records the center so the first emits reach their listeners

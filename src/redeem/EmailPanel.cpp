@@ -1,6 +1,7 @@
 #include "redeem/EmailPanel.h"
 
 #include "core/EvtCenter.h"
+#include "core/I18NMgr.h"
 #include "engine/app/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -61,7 +62,7 @@ void EmailPanel::Init(const Args& args) {
     if (_inputField) _inputField->text(GameData::Get(keys::AddressSave(kAddressLine)));
     if (_reward) _reward->SetActive(true);
     if (_fourth) _fourth->SetActive(false);
-    if (!engine::SmtpClient::CanSend()) Utils::ShowTips(kCannotSendTip);
+    if (!engine::SmtpClient::CanSend()) Utils::ShowTips(I18NMgr::GetStr("prize.email.cannot_send"));
 }
 
 engine::Button* EmailPanel::EscapeButton() const {
@@ -74,23 +75,23 @@ void EmailPanel::RewardGo() {
     if (_job) return;  // one request at a time
     // A copy that cannot send (a browser page without a request address) holds nothing.
     if (!engine::SmtpClient::CanSend()) {
-        Utils::ShowTips(kCannotSendTip);
+        Utils::ShowTips(I18NMgr::GetStr("prize.email.cannot_send"));
         return;
     }
     std::string address = _inputField ? _inputField->text() : "";
     if (address.empty()) {
-        Utils::ShowTips("Please enter your email address !");
+        Utils::ShowTips(I18NMgr::GetStr("prize.email.enter_address"));
         return;
     }
     if (!Utils::CheckEmail(address)) {
-        Utils::ShowTips("Please enter the correct email address !");
+        Utils::ShowTips(I18NMgr::GetStr("prize.email.correct_address"));
         return;
     }
     std::string error;
     auto settings = redeem::LoadMailSettings(error);
     if (!settings) {
         engine::Debug::LogError("[邮件发送失败：" + error + "]");
-        Utils::ShowTips("Request failed !");
+        Utils::ShowTips(I18NMgr::GetStr("request_failed"));
         return;
     }
     std::string line = "兑换请求 【" + typeFormat[type >= 0 && type < 5 ? type : 0] + " $" +
@@ -100,7 +101,7 @@ void EmailPanel::RewardGo() {
     auto entry = redeem::Hold(type, totalCoast, ymxid, line, "Q7兑换请求", error);
     if (!entry) {
         engine::Debug::LogError("[邮件发送失败：" + error + "]");
-        Utils::ShowTips("Request failed !");
+        Utils::ShowTips(I18NMgr::GetStr("request_failed"));
         return;
     }
     _job = engine::SmtpClient(settings->smtp).SendAsync(redeem::Message(*settings, *entry));
@@ -127,12 +128,12 @@ void EmailPanel::Finish(engine::MailOutcome outcome, const std::string& address,
         case engine::MailOutcome::Refused:
             // No copy can have arrived: the amount goes back and the player may try again.
             redeem::Release(entry);
-            Utils::ShowTips("Request failed !");
+            Utils::ShowTips(I18NMgr::GetStr("request_failed"));
             return;
         case engine::MailOutcome::Unknown:
             // The mail went out and no answer came: it stays held and goes again, as the same
             // request, at the next start. The form closes so it is not asked for twice.
-            Utils::ShowTips(kPendingTip);
+            Utils::ShowTips(I18NMgr::GetStr("prize.email.pending"));
             DestorySelf();
             return;
         case engine::MailOutcome::Accepted:

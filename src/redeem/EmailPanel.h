@@ -35,12 +35,6 @@ public:
     int type = 0;
     int ymxid = 0;
     std::vector<std::string> typeFormat = {"", "美金兑换PayPal", "Amazon", "Diamond", "金币兑换PayPal"};
-    // The tip when the mail went out and the server's answer never came.
-    // What the form says where requests cannot leave this copy of the game (a browser page whose
-    // installation names no request address).
-    static constexpr const char* kCannotSendTip = "Requests cannot be sent from this copy of the game.";
-    static constexpr const char* kPendingTip =
-        "Request sent, waiting for the answer: it is checked again at the next start";
 
 protected:
     void Awake() override;

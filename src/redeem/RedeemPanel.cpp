@@ -2,6 +2,7 @@
 
 #include "core/Analytics.h"
 #include "core/EvtCenter.h"
+#include "core/I18NMgr.h"
 #include "core/NumberFormat.h"
 #include "redeem/EmailPanel.h"
 #include "redeem/RedeemMail.h"
@@ -87,7 +88,7 @@ void RedeemPanel::RefreshView() {
 void RedeemPanel::Pay200() {
     // In whole cents: 300 dollars stored as 299.99998 still reach 300.
     if (redeem::DollarCents() < 100LL * pay200) {
-        Utils::ShowTips("Not redeemable if the amount of USD is less than $" + std::to_string(pay200));
+        Utils::ShowTips(I18NMgr::Format("prize.redeem.need_usd", {{"amount", "$" + std::to_string(pay200)}}));
         return;
     }
     UIManager::Instance()->Show<EmailPanel>(10, {Value(redeem::kDollars), Value(pay200), Value(0)});
@@ -95,8 +96,8 @@ void RedeemPanel::Pay200() {
 
 void RedeemPanel::Pay5() {
     if (GameData::Gold() < pay5) {
-        Utils::ShowTips("Not redeemable if the amount of Gold is less than " +
-                        Utils::NumberFormat(pay5, true, false));
+        Utils::ShowTips(
+            I18NMgr::Format("prize.redeem.need_gold", {{"amount", Utils::NumberFormat(pay5, true, false)}}));
         return;
     }
     UIManager::Instance()->Show<EmailPanel>(10, {Value(redeem::kCoins), Value(5), Value(pay5)});
@@ -120,7 +121,7 @@ void RedeemPanel::AmazonRedeem() {
     int value = curAmazon == 8 ? 2 : curAmazon == 7 ? 5 : curAmazon == 6 ? 10 : 0;
     if (value == 0) return;
     if (DistinctPieces(curAmazon) < kPieces) {
-        Utils::ShowTips("Not redeemable if the amount of Amazon is less than 25");
+        Utils::ShowTips(I18NMgr::Format("prize.redeem.need_pieces", {{"count", std::to_string(kPieces)}}));
         return;
     }
     UIManager::Instance()->Show<EmailPanel>(10, {Value(redeem::kGiftCard), Value(value), Value(curAmazon)});

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Analytics.h"
+#include "core/I18NMgr.h"
 #include "core/NumberFormat.h"
 #include "engine/app/Application.h"
 #include "engine/app/Settings.h"
@@ -18,12 +19,22 @@ BINGO_REGISTER_COMPONENT(ExchangePanel);
 namespace {
 constexpr int kCoinThreshold = 10000000;
 constexpr int kDiamondThreshold = 5000000;
+
+// Writes the small print into label now and at every change of language; the listener is the
+// panel's to remove when it goes.
+EventListener FollowPlatformTips(engine::Ref<engine::Text> label) {
+    if (label) label->text(PlatformTips());
+    EventListener listener([label](const Payload&) {
+        if (label) label->text(PlatformTips());
+    });
+    EventMgr::Instance()->Add(EventList::ChangeLangEvent, listener);
+    return listener;
+}
 }  // namespace
 
 std::string PlatformTips() {
     std::string product = engine::Settings::Get("product_name", engine::Application::productName());
-    return "*Google Inc. does not sponsor, \nnor is any way affiliated with " + product +
-           " and / or the sweepstakes prizes.";
+    return I18NMgr::Format("prize.platform_tips", {{"product", product}});
 }
 
 // ---- Redeem6Panel ----
@@ -41,7 +52,7 @@ void Redeem6Panel::BindFields(FieldBinder& b) {
 
 void Redeem6Panel::Awake() {
     MonoSingleton<Redeem6Panel>::Awake();
-    if (_platforTips) _platforTips->text(PlatformTips());
+    _langListener = FollowPlatformTips(_platforTips);
     // The click sound comes from each button's SoundButton, which runs before these.
     if (_closeBtn) _closeBtn->onClick += [this] { DestorySelf(); };
     if (_rulesBtn)
@@ -57,6 +68,10 @@ void Redeem6Panel::Awake() {
     if (_myDL) _myDL->text("$" + Utils::NumberFormat(GameData::DL(), true, false));
 }
 
+void Redeem6Panel::OnDestroy() {
+    EventMgr::Instance()->Remove(EventList::ChangeLangEvent, _langListener);
+}
+
 engine::Button* Redeem6Panel::EscapeButton() const {
     if (_rules && _rules->activeSelf()) return _rulesCloseBtn.get();
     return _closeBtn.get();
@@ -64,7 +79,7 @@ engine::Button* Redeem6Panel::EscapeButton() const {
 
 void Redeem6Panel::Trans1() {
     if (redeem::DollarCents() < 200 * 100) {
-        Utils::ShowTips(std::string("Not redeemable if the amount of USD is less than ") + "200");
+        Utils::ShowTips(I18NMgr::Format("prize.redeem.need_usd", {{"amount", "200"}}));
         return;
     }
     UIManager::Instance()->Show<EmailPanel>(5, {Value(redeem::kDollars), Value(200), Value(0)});
@@ -73,8 +88,8 @@ void Redeem6Panel::Trans1() {
 
 void Redeem6Panel::Trans2() {
     if (GameData::Gold() <= kCoinThreshold - 1) {
-        Utils::ShowTips("Not redeemable if the amount of Gold is less than " +
-                        Utils::NumberFormat(kCoinThreshold, true, false));
+        Utils::ShowTips(I18NMgr::Format("prize.redeem.need_gold",
+                                        {{"amount", Utils::NumberFormat(kCoinThreshold, true, false)}}));
         return;
     }
     // The coins checked are the coins taken.
@@ -95,7 +110,7 @@ void ExchangePanel::BindFields(FieldBinder& b) {
 
 void ExchangePanel::Awake() {
     MonoSingleton<ExchangePanel>::Awake();
-    if (_platforTips) _platforTips->text(PlatformTips());
+    _langListener = FollowPlatformTips(_platforTips);
     if (_ymxBtn) _ymxBtn->onClick += [this] { Ymx(); };
     if (_zsBtn) _zsBtn->onClick += [this] { Zs(); };
     if (_closeBtn)
@@ -107,6 +122,10 @@ void ExchangePanel::Awake() {
     Utils::AppFlyerEvent("redeem_click", "");
 }
 
+void ExchangePanel::OnDestroy() {
+    EventMgr::Instance()->Remove(EventList::ChangeLangEvent, _langListener);
+}
+
 void ExchangePanel::Refresh() {
     if (_selfYmx)
         _selfYmx->text(Utils::NumberFormat(GameData::Get(keys::Ymx), true, false) +
@@ -116,7 +135,7 @@ void ExchangePanel::Refresh() {
 
 void ExchangePanel::Ymx() {
     if (std::llround(GameData::Get(keys::Ymx) * 100.0) < 100 * 100) {
-        Utils::ShowTips(std::string("Not redeemable if the amount of amazon is less than ") + "100");
+        Utils::ShowTips(I18NMgr::Format("prize.need_gift_balance", {{"amount", "100"}}));
         return;
     }
     // No gift card named: the request takes 100 of the "YMX" balance it checked.
@@ -129,5 +148,5 @@ void ExchangePanel::Zs() {
             10, {Value(redeem::kDiamonds), Value(2), Value(kDiamondThreshold)});
         return;
     }
-    Utils::ShowTips(std::string("Not redeemable if the amount of diamond is less than ") + "5000000");
+    Utils::ShowTips(I18NMgr::Format("prize.need_diamonds", {{"amount", std::to_string(kDiamondThreshold)}}));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "core/EventMgr.h"
 #include "engine/ui/Ui.h"
 #include "ui/BaseUI.h"
 
@@ -22,6 +23,7 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
     void BindFields(FieldBinder& b) override;
 
 private:
@@ -29,6 +31,7 @@ private:
     engine::Ref<engine::Text> _myDL;
     engine::Ref<engine::GameObject> _rules;
     engine::Ref<engine::Text> _platforTips;
+    EventListener _langListener;  // writes the small print again in another language
 };
 
 // A redeem screen for the gift-card balance "YMX" and the diamond balance "ZS".
@@ -44,9 +47,11 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
     void BindFields(FieldBinder& b) override;
 
 private:
     engine::Ref<engine::Button> _closeBtn, _ymxBtn, _zsBtn;
     engine::Ref<engine::Text> _platforTips, _selfYmx, _selfZs;
+    EventListener _langListener;  // writes the small print again in another language
 };

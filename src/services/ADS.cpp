@@ -1,5 +1,6 @@
 #include "services/ADS.h"
 
+#include "core/I18NMgr.h"
 #include "engine/app/Settings.h"
 #include "engine/core/Debug.h"
 #include "state/GameData.h"
@@ -36,7 +37,7 @@ void ADS::SetTips(Tips tips) {
 
 void ADS::ShowAD(AdPosition pos, int id, Action callBack) {
     if (StandIn()) return StandIn()(pos, id, std::move(callBack));
-    if (pos == AdPosition::Show_Vedio && TipsOut()) TipsOut()("Advertising loading");
+    if (pos == AdPosition::Show_Vedio && TipsOut()) TipsOut()(I18NMgr::GetStr("ad_loading"));
 }
 
 void ADS::ReLoadAdConfig(const std::string&, const std::string&) {}

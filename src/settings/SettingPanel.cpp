@@ -1,9 +1,12 @@
 #include "settings/SettingPanel.h"
 
 #include "core/EvtCenter.h"
+#include "core/I18NMgr.h"
 #include "core/NumberFormat.h"
 #include "core/Utils.h"
 #include "engine/core/Debug.h"
+#include "engine/render/Recipe.h"
+#include "settings/Language.h"
 #include "settings/Links.h"
 #include "state/GameData.h"
 #include "ui/UIManager.h"
@@ -27,11 +30,24 @@ void SettingPanel::BindFields(FieldBinder& b) {
     b("_soundImg", _soundImg);
     b.Optional("_autoDaubBtn", _autoDaubBtn);
     b.Optional("_autoDaubImg", _autoDaubImg);
+    // Older templates have no language row.
+    b.Optional("_langEnBtn", _languages[0].btn);
+    b.Optional("_langCnBtn", _languages[1].btn);
+    b.Optional("_langEnImg", _languages[0].img);
+    b.Optional("_langCnImg", _languages[1].img);
+    b.Optional("_langEnTxt", _languages[0].txt);
+    b.Optional("_langCnTxt", _languages[1].txt);
 }
 
 void SettingPanel::ReadValues(const engine::Props& p) {
     auto paths = p.GetStrings("_select");
     for (size_t i = 0; i < 2 && i < paths.size(); ++i) _select[i] = Utils::LoadRes<engine::Sprite>(paths[i]);
+    paths = p.GetStrings("_langSelect");
+    for (size_t i = 0; i < 2 && i < paths.size(); ++i)
+        _langSelect[i] = Utils::LoadRes<engine::Sprite>(paths[i]);
+    auto colors = p.GetStrings("_langColors");
+    for (size_t i = 0; i < 2 && i < colors.size(); ++i)
+        if (auto c = engine::render::ParseHexColor(colors[i])) _langColors[i] = *c;
 }
 
 void SettingPanel::Awake() {
@@ -56,10 +72,21 @@ void SettingPanel::Awake() {
             AutoDaub(!AutoDaub());
             RefreshSwitch();
         };
+    for (const LanguageChoice& choice : _languages)
+        if (choice.btn) choice.btn->onClick += [name = choice.name] { language::Choose(name); };
+    // Whoever changes the language, the row shows the one in use.
+    _onLanguage = EventListener([this](const Payload&) { RefreshLanguage(); });
+    EventMgr::Instance()->Add(EventList::ChangeLangEvent, _onLanguage);
     // The balances may change under the panel (a flight from the top bar landing).
     EvtCenter::On(Evt::currency_change, this, [this](const Payload&) { RefreshBalance(); });
     RefreshBalance();
     RefreshSwitch();
+    RefreshLanguage();
+}
+
+void SettingPanel::OnDestroy() {
+    if (_onLanguage) EventMgr::Instance()->Remove(EventList::ChangeLangEvent, _onLanguage);
+    _onLanguage = {};
 }
 
 void SettingPanel::Flip(const keys::Key<int>& key) {
@@ -84,6 +111,15 @@ void SettingPanel::RefreshSwitch() {
     if (_musicImg) _musicImg->sprite(_select[GameData::Get(keys::MusicVolume) < 1 ? 1 : 0]);
     if (_soundImg) _soundImg->sprite(_select[GameData::Get(keys::SoundVolume) < 1 ? 1 : 0]);
     if (_autoDaubImg) _autoDaubImg->sprite(_select[AutoDaub() ? 0 : 1]);
+}
+
+void SettingPanel::RefreshLanguage() {
+    const std::string& current = I18NMgr::CurrentLanguage().Name;
+    for (const LanguageChoice& choice : _languages) {
+        const int look = current == choice.name ? 0 : 1;
+        if (choice.img && _langSelect[look]) choice.img->sprite(_langSelect[look]);
+        if (choice.txt) choice.txt->color(_langColors[look]);
+    }
 }
 
 void SettingPanel::CashOut() {

@@ -2,12 +2,14 @@
 #include <memory>
 #include <string>
 
+#include "core/EventMgr.h"
 #include "engine/ui/Ui.h"
 #include "state/SaveKeys.h"
 #include "ui/BaseUI.h"
 
 // The settings screen: the dollar and coin balances with their way to the redeem screen, the music
-// and sound switches, the auto-daub switch, and the privacy-policy and rules links.
+// and sound switches, the auto-daub switch, the language row (English / 中文, each named in its own
+// language), and the privacy-policy and rules links.
 class SettingPanel : public MonoSingleton<SettingPanel> {
 public:
     int UILayer() const override { return 5; }
@@ -23,6 +25,8 @@ public:
     static void AutoDaub(bool on);
     void RefreshSwitch();
     void RefreshBalance();
+    // Marks the current language's button of the language row as the chosen one.
+    void RefreshLanguage();
 
 protected:
     void Awake() override;
@@ -31,6 +35,7 @@ protected:
 
 private:
     void CashOut();
+    void OnDestroy() override;
     static void OpenLink(const std::string& url);
 
     engine::Ref<engine::Button> _closeBtn, _cashoutDLBtn, _cashoutGoldBtn, _privacyBtn, _rulesBtn,
@@ -41,4 +46,15 @@ private:
     engine::Ref<engine::Image> _musicImg, _soundImg, _autoDaubImg;
     // [0] the "on" picture, [1] the "off" picture.
     std::shared_ptr<engine::Sprite> _select[2];
+    // The language row: a button a language, its picture and label; [0] the chosen look, [1] the other.
+    struct LanguageChoice {
+        const char* name;
+        engine::Ref<engine::Button> btn;
+        engine::Ref<engine::Image> img;
+        engine::Ref<engine::Text> txt;
+    };
+    LanguageChoice _languages[2] = {{"en", {}, {}, {}}, {"cn", {}, {}, {}}};
+    std::shared_ptr<engine::Sprite> _langSelect[2];
+    engine::Color _langColors[2] = {engine::Color::white(), engine::Color::white()};
+    EventListener _onLanguage;  // relabels the row when the language changes, from here or elsewhere
 };

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <vector>
 
+#include "core/EventMgr.h"
 #include "core/EvtCenter.h"
+#include "core/I18NMgr.h"
 #include "core/NumberFormat.h"
 #include "core/Utils.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
+#include "data/TableTexts.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/EventSystem.h"
 #include "state/GameData.h"
@@ -39,8 +42,8 @@ void SetActive(engine::GameObject& row, const char* path, bool on) {
     if (engine::GameObject* go = row.Find(path)) go->SetActive(on);
 }
 
-void SetText(engine::GameObject& row, const char* path, const ConfigString& text) {
-    if (auto* t = Part<engine::Text>(row, path)) t->text(text.value_or(""));
+void SetText(engine::GameObject& row, const char* path, std::string text) {
+    if (auto* t = Part<engine::Text>(row, path)) t->text(std::move(text));
 }
 
 // A control that can or cannot be pressed, in colour or greyed with everything on it.
@@ -71,7 +74,7 @@ engine::GameObject* NewRow(engine::GameObject& item, engine::GameObject* content
     row->SetActive(true);
     if (auto* icon = Part<engine::Image>(*row, "icon"))
         icon->sprite(Utils::LoadRes<engine::Sprite>(conf.path().value_or("")));
-    SetText(*row, "name", conf.name());
+    SetText(*row, "name", TableTexts::Name(conf));
     return row;
 }
 
@@ -106,6 +109,29 @@ void ShopPanel::Awake() {
     if (_closeBtn) _closeBtn->onClick += [this] { DestorySelf(); };
     EvtCenter::On(Evt::currency_change, this, [this](const Payload&) { RefreshBalance(); });
     RefreshBalance();
+    engine::Ref<ShopPanel> self(this);
+    _langListener = EventListener([self](const Payload&) {
+        if (self) self->RefreshTexts();
+    });
+    EventMgr::Instance()->Add(EventList::ChangeLangEvent, _langListener);
+}
+
+void ShopPanel::OnDestroy() {
+    EventMgr::Instance()->Remove(EventList::ChangeLangEvent, _langListener);
+}
+
+void ShopPanel::RefreshTexts() {
+    // The rows stay where they are (and the focus on them); only the table texts are read again.
+    for (engine::GameObject* content : {_content.get(), _content2.get()})
+        for (size_t i = 0; content && i < content->childCount(); ++i) {
+            engine::GameObject* row = content->GetChild(i);
+            if (row->destroyPending()) continue;
+            for (const auto& conf : ConfigMgr::Instance()->GetAllConfig<ShopConfig>())
+                if (row->name() == "item" + std::to_string(conf->id())) {
+                    SetText(*row, "name", TableTexts::Name(*conf));
+                    if (content == _content.get()) SetText(*row, "des", TableTexts::Des(*conf));
+                }
+        }
 }
 
 void ShopPanel::RefreshBalance() {
@@ -154,7 +180,7 @@ void ShopPanel::CreatView() {
 void ShopPanel::CreatShopRow(const std::shared_ptr<const ShopConfig>& conf) {
     if (!_item || !_content) return;
     engine::GameObject* row = NewRow(*_item, _content.get(), *conf);
-    SetText(*row, "des", conf->des());
+    SetText(*row, "des", TableTexts::Des(*conf));
     bool dollars = conf->coast_type() == kDollars;
     SetActive(*row, "buyBtn/doller", dollars);
     SetActive(*row, "buyBtn/gold", !dollars);
@@ -211,7 +237,7 @@ void ShopPanel::BuyItem(const ShopConfig& conf) {
     float dl = GameData::DL();
     int gold = GameData::Gold();
     if (!CanAfford(conf.coast_type(), conf.coast(), gold, dl)) {
-        Utils::ShowTips("Insufficient money");
+        Utils::ShowTips(I18NMgr::GetStr("insufficient_money"));
         return;
     }
     // The goods and the price are saved together or not at all, whoever calls (a kill in between
@@ -231,7 +257,7 @@ void ShopPanel::BuyItem(const ShopConfig& conf) {
                     row->activeSelf() && row->name() == "item" + std::to_string(conf.id()))
                     if (engine::GameObject* btn = row->Find("buyBtn"))
                         engine::EventSystem::SetSelectedGameObject(btn);
-        Utils::ShowTips("Success!!!");
+        Utils::ShowTips(I18NMgr::GetStr("shop.success"));
         return;
     }
     std::vector<CommonAward> list{CommonAward(conf.item_type(), static_cast<float>(conf.count()), 0)};

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "core/EventMgr.h"
 #include "engine/ui/Ui.h"
 #include "ui/BaseUI.h"
 
@@ -34,12 +35,15 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
     void BindFields(FieldBinder& b) override;
 
 private:
     void CreatShopRow(const std::shared_ptr<const ShopConfig>& conf);
     void CreatBagView(const std::shared_ptr<const ShopConfig>& conf);
     void RefreshBalance();
+    // Writes the rows' names and descriptions again in the current language.
+    void RefreshTexts();
 
     engine::Ref<engine::GameObject> _item, _shop, _content, _item2, _bag, _content2;
     engine::Ref<engine::Button> _bagBtn, _shopBtn, _closeBtn;
@@ -47,4 +51,5 @@ private:
     engine::Ref<engine::GameObject> _bagEmpty;
     // The balances prices are paid from.
     engine::Ref<engine::Text> _dlTxt, _goldTxt;
+    EventListener _langListener;
 };

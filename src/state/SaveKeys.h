@@ -74,6 +74,8 @@ inline constexpr Key<int> SoundVolume{"SoundVolume", 1};
 inline constexpr Key<int> AutoDaub{"AutoDaub", 0};
 inline constexpr Key<std::string> CardSkin{"CardSkin", "Texture/bg/zhudiban"};
 inline constexpr Key<std::string> SceneSkin{"SceneSkin", "Texture/bg/bj"};
+// The language the player picked ("en", "cn"); empty until then, and each start follows the system.
+inline constexpr Key<std::string> Language{"Language", ""};
 
 // ---- the player and the redeem side ----
 inline constexpr Key<std::string> UserGuid{"UserGuid", ""};
@@ -119,6 +121,7 @@ inline constexpr const char* kFixed[] = {Gold.name,
                                          AutoDaub.name,
                                          CardSkin.name,
                                          SceneSkin.name,
+                                         Language.name,
                                          UserGuid.name,
                                          FistLoginTime.name,
                                          FistLoginAppVersion.name,

@@ -9,6 +9,9 @@
 #include "core/Log.h"
 #include "engine/app/Resources.h"
 #include "engine/app/Xml.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Template.h"
 
 namespace {
 
@@ -63,7 +66,7 @@ protected:
         Put("cn_texts",
             "<t><i key=\"both\" text=\"两者\"/><i key=\"cn_only\" text=\"中文\"/><i key=\"en_blank\"/></t>");
         Put("en_texts",
-            "<t><i key=\"both\" text=\"both\"/><i key=\"en_only\" text=\"English only\"/>"
+            "<t><i key=\"both\" text=\"both in English\"/><i key=\"en_only\" text=\"English only\"/>"
             "<i key=\"en_blank\" text=\"filled by en\"/></t>");
     }
 
@@ -110,7 +113,7 @@ TEST_F(I18NTest, WithinAFileTheFirstTextOfAKeyWins) {
     EXPECT_EQ(I18NMgr::CurrentLanguage(), (LanguageInfo{"cn", "简体中文", "cn_texts"}));
 }
 
-TEST_F(I18NTest, AfterAChangeOfLanguageEarlierTextsStayAndOnlyNewKeysTakeTheNewOnes) {
+TEST_F(I18NTest, AChangeOfLanguageReplacesTextsAndKeysItLacksKeepTheirs) {
     PutTwoLanguages();
     I18NMgr::Initialize();
     EXPECT_EQ(I18NMgr::GetStr("both"), "两者");
@@ -119,18 +122,73 @@ TEST_F(I18NTest, AfterAChangeOfLanguageEarlierTextsStayAndOnlyNewKeysTakeTheNewO
 
     I18NMgr::ChangeLanguage(Find("en"));
     EXPECT_EQ(I18NMgr::CurrentLanguage().Name, "en");
-    EXPECT_EQ(I18NMgr::GetStr("both"), "两者");
-    EXPECT_EQ(I18NMgr::GetStr("cn_only"), "中文");
+    EXPECT_EQ(I18NMgr::GetStr("both"), "both in English");
+    EXPECT_EQ(I18NMgr::GetStr("cn_only"), "中文");  // kept: shows a text, not its key
     EXPECT_EQ(I18NMgr::GetStr("en_only"), "English only");
     EXPECT_EQ(I18NMgr::GetStr("en_blank"), "filled by en");
     EXPECT_EQ(changes_, 1);
     ASSERT_TRUE(payload_.has_value());  // empty, not absent
     EXPECT_TRUE(payload_->empty());
 
-    // Back to cn: nothing changes, but the change is announced again.
+    // Back to cn: its texts return; a key only English has keeps the English text.
     I18NMgr::ChangeLanguage(Find("cn"));
+    EXPECT_EQ(I18NMgr::GetStr("both"), "两者");
     EXPECT_EQ(I18NMgr::GetStr("en_only"), "English only");
     EXPECT_EQ(changes_, 2);
+}
+
+TEST_F(I18NTest, FormatFillsNamedPlaceholdersAndLeavesUnknownOnesShowing) {
+    Put("LanguageSetting", kList);
+    Put("cn_texts",
+        "<t><i key=\"played\" text=\"{count} Cards Played\"/>"
+        "<i key=\"two\" text=\"{a}+{b}={a}{b}\"/><i key=\"odd\" text=\"{ x {missing} }{\"/></t>");
+    I18NMgr::Initialize();
+    struct Case {
+        const char* key;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"played", "4 Cards Played"}, Case{"two", "1+2=12"},
+                          Case{"odd", "{ x {missing} }{"}, Case{"absent {a}", "absent 1"}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(I18NMgr::Format(c.key, {{"count", "4"}, {"a", "1"}, {"b", "2"}}), c.expected);
+    }
+}
+
+TEST_F(I18NTest, KeyedLabelsFollowTheLanguageAndAHandSetTextEndsTheTie) {
+    PutTwoLanguages();
+    I18NMgr::Initialize();
+    // A template's label, copied into the scene as a panel is.
+    auto tpl = engine::TemplateLoader::Parse(
+        R"({"components": [{"type": "Text", "text": "template text", "key": "both"}]})", "test");
+    ASSERT_NE(tpl, nullptr);
+    EXPECT_EQ(tpl->GetComponent<engine::Text>()->text(), "两者");
+    auto* keyed = engine::Instantiate(*tpl)->GetComponent<engine::Text>();
+    EXPECT_EQ(keyed->text(), "两者");
+    auto* unknown = engine::GameObject::Create("unknown")->AddComponent<engine::Text>();
+    unknown->text("kept");
+    unknown->key("not in any file");
+    EXPECT_EQ(unknown->text(), "kept");
+    auto* hidden = engine::GameObject::Create("hidden")->AddComponent<engine::Text>();
+    hidden->key("both");
+    hidden->gameObject()->SetActive(false);
+    auto* byHand = engine::GameObject::Create("byHand")->AddComponent<engine::Text>();
+    byHand->key("both");
+    byHand->text("3 coins");
+
+    std::string seenByListener;
+    EventListener l([&](const Payload&) { seenByListener = keyed->text(); });
+    EventMgr::Instance()->Add(EventList::ChangeLangEvent, l);
+    I18NMgr::ChangeLanguage(Find("en"));
+    EventMgr::Instance()->Remove(EventList::ChangeLangEvent, l);
+    EXPECT_EQ(seenByListener, "both in English");  // labels first, then the screens hear of it
+    EXPECT_EQ(keyed->text(), "both in English");
+    EXPECT_EQ(hidden->text(), "both in English");
+    EXPECT_EQ(unknown->text(), "kept");
+    EXPECT_EQ(byHand->text(), "3 coins");
+    // A panel made from the template after the change reads the new language, though the template
+    // itself (outside the scene) still holds the text of its loading.
+    EXPECT_EQ(engine::Instantiate(*tpl)->GetComponent<engine::Text>()->text(), "both in English");
+    engine::Scene::Active().Clear();
 }
 
 TEST_F(I18NTest, AnEmptyListLoadsNothing) {
@@ -229,8 +287,36 @@ TEST_F(I18NTest, TheShippedLanguagesLoadAndCarryTheSameKeys) {
     EXPECT_FALSE(keys[0].empty());
     EXPECT_EQ(keys[0], keys[1]);
     I18NMgr::ChangeLanguage(list[1]);
-    EXPECT_EQ(I18NMgr::GetStr("play"), "开始");  // the first text stays
+    EXPECT_EQ(I18NMgr::GetStr("play"), "PLAY");
     EXPECT_EQ(changes_, 1);
+}
+
+TEST(SystemLanguage, FollowsTheFirstSetLocaleVariable) {
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* expected;
+    };
+    static const Case* current = nullptr;
+    for (const Case& c : {Case{nullptr, nullptr, nullptr, "en"}, Case{nullptr, nullptr, "zh_CN.UTF-8", "cn"},
+                          Case{nullptr, nullptr, "zh", "cn"}, Case{nullptr, nullptr, "zh_TW.Big5", "cn"},
+                          Case{nullptr, "en_GB.UTF-8", "zh_CN.UTF-8", "en"},
+                          Case{"zh_CN.UTF-8", "en_US.UTF-8", "C", "cn"}, Case{"C", "zh_CN", nullptr, "en"},
+                          Case{"", "zh_CN.UTF-8", nullptr, "cn"},  // set but empty counts as unset
+                          Case{nullptr, nullptr, "POSIX", "en"}, Case{nullptr, nullptr, "zha_XX", "en"},
+                          Case{nullptr, nullptr, "de_DE.UTF-8", "en"}}) {
+        current = &c;
+        SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcMessages ? c.lcMessages : "-") + " " +
+                     (c.lang ? c.lang : "-"));
+        EXPECT_EQ(I18NMgr::SystemLanguage([](const char* v) -> const char* {
+                      std::string_view name(v);
+                      return name == "LC_ALL"        ? current->lcAll
+                             : name == "LC_MESSAGES" ? current->lcMessages
+                                                     : current->lang;
+                  }),
+                  c.expected);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/I18NMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/DateTime.h"
@@ -373,6 +374,41 @@ TEST_F(PrizePanelTest, TheCountdownShowsWhatIsLeftOfTheDayAndRefreshesEveryMinut
     EXPECT_EQ(TextAt(At("Board/Side/LeftDayPlate/LeftDay")),
               PrizePanel::CountdownText(11, date->Hour(), date->Minute()));
     EXPECT_EQ(TextAt(At("Board/Side/LeftDayPlate/LeftDay")).substr(0, 2), "6d");
+}
+
+// The open prize center changes language at once: its labels, the countdown, the rows' names and the
+// texts of whichever dialog is open.
+TEST_F(PrizePanelTest, AnOpenPrizeCenterChangesLanguageAtOnce) {
+    GameData::SetData<std::string>("LastPlayDate", "2026-06-15 21:35:00");
+    GameData::SetData<int>("GameDays", 3);
+    SetPieces(5, 12);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(ClickRow(4));
+    Answer("2", 3, "0.07", 1, true);
+    ASSERT_TRUE(ActiveAt(At("ExchangePanel")));
+    ASSERT_TRUE(ActiveAt(At("FinishPanel")));
+    ASSERT_NE(Row(0), nullptr);
+    const std::string firstRow = At("List/Viewport/Content/" + Row(0)->name());
+    struct Case {
+        std::string path;
+        const char* en;
+        const char* cn;
+    };
+    const Case cases[] = {
+        {At("Header/Title"), "PRIZE CENTER", "奖品中心"},
+        {At("Board/Side/LeftDayPlate/LeftDay"), "5d2h25m", "5天2时25分"},
+        {firstRow + "/name", "Golden Teapot", "金茶壶"},
+        {At("ExchangePanel/Box/Des"), "Plush Bingo Bear * 1", "宾果毛绒熊 ×1"},
+        {At("ExchangePanel/Box/Tips"), "Insufficient debris", "碎片不足"},
+        {At("FinishPanel/Box/Name"), "Basket Piece * 0.07", "篮子碎片 ×0.07"},
+        {At("FinishPanel/Box/Des"), "Fill the bar to 15 to claim a wicker Picnic Basket.",
+         "集满15个碎片，即可领取柳编野餐篮。"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextAt(c.path), c.en) << c.path;
+    I18NMgr::ChangeLanguage(*I18NMgr::FindLanguage("cn"));
+    for (const Case& c : cases) EXPECT_EQ(TextAt(c.path), c.cn) << c.path;
+    I18NMgr::ChangeLanguage(*I18NMgr::FindLanguage("en"));
+    for (const Case& c : cases) EXPECT_EQ(TextAt(c.path), c.en) << c.path;
 }
 
 // ---- address ----

@@ -213,7 +213,9 @@ TEST_F(RedeemMailTest, EachOutcomeHoldsReleasesOrTakesTheAmount) {
                 EXPECT_TRUE(ActiveAt(kForm.substr(0, kForm.size() - 1)));  // the form stays open
                 break;
             case Unknown:
-                EXPECT_EQ(Tips(), std::vector<std::string>{EmailPanel::kPendingTip});
+                EXPECT_EQ(Tips(),
+                          std::vector<std::string>{
+                              "Request sent, waiting for the answer: it is checked again at the next start"});
                 EXPECT_FLOAT_EQ(GameData::DL(), 12.5f);  // held: neither spent nor redeemed again
                 ASSERT_EQ(pending.size(), 1u);
                 EXPECT_EQ(pending[0].held, 30000);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/I18NMgr.h"
 #include "game/home/MainGame.h"
 #include "redeem/EmailPanel.h"
 #include "redeem/RedeemPanel.h"
@@ -180,6 +181,38 @@ TEST_F(RedeemScreensTest, TheTwoOptionScreenChecksAndPassesWhatItTakes) {
     CloseRequest();
     Escape();
     EXPECT_FALSE(Open("Redeem6Panel"));
+    engine::Application::productName(BINGO_PRODUCT_NAME);
+}
+
+// The small print is composed with the product's name: an open screen writes it again in the new
+// language at once, and its refusals follow the language too.
+TEST_F(RedeemScreensTest, TheSmallPrintAndTheRefusalsFollowTheLanguage) {
+    engine::Application::productName("Bingo Test");
+    struct Case {
+        const char* panel;
+        const char* refuse;  // a button refused with the balances a new player has
+        const char* cn;
+    };
+    for (const Case& c : {Case{"Redeem6Panel", "Box/Dollars/TransBtn", "美元不足200，无法兑换"},
+                          Case{"ExchangePanel", "Box/GiftCard/ExchangeBtn", "礼品卡余额不足100，无法兑换"}}) {
+        SCOPED_TRACE(c.panel);
+        I18NMgr::ChangeLanguage(*I18NMgr::FindLanguage("en"));
+        Show(c.panel);
+        driver.RunFor(0.5);  // opened all the way, for the picture
+        const std::string p = std::string("layer:5/") + c.panel + "/";
+        EXPECT_EQ(TextAt(p + "Box/PlatforTips"),
+                  "*Google Inc. does not sponsor, \nnor is any way affiliated with Bingo Test and / or the "
+                  "sweepstakes prizes.");
+        I18NMgr::ChangeLanguage(*I18NMgr::FindLanguage("cn"));
+        EXPECT_EQ(TextAt(p + "Box/PlatforTips"),
+                  "*Google Inc. 并非本活动的赞助方，\n与Bingo Test及/或抽奖奖品无任何关联。");
+        ASSERT_TRUE(Click(p + c.refuse));
+        EXPECT_EQ(Tips().back(), c.cn);
+        Shot(std::string(c.panel) + "_cn");
+        driver.RunFor(3);
+        Escape();
+        EXPECT_FALSE(Open(c.panel));
+    }
     engine::Application::productName(BINGO_PRODUCT_NAME);
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/I18NMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/ui/EventSystem.h"
 #include "game/home/HomePanel.h"
@@ -119,6 +120,38 @@ TEST_F(ShopTest, RowsFollowTheTableWithThePriceAndItsCurrency) {
     driver.Step();
     EXPECT_TRUE(ActiveAt("layer:5/ShopPanel/Box/Shop"));
     EXPECT_FALSE(ActiveAt("layer:5/ShopPanel/Box/Bag"));
+}
+
+// The open shop changes language at once, template labels and the rows' table texts alike, and
+// what it makes afterwards (a purchase's rows and tip) is in the new language too.
+TEST_F(ShopTest, AnOpenShopChangesLanguageAtOnce) {
+    GameData::Gold(160000);
+    OpenShop();
+    struct Case {
+        std::string path;
+        const char* en;
+        const char* cn;
+    };
+    const Case cases[] = {
+        {"layer:5/ShopPanel/Box/Header/Title", "SHOP", "商店"},
+        {"layer:5/ShopPanel/Box/Tabs/BagBtn/Label", "MY SKINS", "我的皮肤"},
+        {Row(kOceanCard) + "/name", "Ocean Breeze Card", "海风卡片"},
+        {Row(kOceanCard) + "/des", "Cool blue waves behind your numbers.", "数字背后是清凉的蓝色海浪。"},
+        {Row(kKeyPieces) + "/name", "Key Pieces x5", "钥匙碎片 x5"},
+        {BagRow(kClassicCard) + "/name", "Classic Card", "经典卡片"},
+        {BagRow(kClassicHall) + "/select", "\u2714 IN USE", "\u2714 使用中"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextAt(c.path), c.en) << c.path;
+    I18NMgr::ChangeLanguage(*I18NMgr::FindLanguage("cn"));
+    for (const Case& c : cases) EXPECT_EQ(TextAt(c.path), c.cn) << c.path;
+
+    ASSERT_TRUE(Buy(kOceanCard));
+    EXPECT_TRUE(Tip("购买成功！"));
+    EXPECT_EQ(TextAt(BagRow(kOceanCard) + "/name"), "海风卡片");
+    EXPECT_EQ(TextAt(Row(kOceanCard) + "/des"), "数字背后是清凉的蓝色海浪。");
+
+    I18NMgr::ChangeLanguage(*I18NMgr::FindLanguage("en"));
+    for (const Case& c : cases) EXPECT_EQ(TextAt(c.path), c.en) << c.path;
 }
 
 TEST_F(ShopTest, TooLittleMoneyIsRefusedAndChangesNothing) {

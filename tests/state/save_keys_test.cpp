@@ -121,6 +121,9 @@ const PlayedRun kRuns[] = {
     {"shop_settings",
      "--headless --seed 5 --now '2026-03-04 10:00:00' --script tests/scripts/shop_settings.script",
      "Guide_1 int 1\nGuide_2 int 1\nGuide_3 int 1\ngold int 100000"},
+    {"language_switch",
+     "--headless --seed 5 --now '2026-03-04 10:00:00' --script tests/scripts/language_switch.script",
+     "Guide_1 int 1\nGuide_2 int 1\nGuide_3 int 1"},
 };
 
 void PrintTo(const PlayedRun& run, std::ostream* os) {

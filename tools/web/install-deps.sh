@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the browser build and its tests need, beside tools/install-deps.sh's:
 # emscripten; dpkg-dev to unpack source packages, tcl to make SQLite's amalgamation; vorbis-tools and
-# fonttools to pack sounds and fonts; Chromium and npm for the browser test. Quick when all are there.
+# fonttools to pack sounds and fonts; Chromium, npm and openssl (the test server's certificate) for the
+# browser test. Quick when all are there.
 set -euo pipefail
 packages=(emscripten dpkg-dev xz-utils tcl make cmake ninja-build python3 vorbis-tools fonttools gzip)
-[ "${1:-}" = "--test" ] && packages+=(chromium)
+[ "${1:-}" = "--test" ] && packages+=(chromium openssl)
 # npm: Debian's, unless the machine already has one (NodeSource's node carries its own).
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()

@@ -108,9 +108,20 @@ void Text::TextChanged() {
     if (gameObject()) gameObject()->LayoutPlaceChanged();
 }
 
+void Text::Localize() {
+    if (!key_.empty() && lookup_) SetShown(lookup_(key_, text_));
+}
+
+void Text::RemapReferences(const ObjectRemap& m) {
+    Graphic::RemapReferences(m);
+    if (!key_.empty() && lookup_) text_ = lookup_(key_, text_);
+}
+
 void Text::ReadProps(const Props& p) {
     Graphic::ReadProps(p);
     text_ = p.GetString("text", text_);
+    key_ = p.GetString("key", key_);
+    if (!key_.empty() && lookup_) text_ = lookup_(key_, text_);
     fontSize_ = p.GetInt("fontSize", fontSize_);
     alignment_ = ReadAnchor(p, "alignment", alignment_);
     fontStyle_ = p.GetEnum("fontStyle", fontStyle_,

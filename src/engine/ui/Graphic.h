@@ -108,11 +108,24 @@ public:
     enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
     const std::string& text() const { return text_; }
+    // Setting a text by hand ends its tie to a language key: the code that set it owns it now.
     void text(std::string t) {
-        if (t == text_) return;
-        text_ = std::move(t);
-        TextChanged();
+        key_.clear();
+        SetShown(std::move(t));
     }
+    // The language key a template gave this label ("key"), empty for none. While it has one, the
+    // text follows the current language (Localize).
+    const std::string& key() const { return key_; }
+    void key(std::string k) {
+        key_ = std::move(k);
+        Localize();
+    }
+    // Looks the label's key up again (after a change of language). Nothing for a label without key.
+    void Localize();
+    // Where keys are looked up: key and the text to keep when the key is unknown -> the text. The
+    // game's localisation sets it; without one, a label keeps the text its template wrote.
+    using Lookup = std::string (*)(const std::string& key, const std::string& fallback);
+    static void SetLookup(Lookup fn) { lookup_ = fn; }
     int fontSize() const { return fontSize_; }
     void fontSize(int s) { fontSize_ = s; }
     TextAnchor alignment() const { return alignment_; }
@@ -132,11 +145,21 @@ public:
     void minFontSize(int s) { minFontSize_ = s; }
 
     void ReadProps(const Props& p) override;
+    // A copy (a panel made from its template) reads its key in the language of now: the template was
+    // read in the language of its loading, and a change of language since then did not reach it.
+    void RemapReferences(const ObjectRemap& m) override;
 
 private:
     // A layout group holding it places it again (what it asks for may follow its text).
     void TextChanged();
+    void SetShown(std::string t) {
+        if (t == text_) return;
+        text_ = std::move(t);
+        TextChanged();
+    }
+    static inline Lookup lookup_ = nullptr;
     std::string text_;
+    std::string key_;
     int fontSize_ = 28;
     TextAnchor alignment_ = TextAnchor::MiddleCenter;
     FontStyle fontStyle_ = FontStyle::Normal;

@@ -10,7 +10,9 @@
 #include "engine/app/Application.h"
 #include "engine/render/Frame.h"
 #include "engine/render/Sprites.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
+#include "engine/ui/Canvas.h"
 
 // The page's side. Positions are in the canvas's backing pixels (CSS pixels times the device's pixel
 // ratio), which is what the frame is painted in.
@@ -30,6 +32,37 @@ EM_JS(void, bingo_page_listen, (const char* selector), {
         const ctx = Module.SDL2 && Module.SDL2.audioContext;
         if (ctx && ctx.state === "suspended") ctx.resume();
     };
+    const typeIn = (code, text) => {
+        const n = lengthBytesUTF8(text) + 1, p = _malloc(n);
+        stringToUTF8(text, p, n);
+        _bingo_page_key(code, p, 0, 0);
+        _free(p);
+    };
+    // A phone shows its keyboard only for a text box of the page, focused by the tap itself: this
+    // one, out of sight, takes the keys while one of the game's fields is edited. What changes in it
+    // goes to the field as backspaces and characters from where the two part.
+    const box = document.createElement("input");
+    box.type = "text";
+    box.id = "bingo-keys";
+    box.autocomplete = "off";
+    box.spellcheck = false;
+    box.setAttribute("autocapitalize", "off");
+    box.setAttribute("autocorrect", "off");
+    box.setAttribute("aria-hidden", "true");
+    box.tabIndex = -1;
+    // 16 px: a smaller box makes some phones zoom the page to it.
+    box.style.cssText = "position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;border:0;padding:0;font-size:16px";
+    document.body.appendChild(box);
+    Module.bingoKeys = box;
+    Module.bingoKeysText = "";
+    box.addEventListener("input", () => {
+        const now = Array.from(box.value), was = Array.from(Module.bingoKeysText);
+        let same = 0;
+        while (same < now.length && same < was.length && now[same] === was[same]) same++;
+        for (let i = same; i < was.length; i++) typeIn(1, "");
+        for (let i = same; i < now.length; i++) typeIn(0, now[i]);
+        Module.bingoKeysText = box.value;
+    });
     const pointer = (phase) => (e) => {
         if (phase === 0) {
             sound();
@@ -40,6 +73,15 @@ EM_JS(void, bingo_page_listen, (const char* selector), {
         const p = at(e);
         _bingo_page_pointer(phase, e.pointerId, e.pointerType === "mouse" ? 1 : 0, p[0], p[1]);
         e.preventDefault();
+        if (phase !== 2) return;
+        const kind = _bingo_page_field_at(p[0], p[1]);
+        if (kind) {
+            box.inputMode = kind === 2 ? "email" : kind === 3 ? "decimal" : "text";
+            box.value = Module.bingoKeysText = UTF8ToString(_bingo_page_field_text());
+            box.focus({preventScroll: true});
+        } else if (document.activeElement === box) {
+            box.blur();
+        }
     };
     canvas.addEventListener("pointerdown", pointer(0));
     canvas.addEventListener("pointermove", pointer(1));
@@ -58,6 +100,12 @@ EM_JS(void, bingo_page_listen, (const char* selector), {
     document.addEventListener("keydown", (e) => {
         sound();
         const ctrl = e.ctrlKey || e.metaKey;
+        // In the keyboard box, characters and deletions edit the box (its input event tells the
+        // field); Return, Escape and Tab go to the game and put the keyboard away.
+        if (e.target === box) {
+            if (e.key !== "Enter" && e.key !== "Escape" && e.key !== "Tab") return;
+            box.blur();
+        }
         if (ctrl && (e.key === "v" || e.key === "V")) return;  // the paste event brings the text
         const code = keys[e.key] || 0;
         if (code || (!ctrl && e.key.length === 1) || e.key === " ") {
@@ -70,6 +118,7 @@ EM_JS(void, bingo_page_listen, (const char* selector), {
         }
     });
     document.addEventListener("paste", (e) => {
+        if (e.target === box) return;  // the box takes it, and its input event tells the field
         const text = (e.clipboardData && e.clipboardData.getData("text")) || "";
         const n = lengthBytesUTF8(text) + 1, p = _malloc(n);
         stringToUTF8(text, p, n);
@@ -105,6 +154,16 @@ EM_JS(void, bingo_page_first_frame, (), {
 });
 
 EM_JS(int, bingo_page_is_hidden, (), { return document.hidden ? 1 : 0; });
+
+// The field's text changed in the game (a character it refused, a text set): the box follows.
+EM_JS(void, bingo_page_keys_follow, (const char* text), {
+    const box = Module.bingoKeys, t = UTF8ToString(text);
+    if (box && box.value !== t) box.value = Module.bingoKeysText = t;
+});
+EM_JS(void, bingo_page_keys_away, (), {
+    const box = Module.bingoKeys;
+    if (box && document.activeElement === box) box.blur();
+});
 // clang-format on
 
 namespace engine::web {
@@ -248,6 +307,45 @@ bool Page::Present() {
     return true;
 }
 
+int Page::FieldAt(float x, float y) {
+    for (GameObject* g = UiScene::Raycast(viewport_.ToCanvas({x, y})); g; g = g->parent()) {
+        auto* field = g->GetComponent<InputField>();
+        if (!field) {
+            if (g->GetComponent<Selectable>()) return 0;  // a button over the field takes the tap
+            continue;
+        }
+        if (!field->isActiveAndEnabled() || !field->IsInteractable()) return 0;
+        field_ = field;
+        fieldText_ = field->text();
+        typing_ = true;
+        using C = InputField::ContentType;
+        switch (field->contentType()) {
+            case C::EmailAddress:
+                return 2;
+            case C::IntegerNumber:
+            case C::DecimalNumber:
+                return 3;
+            default:
+                return 1;
+        }
+    }
+    return 0;
+}
+
+void Page::FollowField() {
+    if (!typing_) return;
+    if (!field_ || !field_->isFocused() || !field_->isActiveAndEnabled()) {
+        // The field was left (Return, another tap, its panel closed): the keyboard goes.
+        typing_ = false;
+        field_ = nullptr;
+        bingo_page_keys_away();
+        return;
+    }
+    if (field_->text() == fieldText_) return;
+    fieldText_ = field_->text();
+    bingo_page_keys_follow(fieldText_.c_str());
+}
+
 bool Page::Frame(double now) {
     if (hidden_ || Application::isQuitting()) {
         looping_ = false;
@@ -263,6 +361,7 @@ bool Page::Frame(double now) {
     bool shown = Present();
     ++frames_;
     if (shown) paintedMs_ = emscripten_get_now() - start;
+    FollowField();
     if (afterFrame_) afterFrame_();
     // An idle game asks for no more frames until input comes or its next change is due (a
     // countdown's next second, an animation's next sample); with nothing due, until input.
@@ -313,6 +412,14 @@ EMSCRIPTEN_KEEPALIVE void bingo_page_key(int code, const char* text, int shift, 
         e.text = text;
     }
     Page::Main().Key(std::move(e));
+}
+
+EMSCRIPTEN_KEEPALIVE int bingo_page_field_at(float x, float y) {
+    return Page::Main().FieldAt(x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* bingo_page_field_text() {
+    return Page::Main().fieldText().c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void bingo_page_visibility(int hidden) {

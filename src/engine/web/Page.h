@@ -3,11 +3,13 @@
 #include <map>
 #include <string>
 
+#include "engine/core/Object.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Image.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Viewport.h"
 #include "engine/scene/InputEvent.h"
+#include "engine/ui/InputField.h"
 
 namespace engine::web {
 
@@ -61,6 +63,11 @@ public:
     void Key(InputEvent e);
     void Visibility(bool hidden);
     bool Frame(double now);
+    // The game's text field under a finger lifted at (x, y), in backing pixels: the page's keyboard
+    // box takes the keys while it is being edited (a phone shows its keyboard only for a box of the
+    // page, focused by the tap itself). 0: none there; 1 text; 2 an e-mail address; 3 a number.
+    int FieldAt(float x, float y);
+    const std::string& fieldText() const { return fieldText_; }
     // How long the last frame that painted took (the engine's frame, its draw list and the painting),
     // in milliseconds; frames run so far.
     double lastPaintedFrameMs() const { return paintedMs_; }
@@ -69,6 +76,7 @@ public:
 private:
     void Resize();
     bool Present();
+    void FollowField();
 
     std::string canvas_;
     render::Image frame_;
@@ -86,6 +94,9 @@ private:
     double paintedMs_ = 0;
     long frames_ = 0;
     std::function<void()> afterFrame_, onHidden_;
+    Ref<InputField> field_;  // the field the keyboard box types into
+    std::string fieldText_;  // its text as the box last had it
+    bool typing_ = false;    // the box has (or is about to have) the focus
 };
 
 }  // namespace engine::web

@@ -2,11 +2,15 @@
 
 #include <emscripten.h>
 
+#include <map>
 #include <utility>
 
 namespace {
 
 std::function<void(engine::web::Store::Outcome, const std::string&)> g_done;
+// Who waits for a copy, by the ticket the page hands back when it has finished.
+std::map<int, std::function<void(bool)>> g_waiting;
+int g_ticket = 0;
 
 }  // namespace
 
@@ -38,16 +42,21 @@ EM_JS(void, bingo_store_open, (const char* folder), {
     }
 });
 
-EM_JS(void, bingo_store_flush, (), {
-    const s = Module.bingoStore || (Module.bingoStore = {busy: false, again: false, count: 0});
+// A ticket (non-zero) waits for the next copy to begin, which sees everything written until now.
+EM_JS(void, bingo_store_flush, (int ticket), {
+    const s = Module.bingoStore || (Module.bingoStore = {busy: false, again: false, count: 0, next: []});
+    if (ticket) s.next.push(ticket);
     if (s.busy) { s.again = true; return; }
     const run = () => {
         s.busy = true;
         s.again = false;
+        const tickets = s.next;
+        s.next = [];
         FS.syncfs(false, (err) => {
             if (err) console.error("bingo: the store could not be copied to IndexedDB: " + err);
             s.count++;
             s.busy = false;
+            for (const t of tickets) _bingo_store_flushed(t, err ? 0 : 1);
             if (s.again) run();
         });
     };
@@ -74,6 +83,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bingo_store_opened(int outcome) {
     }
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void bingo_store_flushed(int ticket, int stored) {
+    auto it = g_waiting.find(ticket);
+    if (it == g_waiting.end()) return;
+    auto done = std::move(it->second);
+    g_waiting.erase(it);
+    done(stored != 0);
+}
+
 namespace engine::web {
 
 void Store::Open(const std::string& folder, std::function<void(Outcome, const std::string&)> done) {
@@ -82,7 +99,13 @@ void Store::Open(const std::string& folder, std::function<void(Outcome, const st
 }
 
 void Store::Flush() {
-    bingo_store_flush();
+    bingo_store_flush(0);
+}
+
+void Store::Flush(std::function<void(bool stored)> done) {
+    int ticket = ++g_ticket;
+    g_waiting[ticket] = std::move(done);
+    bingo_store_flush(ticket);
 }
 
 int Store::flushes() {

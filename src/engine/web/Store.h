@@ -18,6 +18,9 @@ public:
     // Copies the folder to IndexedDB now. A copy under way is followed by one more, so the last
     // commit always gets there.
     static void Flush();
+    // The same, and `done` runs once a copy begun after this call has finished: true when it got
+    // there. What must be kept before something leaves the page waits for it.
+    static void Flush(std::function<void(bool stored)> done);
     // Copies made so far, and whether one is under way (tests, the page's status).
     static int flushes();
     static bool flushing();

@@ -4,12 +4,15 @@
 // the mail's: a 2xx answer is an acceptance; a 4xx answer a refusal (the server has not kept it); no
 // answer, a cut-off one or a 5xx leaves the outcome unknown, and the request is sent again with the
 // same identifier, which the server uses to keep one copy. Without the setting nothing can be sent.
+// A request leaves only once the store's copy in IndexedDB holds its record: the page's file system
+// is in memory, and a tab closed before that copy would lose the hold of a request the server has.
 #include <memory>
 
 #include "engine/app/Settings.h"
 #include "engine/net/MailJobState.h"
 #include "engine/net/SmtpClient.h"
 #include "engine/net/WebRequest.h"
+#include "engine/web/Store.h"
 
 namespace engine {
 
@@ -60,18 +63,26 @@ std::shared_ptr<MailJob> SmtpClient::SendAsync(const MailMessage& message) const
     form.AddField("subject", message.subject);
     form.AddField("body", message.body);
     auto request = WebRequest::Post(url, std::move(form));
-    request->Send([state](WebRequest& r) {
-        long code = r.responseCode();
-        if (r.ok() && code >= 200 && code < 300) {
-            state->outcome = MailOutcome::Accepted;
-        } else if (code >= 400 && code < 500) {
-            state->outcome = MailOutcome::Refused;
-            state->error = r.error();
-        } else {
-            state->outcome = MailOutcome::Unknown;
-            state->error = r.error().empty() ? "HTTP " + std::to_string(code) : r.error();
+    web::Store::Flush([state, request](bool stored) {
+        if (!stored) {
+            state->outcome = MailOutcome::Refused;  // nothing left the page
+            state->error = "the request could not be kept in this browser's storage";
+            state->done = true;
+            return;
         }
-        state->done = true;
+        request->Send([state](WebRequest& r) {
+            long code = r.responseCode();
+            if (r.ok() && code >= 200 && code < 300) {
+                state->outcome = MailOutcome::Accepted;
+            } else if (code >= 400 && code < 500) {
+                state->outcome = MailOutcome::Refused;
+                state->error = r.error();
+            } else {
+                state->outcome = MailOutcome::Unknown;
+                state->error = r.error().empty() ? "HTTP " + std::to_string(code) : r.error();
+            }
+            state->done = true;
+        });
     });
     return std::make_shared<MailJob>(state);
 }

@@ -3,9 +3,12 @@
 #include <charconv>
 #include <cstdio>
 
+#include "core/EventMgr.h"
 #include "core/EvtCenter.h"
+#include "core/I18NMgr.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
+#include "data/TableTexts.h"
 #include "engine/core/Charconv.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Debug.h"
@@ -124,6 +127,18 @@ void PrizePanel::Awake() {
         return;
     }
     RefreshTime();
+    engine::Ref<PrizePanel> self(this);
+    _langListener = EventListener([self](const Payload&) {
+        if (self) self->RefreshTexts();
+    });
+    EventMgr::Instance()->Add(EventList::ChangeLangEvent, _langListener);
+}
+
+void PrizePanel::RefreshTexts() {
+    RefreshTime();
+    RefreshList();
+    if (Open(_exchangePanel)) WriteExchangeTexts();
+    if (Open(_finishPanel)) WriteFinishTexts();
 }
 
 engine::Button* PrizePanel::EscapeButton() const {
@@ -145,6 +160,7 @@ void PrizePanel::Update() {
 }
 
 void PrizePanel::OnDestroy() {
+    EventMgr::Instance()->Remove(EventList::ChangeLangEvent, _langListener);
     // A visit without a video for a piece ends on an interstitial.
     if (adTimes <= 0)
         if (ADS* ads = ADS::Instance()) ads->ShowAD(AdPosition::Show_inters, 9, nullptr);
@@ -161,8 +177,9 @@ int PrizePanel::LeftDays(int gameDays) {
 
 std::string PrizePanel::CountdownText(int gameDays, int hour, int minute) {
     int left = 1440 - 60 * hour - minute;
-    return std::to_string(LeftDays(gameDays)) + "d" + std::to_string(left / 60) + "h" +
-           std::to_string(left % 60) + "m";
+    return I18NMgr::Format("prize.countdown", {{"days", std::to_string(LeftDays(gameDays))},
+                                               {"hours", std::to_string(left / 60)},
+                                               {"minutes", std::to_string(left % 60)}});
 }
 
 void PrizePanel::RefreshTime() {
@@ -227,7 +244,7 @@ void PrizePanel::RefreshList() {
         if (auto* fill = Part<engine::Image>(*row, kRowFill)) fill->fillAmount(Fill(prize.Id, prize.Count));
         if (auto* text = Part<engine::Text>(*row, kRowFillText))
             text->text(prize.Count + "/" + std::to_string(conf->chips()));
-        if (auto* name = Part<engine::Text>(*row, kRowName)) name->text(conf->name().value_or(""));
+        if (auto* name = Part<engine::Text>(*row, kRowName)) name->text(TableTexts::Name(*conf));
         if (auto* icon = Part<engine::Image>(*row, kRowIcon); icon && conf->path())
             icon->spritePath(*conf->path());
     }
@@ -244,8 +261,7 @@ void PrizePanel::OpenExchange(int prizeId) {
         for (const Prize& p : *list)
             if (p.Id == prizeId) count = p.Count;
     isCanExchange = Fill(prizeId, count) >= 1;
-    if (_tips) _tips->text(isCanExchange ? "" : "Insufficient debris");
-    if (_exchangeDes) _exchangeDes->text(conf->name().value_or("") + " * 1");
+    WriteExchangeTexts();
     if (_exchangeIcon && conf->path()) {
         _exchangeIcon->spritePath(*conf->path());
         _exchangeIcon->SetNativeSize();
@@ -255,6 +271,15 @@ void PrizePanel::OpenExchange(int prizeId) {
         Utils::AllGameObjectToGray(_exchangeBtn->gameObject()->transform(), !isCanExchange);
     }
     Show(_exchangePanel, true);
+}
+
+void PrizePanel::WriteExchangeTexts() {
+    auto conf = PrizeOf(exchangeClickId);
+    if (!conf) return;
+    if (_tips) _tips->text(isCanExchange ? "" : I18NMgr::GetStr("prize.exchange.short"));
+    if (_exchangeDes)
+        _exchangeDes->text(
+            I18NMgr::Format("prize.item_count", {{"name", TableTexts::Name(*conf)}, {"count", "1"}}));
 }
 
 void PrizePanel::Exchange() {
@@ -292,9 +317,19 @@ void PrizePanel::ShowFinish(int prizeId, const std::string& count) {
         _finishIcon->spritePath(*conf->puzzlePath());
         _finishIcon->SetNativeSize();
     }
-    if (_finishName) _finishName->text(conf->puzzleName().value_or("") + " * " + count);
+    _finishPrize = prizeId;
+    _finishCount = count;
+    WriteFinishTexts();
+}
+
+void PrizePanel::WriteFinishTexts() {
+    auto conf = PrizeOf(_finishPrize);
+    if (!conf) return;
+    if (_finishName)
+        _finishName->text(I18NMgr::Format(
+            "prize.item_count", {{"name", TableTexts::PuzzleName(*conf)}, {"count", _finishCount}}));
     if (_finishDes)
-        _finishDes->text(FormatOne(conf->description().value_or(""), std::to_string(conf->chips())));
+        _finishDes->text(FormatOne(TableTexts::Description(*conf), std::to_string(conf->chips())));
 }
 
 void PrizePanel::MoveMarker(int index) {

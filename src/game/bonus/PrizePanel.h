@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EventMgr.h"
 #include "core/Value.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
@@ -36,7 +37,8 @@ public:
     // The countdown's day figure for the stored days played: 7 down to 0 over the first eight days and
     // 1 on the ninth, the same again in every later nine-day round.
     static int LeftDays(int gameDays);
-    // "{0}d{1}h{2}m": the day figure, then the hours and minutes left of the day of the clock time.
+    // "7d0h0m" in English (prize.countdown): the day figure, then the hours and minutes left of the
+    // day of the clock time.
     static std::string CountdownText(int gameDays, int hour, int minute);
 
     // The draw position the marker is on (-1 before a draw), and whether a draw is running.
@@ -60,6 +62,10 @@ private:
     void ShowAddress();
     void SaveAddress();
     void FillDrawItems();
+    // The texts this panel composes, written again in the current language.
+    void RefreshTexts();
+    void WriteExchangeTexts();
+    void WriteFinishTexts();
     // Held pieces over the pieces needed, for one entry of the prize list.
     static float Fill(int prizeId, const std::string& count);
 
@@ -83,6 +89,10 @@ private:
 
     // The prize each row of the list shows, by row; a row's one click handler reads it.
     std::vector<int> _rowPrize;
+    // What the piece-won dialog shows, to write it again in another language.
+    int _finishPrize = 0;
+    std::string _finishCount;
+    EventListener _langListener;
     int _drawIndex = -1;
     bool _drawing = false;
 };
