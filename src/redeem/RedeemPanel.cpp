@@ -88,7 +88,10 @@ void RedeemPanel::RefreshView() {
 void RedeemPanel::Pay200() {
     // In whole cents: 300 dollars stored as 299.99998 still reach 300.
     if (redeem::DollarCents() < 100LL * pay200) {
-        Utils::ShowTips(I18NMgr::Format("prize.redeem.need_usd", {{"amount", "$" + std::to_string(pay200)}}));
+        // Appended, not "$" + text: g++ 12 at -O3 warns falsely (-Wrestrict) on that sum.
+        std::string amount = "$";
+        amount += std::to_string(pay200);
+        Utils::ShowTips(I18NMgr::Format("prize.redeem.need_usd", {{"amount", amount}}));
         return;
     }
     UIManager::Instance()->Show<EmailPanel>(10, {Value(redeem::kDollars), Value(pay200), Value(0)});
