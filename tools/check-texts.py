@@ -4,7 +4,8 @@
 - Every language file of Language/LanguageSetting has the same keys, each once, with the same
   placeholders ("{count}") in every language.
 - Every key a template label names ("key") exists, and its English text is the template's own
-  "text", so the English screens read exactly as the templates wrote them.
+  "text", so the English screens read exactly as the templates wrote them; likewise the words the
+  sprite manifest draws into pictures ("labelKey", a text layer's "key").
 - Every key the code asks for as a literal (GetStr("..."), I18NMgr::Format("...", ...), TextKey("..."))
   exists.
 
@@ -89,6 +90,21 @@ def main():
                         problems.append(f"{where}: label key {key!r} is in no language file")
                     elif text is not None and english[key] != text:
                         problems.append(f"{where}: label key {key!r}: template says {text!r}, English {english[key]!r}")
+
+    # Words drawn into pictures: a label's "labelKey", a text layer's "key".
+    manifest = os.path.join(assets, "sprites", "manifest.json")
+    if os.path.exists(manifest):
+        with open(manifest, encoding="utf-8") as fh:
+            for entry in json.load(fh).get("sprites", []):
+                pairs = [(entry.get("labelKey"), entry.get("label"))]
+                pairs += [(layer.get("key"), layer.get("text")) for layer in entry.get("layers", [])]
+                for key, text in pairs:
+                    if key is None:
+                        continue
+                    if key not in english:
+                        problems.append(f"sprites/manifest.json {entry.get('path')}: key {key!r} is in no language file")
+                    elif english[key] != text:
+                        problems.append(f"sprites/manifest.json {entry.get('path')}: key {key!r}: the picture says {text!r}, English {english[key]!r}")
 
     for dirpath, _, files in os.walk(os.path.join(root, "src")):
         for f in sorted(files):

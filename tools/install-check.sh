@@ -27,6 +27,7 @@ for f in bin/bingo \
          share/bingo/assets/sprites/manifest.json share/bingo/assets/Configs/AwardConfig.bytes \
          share/bingo/assets/Music/bgm.wav share/bingo/assets/Music/click.wav \
          share/bingo/assets/Music/1.wav share/bingo/assets/Music/75.wav \
+         share/bingo/assets/Fonts/DroidSansFallback.ttf share/bingo/assets/Fonts/DroidSansFallback.LICENSE \
          "share/applications/$app.desktop" "share/metainfo/$app.metainfo.xml"; do
   [ -e "$p/$f" ] || fail "missing $f"
 done
@@ -48,34 +49,40 @@ for lib in libsdl2 libsdl2-mixer libsdl2-ttf libsdl2-image libsqlite3 libcurl fo
   echo "$depends" | grep -q "$lib" || fail "$deb does not depend on $lib (Depends: $depends)"
 done
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/bingo ./usr/share/bingo/assets/sprites/manifest.json "./usr/share/applications/$app.desktop"; do
+for f in ./usr/bin/bingo ./usr/share/bingo/assets/sprites/manifest.json \
+         ./usr/share/bingo/assets/Fonts/DroidSansFallback.ttf "./usr/share/applications/$app.desktop"; do
   grep -q " $f\$" <<< "$contents" || fail "$deb has no ${f#.}"
 done
 dpkg-deb -x "$deb" "$stage/deb"
 
 # The installed and the packaged program, from elsewhere, with the build's assets out of reach and
-# the player's data under scratch XDG folders: their first screen must be the build's, pixel for pixel.
+# the player's data under scratch XDG folders: their first screen must be the build's, pixel for pixel,
+# in English and in Chinese (whose letters come from the font in the assets).
 run() {
-  local exe=$1 name=$2
-  (cd "$stage" && env -u BINGO_ASSETS HOME="$stage/home-$name" XDG_DATA_HOME="$stage/xdg-data-$name" \
-     XDG_CONFIG_HOME="$stage/xdg-config-$name" "$exe" --headless --seed 1 --now "2026-01-02 10:00:00" \
-     --seconds 5 --screenshot "$stage/$name.png") > "$stage/$name.log" 2>&1 ||
+  local exe=$1 name=$2 locale=${3:-en_US.UTF-8}
+  (cd "$stage" && env -u BINGO_ASSETS -u LC_ALL -u LC_MESSAGES LANG="$locale" HOME="$stage/home-$name" \
+     XDG_DATA_HOME="$stage/xdg-data-$name" XDG_CONFIG_HOME="$stage/xdg-config-$name" "$exe" --headless \
+     --seed 1 --now "2026-01-02 10:00:00" --seconds 5 --screenshot "$stage/$name.png") > "$stage/$name.log" 2>&1 ||
     { cat "$stage/$name.log"; fail "$exe failed"; }
 }
 run "$build/bingo" build
+run "$build/bingo" build-cn zh_CN.UTF-8
 # (Nothing else may use this build folder meanwhile: the Release build is not tested in place.)
 mv "$build/assets" "$hidden"
 trap 'mv "$hidden" "$build/assets"' EXIT
 for name in installed packaged; do
   if [ $name = installed ]; then exe="$p/bin/bingo"; else exe="$stage/deb/usr/bin/bingo"; fi
   run "$exe" $name
-  file "$stage/$name.png" | grep -q "PNG image data" || fail "no screenshot from $exe"
-  cmp -s "$stage/build.png" "$stage/$name.png" ||
-    fail "$exe draws another first screen than the build ($stage/$name.png)"
+  run "$exe" $name-cn zh_CN.UTF-8
+  for shot in $name $name-cn; do
+    file "$stage/$shot.png" | grep -q "PNG image data" || fail "no screenshot from $exe"
+    cmp -s "$stage/build${shot#$name}.png" "$stage/$shot.png" ||
+      fail "$exe draws another first screen than the build ($stage/$shot.png)"
+    if grep -q "No sprite manifest\|No font at" "$stage/$shot.log"; then
+      cat "$stage/$shot.log"; fail "$exe did not find its assets or fonts"
+    fi
+  done
   [ -d "$stage/xdg-data-$name/Bingo" ] || fail "$exe keeps the player's data elsewhere than XDG_DATA_HOME"
-  if grep -q "No sprite manifest\|No font at" "$stage/$name.log"; then
-    cat "$stage/$name.log"; fail "$exe did not find its assets or fonts"
-  fi
 done
 mv "$hidden" "$build/assets"
 trap - EXIT

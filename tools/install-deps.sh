@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev openssl python3-aiosmtpd
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   fonts-dejavu-core
+  fonts-droid-fallback python3-fonttools  # the Chinese face, cut to the game's characters at build time
   libespeak-ng-dev espeak-ng-data
   desktop-file-utils appstream dpkg-dev file
   xvfb xdotool  # bench/idle_window.sh: the window's CPU on a still screen and in a game

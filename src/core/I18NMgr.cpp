@@ -3,6 +3,7 @@
 #include "core/EventMgr.h"
 #include "core/Log.h"
 #include "engine/app/Xml.h"
+#include "engine/render/Sprites.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Graphic.h"
 
@@ -98,6 +99,7 @@ void I18NMgr::LoadLanguage(const LanguageInfo& li) {
     // The file is read whole before anything changes: a missing or broken file throws and leaves the
     // current language and the texts as they were.
     engine::XmlDocument doc = engine::XmlDocument::LoadResource(LanguageFolder + "/" + li.FileName);
+    const bool another = li.Name != _currentLanguage.Name;
     _currentLanguage = li;
     engine::XmlElement root = doc.Root();
     if (!root) return;
@@ -109,10 +111,15 @@ void I18NMgr::LoadLanguage(const LanguageInfo& li) {
     }
     for (auto& [key, text] : texts) strKey[key] = std::move(text);
     engine::Text::SetLookup(LookUpLabel);
+    // Pictures with words in them are made again, in the new language, when next drawn.
+    engine::render::SpriteLibrary::SetTextLookup(LookUpLabel);
+    if (another) engine::render::SpriteLibrary::Shared().ClearCache();
 }
 
 void I18NMgr::ResetForTests() {
     engine::Text::SetLookup(nullptr);
+    engine::render::SpriteLibrary::SetTextLookup(nullptr);
+    engine::render::SpriteLibrary::Shared().ClearCache();
     strKey.clear();
     confList.clear();
     _currentLanguage = {};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/I18NMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/ui/EventSystem.h"
 #include "game/bingo/BoostPanels.h"
@@ -162,6 +163,23 @@ TEST_F(BonusPanelsTest, EachAwardShowsItsPictureAndAmountAndAnEmptyBoxSaysNone) 
             OpenBox();
             i = 0;
         }
+    }
+}
+
+// An opened empty box says so in the language of the moment, also when it changes while the box
+// is open; an amount stays as it was.
+TEST_F(BonusPanelsTest, AnEmptyBoxSaysNoneInTheLanguageChosenWhileItIsOpen) {
+    OpenBox();
+    BoxAward(2, 2000);
+    ASSERT_TRUE(Pick(0));
+    BoxAward(2, 500, 0);
+    ASSERT_TRUE(Pick(1));
+    const std::string amount = BoxPart(0, "bx_jiangli_dx/Text"), empty = BoxPart(1, "bx_jiangli_dx/Text");
+    for (auto [language, none] : {std::pair{"cn", "空箱"}, std::pair{"en", "None"}}) {
+        SCOPED_TRACE(language);
+        I18NMgr::ChangeLanguage(*I18NMgr::FindLanguage(language));
+        EXPECT_EQ(TextAt(empty), none);
+        EXPECT_EQ(TextAt(amount), "+2K");
     }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lays out the files the page preloads: the desktop build's assets (ASSETS, the build's assets
 # folder) with every WAV sound as Ogg Vorbis, and the two DejaVu fonts cut to the glyphs the game
-# can show, at the paths the engine reads them from. Usage: pack-assets.sh ASSETS OUT
+# can show, at the paths the engine reads them from (the Chinese face is in the assets, cut). Usage: pack-assets.sh ASSETS OUT
 set -euo pipefail
 assets="$1" out="$2"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -16,24 +16,13 @@ find "$assets" -name '*.wav' -print0 | while IFS= read -r -d '' wav; do
   mkdir -p "$out/assets/$(dirname "$rel")"
   oggenc -Q -q 2 -o "$out/assets/${rel%.wav}.ogg" "$wav"
 done
-# Fonts: the characters of the game's texts (templates, language files, tables, code) and of what a
-# player types (printable ASCII and Latin-1).
+# Fonts: DejaVu cut to the characters of the game's texts (templates, language files, tables, code)
+# and of what a player types (printable ASCII and Latin-1), as the desktop build cuts the Chinese
+# face, which comes cut with the assets.
 chars="$out/.glyphs.txt"
-python3 - "$chars" "$root" <<'PY'
-import os, sys
-out, root = sys.argv[1], sys.argv[2]
-seen = set(chr(c) for c in range(0x20, 0x7F)) | set(chr(c) for c in range(0xA0, 0x100))
-for top in ("assets", "src"):
-    for here, _, files in os.walk(os.path.join(root, top)):
-        for name in files:
-            if name.endswith((".json", ".xml", ".txt", ".cpp", ".h")):
-                with open(os.path.join(here, name), encoding="utf-8", errors="ignore") as f:
-                    seen |= set(f.read())
-seen = {c for c in seen if ord(c) >= 0x20}
-open(out, "w", encoding="utf-8").write("".join(sorted(seen)))
-PY
+python3 "$root/tools/fonts/subset.py" chars "$root" "$chars"
 for face in DejaVuSans DejaVuSans-Bold; do
-  pyftsubset "/usr/share/fonts/truetype/dejavu/$face.ttf" --text-file="$chars" \
-    --layout-features='kern' --output-file="$out/usr/share/fonts/truetype/dejavu/$face.ttf" 2>/dev/null
+  python3 "$root/tools/fonts/subset.py" cut "$chars" "/usr/share/fonts/truetype/dejavu/$face.ttf" \
+    "$out/usr/share/fonts/truetype/dejavu/$face.ttf"
 done
 rm -f "$chars"

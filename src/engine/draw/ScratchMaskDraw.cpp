@@ -18,6 +18,8 @@ struct Shown {
     std::string cover;
     render::Image picture;  // the cover at the mask's size
     std::shared_ptr<render::Texture> texture;
+    // The sprite library's generation of pictures the cover was made from.
+    unsigned generation = 0;
 };
 
 std::unordered_map<const ScratchMask*, Shown>& Cache() {
@@ -39,11 +41,14 @@ void AddScratchMask(const DrawItem& it, ScratchMask& mask, render::DrawList& lis
     ScratchMask::Dirty dirty = mask.TakeDirty();
 
     Shown& s = cache[&mask];
-    bool fresh = s.life != mask.life() || s.cover != mask.cover() || !s.texture ||
-                 s.texture->base().width != w || s.texture->base().height != h;
+    // A new generation of pictures (another language, another scale) may draw the cover otherwise.
+    unsigned generation = render::SpriteLibrary::Shared().generation();
+    bool fresh = s.life != mask.life() || s.cover != mask.cover() || s.generation != generation ||
+                 !s.texture || s.texture->base().width != w || s.texture->base().height != h;
     if (fresh) {
         s.life = mask.life();
         s.cover = mask.cover();
+        s.generation = generation;
         // No cover picture: a plain white one, tinted by the graphic's colour.
         if (s.cover.empty()) {
             s.picture = render::Image(w, h);

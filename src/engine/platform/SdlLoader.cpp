@@ -44,7 +44,7 @@ namespace {
 #define BINGO_TTF_FUNCTIONS(X)                                                                  \
     X(TTF_Init) X(TTF_WasInit) X(TTF_Quit) X(TTF_OpenFontRW) X(TTF_CloseFont) X(TTF_SetFontHinting) \
     X(TTF_FontAscent) X(TTF_FontDescent) X(TTF_FontLineSkip) X(TTF_GetFontKerningSizeGlyphs32)      \
-    X(TTF_GlyphMetrics32) X(TTF_RenderGlyph32_Blended)
+    X(TTF_GlyphMetrics32) X(TTF_RenderGlyph32_Blended) X(TTF_GlyphIsProvided32) X(TTF_SetFontStyle)
 
 #define BINGO_IMG_FUNCTIONS(X) X(IMG_Init) X(IMG_LoadTyped_RW) X(IMG_SavePNG)
 
@@ -481,6 +481,15 @@ int TTF_GetFontKerningSizeGlyphs32(TTF_Font* font, Uint32 previous_ch, Uint32 ch
 int TTF_GlyphMetrics32(TTF_Font* font, Uint32 ch, int* minx, int* maxx, int* miny, int* maxy, int* advance) {
     const TtfApi* a = Ttf();
     return a ? a->TTF_GlyphMetrics32(font, ch, minx, maxx, miny, maxy, advance) : Unavailable(TtfLibrary(), -1);
+}
+
+int TTF_GlyphIsProvided32(TTF_Font* font, Uint32 ch) {
+    const TtfApi* a = Ttf();
+    return a ? a->TTF_GlyphIsProvided32(font, ch) : 0;
+}
+
+void TTF_SetFontStyle(TTF_Font* font, int style) {
+    if (const TtfApi* a = Ttf()) a->TTF_SetFontStyle(font, style);
 }
 
 SDL_Surface* TTF_RenderGlyph32_Blended(TTF_Font* font, Uint32 ch, SDL_Color fg) {

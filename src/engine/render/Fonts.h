@@ -24,8 +24,10 @@ struct FontMetrics {
 };
 
 // The game's two faces (regular and bold DejaVu Sans) at any pixel size, with every rasterised
-// character kept. Fonts are read once into memory; a face opens per pixel size on first use.
-// Without the font files text draws as nothing and one warning says why.
+// character kept. A character the Latin face lacks (Chinese) comes from the fallback face, bold
+// made by thickening its outlines, on the Latin face's lines, so a text in Latin letters is drawn
+// as if there were no fallback. Fonts are read once into memory; a face opens per pixel size on
+// first use. Without the font files text draws as nothing and one warning says why.
 class Fonts {
 public:
     static Fonts& Shared();
@@ -42,6 +44,9 @@ public:
 
     // Regular and bold font files: BINGO_FONT / BINGO_FONT_BOLD, else the system's DejaVu Sans.
     static std::string FontFile(bool bold);
+    // The fallback: BINGO_FONT_FALLBACK, else the Chinese face the build cut to the game's texts,
+    // in the assets (Fonts/DroidSansFallback.ttf). Without it such characters show as boxes.
+    static std::string FallbackFontFile();
 
     size_t cachedGlyphs() const { return glyphs_.size(); }
     void Clear();  // drops faces and characters (memory pressure, tests)
@@ -59,6 +64,8 @@ private:
     bool tried_ = false;
     bool ok_ = false;
     std::vector<uint8_t> fileData_[2];
+    std::vector<uint8_t> fallbackData_;
+    bool warnedFallback_ = false;
     std::map<std::pair<int, bool>, std::unique_ptr<Face>> faces_;
     std::map<std::tuple<int, bool, char32_t>, Glyph> glyphs_;
     unsigned generation_ = 0;

@@ -40,6 +40,7 @@ struct Layer {
     bool cut = false;  // erases what lies under it instead of painting
     // Text layers: centred in the box.
     std::string text;
+    std::string key;  // a language key for the text (SpriteLibrary::SetTextLookup); empty: as written
     float fontSize = 0;
     bool bold = true;
 };

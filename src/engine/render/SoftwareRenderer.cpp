@@ -107,6 +107,24 @@ struct Radial {
         float he = Sat(dx * ne.x + dy * ne.y + 0.5f);
         return wide ? std::max(hs, he) : std::min(hs, he);
     }
+    // Narrows the columns [x0, x1) of the row with centre y to where a sweep of at most half a turn
+    // may cover anything (two pixels to spare for rounding); x1 = x0 when it covers none of them.
+    void Narrow(float y, int& x0, int& x1) const {
+        if (wide) return;
+        const float dy = y - c.y;
+        float lo = float(x0), hi = float(x1);
+        for (Vector2 n : {ns, ne}) {
+            if (!(std::fabs(n.x) >= 1e-3f)) continue;
+            // Pixel x is inside where (x + 0.5 - c.x) * n.x + dy * n.y + 0.5 > 0.
+            const float at = c.x - (dy * n.y + 0.5f) / n.x - 0.5f;
+            if (n.x > 0)
+                lo = std::max(lo, std::floor(at) - 2);
+            else
+                hi = std::min(hi, std::ceil(at) + 2);
+        }
+        if (!(lo < hi)) return void(x1 = x0);
+        x0 = int(lo), x1 = int(hi);
+    }
 };
 
 struct Tint {
@@ -273,6 +291,94 @@ PixelRect RegionBox(int cx0, int cy0, int cx1, int cy1, const QuadFrame& f, cons
     return {x0, y0, x1, y1};
 }
 
+// One pixel of an edge (or of a piece tinted unevenly): four texels, their blend across (fx) and
+// down (fy), the coverage (256 = whole); painted in batches once a row is worked out.
+struct EdgePixel {
+    uint32_t* d;
+    uint32_t p00, p10, p01, p11;
+    unsigned fx, fy, c256;
+};
+
+// The picture's colour there (rounded), tinted, times coverage, over the target.
+inline void ShadeOne(const EdgePixel& e, const Tint& sh) {
+    auto ch = [](uint32_t p, int k) { return (p >> (8 * k)) & 255u; };
+    const unsigned fx = e.fx, fy = e.fy;
+    const unsigned w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
+    auto bilinear = [&](int k) {
+        return (ch(e.p00, k) * w00 + ch(e.p10, k) * w10 + ch(e.p01, k) * w01 + ch(e.p11, k) * w11 + 32768) >>
+               16;
+    };
+    const unsigned pa = bilinear(3);
+    if (pa == 0) return;
+    unsigned cr = (bilinear(0) * unsigned(sh.r)) >> 8, cg = (bilinear(1) * unsigned(sh.g)) >> 8,
+             cb = (bilinear(2) * unsigned(sh.b)) >> 8;
+    unsigned ca = (pa * unsigned(sh.a)) >> 8;
+    if (sh.grey) cr = cg = cb = (cr * 77 + cg * 150 + cb * 29) >> 8;
+    if (e.c256 < 256) {
+        cr = (cr * e.c256) >> 8, cg = (cg * e.c256) >> 8, cb = (cb * e.c256) >> 8;
+        ca = (ca * e.c256) >> 8;
+    }
+    // The same blend as the inner spans', so that a region kept aside and laid over the target
+    // later comes out exactly as one painted straight into it.
+    const uint32_t c = std::min(cr, ca) | std::min(cg, ca) << 8 | std::min(cb, ca) << 16 | ca << 24;
+    *e.d = Over4(c, *e.d);
+}
+
+#if defined(__SSE2__)
+// ShadeOne for two pixels side by side in 16-bit lanes, to the same bits: the blend across fits 16
+// bits, the one down is done in 32; a pixel that comes out clear leaves the target as it was, as
+// ShadeOne does.
+inline void ShadeTwo(const EdgePixel& a, const EdgePixel& b, const Tint& sh) {
+    const __m128i zero = _mm_setzero_si128();
+    auto lanes = [&](uint32_t pa, uint32_t pb) {
+        return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(pb), int(pa)), zero);
+    };
+    const __m128i fx = Weights2(a.fx, b.fx), wx = _mm_sub_epi16(_mm_set1_epi16(256), fx);
+    const __m128i fy = Weights2(a.fy, b.fy), wy = _mm_sub_epi16(_mm_set1_epi16(256), fy);
+    const __m128i top =
+        _mm_add_epi16(_mm_mullo_epi16(lanes(a.p00, b.p00), wx), _mm_mullo_epi16(lanes(a.p10, b.p10), fx));
+    const __m128i bot =
+        _mm_add_epi16(_mm_mullo_epi16(lanes(a.p01, b.p01), wx), _mm_mullo_epi16(lanes(a.p11, b.p11), fx));
+    const __m128i tl = _mm_mullo_epi16(top, wy), th = _mm_mulhi_epu16(top, wy);
+    const __m128i bl = _mm_mullo_epi16(bot, fy), bh = _mm_mulhi_epu16(bot, fy);
+    const __m128i half = _mm_set1_epi32(32768);
+    const __m128i sa = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(tl, th), _mm_unpacklo_epi16(bl, bh)), half), 16);
+    const __m128i sb = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(tl, th), _mm_unpackhi_epi16(bl, bh)), half), 16);
+    __m128i v = _mm_packs_epi32(sa, sb);
+    const __m128i tint = _mm_set_epi16(short(sh.a), short(sh.b), short(sh.g), short(sh.r), short(sh.a),
+                                       short(sh.b), short(sh.g), short(sh.r));
+    v = _mm_srli_epi16(_mm_mullo_epi16(v, tint), 8);
+    if (sh.grey) {
+        __m128i g = _mm_madd_epi16(v, _mm_set_epi16(0, 29, 150, 77, 0, 29, 150, 77));
+        g = _mm_srli_epi32(_mm_add_epi32(g, _mm_shuffle_epi32(g, _MM_SHUFFLE(2, 3, 0, 1))), 8);
+        g = _mm_packs_epi32(g, g);  // s s s' s' ...
+        g = _mm_shufflehi_epi16(_mm_shufflelo_epi16(g, _MM_SHUFFLE(0, 0, 0, 0)), _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128i alpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        v = _mm_or_si128(_mm_and_si128(alpha, v), _mm_andnot_si128(alpha, g));
+    }
+    v = _mm_srli_epi16(_mm_mullo_epi16(v, Weights2(a.c256, b.c256)), 8);
+    v = _mm_min_epi16(
+        v, _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)));
+    const __m128i d = lanes(*a.d, *b.d);
+    const __m128i out = _mm_packus_epi16(Over16(v, d), zero);
+    *a.d = uint32_t(_mm_cvtsi128_si32(out));
+    *b.d = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+}
+#endif
+
+// Paints a row's worth of edge pixels and empties the list.
+inline void ShadeAll(EdgePixel* px, int n, const Tint& sh) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2) ShadeTwo(px[i], px[i + 1], sh);
+#endif
+    // An odd one out goes the scalar way: which pixel that is depends on where the row was cut, so
+    // the two ways are held to the same bits by painting parts of rows.
+    for (; i < n; ++i) ShadeOne(px[i], sh);
+}
+
 void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const QuadFrame& f, const Region& r,
                   const Image* tex, const Tint& sh, const Radial& radial) {
     const PixelRect box = RegionBox(cx0, cy0, cx1, cy1, f, r);
@@ -306,7 +412,6 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
 
     const bool sm0 = r.smooth[0], sm1 = r.smooth[1], sm2 = r.smooth[2], sm3 = r.smooth[3];
     const int txMax = int(txHi), tyMax = int(tyHi);
-    const bool opaqueTint = sh.a >= 256 && !sh.grey;
     // A tint equal in all channels (white, or white fading) scales whole pixels.
     const bool even = sh.r == sh.a && sh.g == sh.a && sh.b == sh.a && !sh.grey;
     const bool fastInner = even && !radial.on;
@@ -315,102 +420,176 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
     const uint32_t solid =
         Scale4(0xFFFFFFFFu, std::min(256u, evenTint)) | (evenTint >= 256 ? 0xFF000000u : 0);
 
-    // One pixel: the picture's colour there (or white), tinted, times coverage, over the target.
-    auto shade = [&](uint8_t* d, float xc, float yc, unsigned c256) {
-        unsigned pr = 255, pg = 255, pb = 255, pa = 255;
+    // One pixel: texels ix and ix1 of picture rows row0 and row1 blended by fx and fy (or white when
+    // there is no picture), tinted, times coverage, over the target; painted when the row is done.
+    EdgePixel pending[64];
+    int npending = 0;
+    auto shadeTexels = [&](uint8_t* d, const uint8_t* row0, const uint8_t* row1, int ix, int ix1, unsigned fx,
+                           unsigned fy, unsigned c256) {
+        EdgePixel e{
+            reinterpret_cast<uint32_t*>(d), 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, fx, fy, c256};
         if (texPx) {
-            float X = std::clamp(ax * xc + ay * yc + ac - 0.5f, txLo, txHi);
-            float Y = std::clamp(bx * xc + by * yc + bc - 0.5f, tyLo, tyHi);
-            int ix = int(X), iy = int(Y);  // both at least 0: truncation is the floor
-            unsigned fx = unsigned((X - float(ix)) * 256.f), fy = unsigned((Y - float(iy)) * 256.f);
-            int ix1 = std::min(ix + 1, txMax), iy1 = std::min(iy + 1, tyMax);
-            const uint8_t* row0 = texPx + size_t(iy) * size_t(tw) * 4;
-            const uint8_t* row1 = texPx + size_t(iy1) * size_t(tw) * 4;
-            const uint8_t* p00 = row0 + size_t(ix) * 4;
-            const uint8_t* p10 = row0 + size_t(ix1) * 4;
-            const uint8_t* p01 = row1 + size_t(ix) * 4;
-            const uint8_t* p11 = row1 + size_t(ix1) * 4;
-            unsigned w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
-                     w11 = fx * fy;
-            pa = (p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11 + 32768) >> 16;
-            if (pa == 0) return;
-            pr = (p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11 + 32768) >> 16;
-            pg = (p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11 + 32768) >> 16;
-            pb = (p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11 + 32768) >> 16;
+            const uint32_t* r0 = reinterpret_cast<const uint32_t*>(row0);
+            const uint32_t* r1 = reinterpret_cast<const uint32_t*>(row1);
+            e.p00 = r0[ix], e.p10 = r0[ix1], e.p01 = r1[ix], e.p11 = r1[ix1];
         }
-        unsigned cr = (pr * unsigned(sh.r)) >> 8, cg = (pg * unsigned(sh.g)) >> 8,
-                 cb = (pb * unsigned(sh.b)) >> 8;
-        unsigned ca = (pa * unsigned(sh.a)) >> 8;
-        if (sh.grey) cr = cg = cb = (cr * 77 + cg * 150 + cb * 29) >> 8;
-        if (c256 < 256) {
-            cr = (cr * c256) >> 8, cg = (cg * c256) >> 8, cb = (cb * c256) >> 8;
-            ca = (ca * c256) >> 8;
-        } else if (opaqueTint && pa == 255) {
-            d[0] = uint8_t(cr), d[1] = uint8_t(cg), d[2] = uint8_t(cb), d[3] = 255;
-            return;
-        }
-        // The same blend as the inner spans', so that a region kept aside and laid over the target
-        // later comes out exactly as one painted straight into it.
-        uint32_t c = std::min(cr, ca) | std::min(cg, ca) << 8 | std::min(cb, ca) << 16 | ca << 24;
-        uint32_t* dp = reinterpret_cast<uint32_t*>(d);
-        *dp = Over4(c, *dp);
+        pending[npending++] = e;
+        if (npending == 64) ShadeAll(pending, npending, sh), npending = 0;
     };
+    // The texel a picture coordinate falls on along one axis, the next one and the blend between.
+    struct Axis {
+        int i, i1;
+        unsigned f;
+    };
+    auto axis = [](float v, float lo, float hi, int max) {
+        float c = std::clamp(v, lo, hi);
+        int i = int(c);  // at least 0: truncation is the floor
+        return Axis{i, std::min(i + 1, max), unsigned((c - float(i)) * 256.f)};
+    };
+    auto texRow = [&](int iy) { return texPx + size_t(iy) * size_t(tw) * 4; };
+    // One pixel at (xc, yc) anywhere.
+    auto shade = [&](uint8_t* d, float xc, float yc, unsigned c256) {
+        if (!texPx) return shadeTexels(d, nullptr, nullptr, 0, 0, 0, 0, c256);
+        const Axis ux = axis(ax * xc + ay * yc + ac - 0.5f, txLo, txHi, txMax);
+        const Axis uy = axis(bx * xc + by * yc + bc - 0.5f, tyLo, tyHi, tyMax);
+        shadeTexels(d, texRow(uy.i), texRow(uy.i1), ux.i, ux.i1, ux.f, uy.f, c256);
+    };
+
+    // Upright: s and the picture's x follow the pixel's x alone, t and the picture's y its y alone, so
+    // what a column needs (its texels, its coverage by the s edges) is worked out once for all rows.
+    const bool upright = f.a.y == 0 && f.b.x == 0;
+    struct Column {
+        float cov;  // coverage by the s edges
+        int ix, ix1;
+        unsigned fx;
+        bool in;  // inside the unsmoothed s edges
+    };
+    thread_local std::vector<Column> columnsOfThread;
+    std::vector<Column>& columns = columnsOfThread;
+    if (upright) {
+        columns.resize(size_t(x1 - x0));
+        const float yc = float(y0) + 0.5f, srow = f.sy * yc + f.sc;
+        for (int x = x0; x < x1; ++x) {
+            const float xc = float(x) + 0.5f, s = f.sx * xc + srow;
+            Column& c = columns[size_t(x - x0)];
+            c.cov = 1, c.in = true;
+            if (sm0)
+                c.cov *= Sat((s - r.s0) * f.ks + 0.5f);
+            else if (s < r.s0)
+                c.in = false;
+            if (sm1)
+                c.cov *= Sat((r.s1 - s) * f.ks + 0.5f);
+            else if (s >= r.s1)
+                c.in = false;
+            c.ix = c.ix1 = 0, c.fx = 0;
+            if (texPx) {
+                const Axis ux = axis(ax * xc + ay * yc + ac - 0.5f, txLo, txHi, txMax);
+                c.ix = ux.i, c.ix1 = ux.i1, c.fx = ux.f;
+            }
+        }
+    }
 
     // Pixels in the inner span lie a half pixel or more inside every edge: no coverage to work out.
     const float silo = r.s0 + (sm0 ? es : 0) + 1e-4f, sihi = r.s1 - (sm1 ? es : 0) - 1e-4f;
     const float tilo = r.t0 + (sm2 ? et : 0) + 1e-4f, tihi = r.t1 - (sm3 ? et : 0) - 1e-4f;
+    // The span of a row along one axis, outer (every pixel the accepted range may touch) or inner.
+    auto narrow = [](float k, float base, float a, float b, bool inner, float& lo, float& hi) {
+        if (std::fabs(k) < 1e-9f) {
+            if (base < a || base > b) lo = 1, hi = 0;
+            return;
+        }
+        float xa = (a - base) / k - 0.5f, xb = (b - base) / k - 0.5f;
+        if (xa > xb) std::swap(xa, xb);
+        if (inner)
+            lo = std::max(lo, std::ceil(xa)), hi = std::min(hi, std::floor(xb) + 1);
+        else
+            lo = std::max(lo, std::floor(xa)), hi = std::min(hi, std::ceil(xb) + 1);
+    };
+    float sLo = 0, sHi = 0, siLo = 0, siHi = 0;  // an upright region's s spans, the same every row
+    // How the inner span of an upright picture row is laid: where it reads the picture, and which
+    // stretches of it go which way (the same for every row of an upright region).
+    struct {
+        bool ready = false;
+        int64_t axF = 0, x0F = 0, loF = 0, hiF = 0;
+        bool one = false, step = false;  // xa1, xb1 and xa2, xb2 worked out
+        int xa1 = 0, xb1 = 0, xa2 = 0, xb2 = 0;
+    } plan;
     for (int y = y0; y < y1; ++y) {
         float yc = float(y) + 0.5f;
         float srow = f.sy * yc + f.sc, trow = f.ty * yc + f.tc;
         // The span of this row inside the accepted ranges, and the inner span.
-        auto span = [&](float a0, float a1, float b0, float b1, bool inner, float& lo, float& hi) {
-            lo = float(x0), hi = float(x1);
-            auto narrow = [&](float k, float base, float a, float b) {
-                if (std::fabs(k) < 1e-9f) {
-                    if (base < a || base > b) lo = 1, hi = 0;
-                    return;
-                }
-                float xa = (a - base) / k - 0.5f, xb = (b - base) / k - 0.5f;
-                if (xa > xb) std::swap(xa, xb);
-                if (inner)
-                    lo = std::max(lo, std::ceil(xa)), hi = std::min(hi, std::floor(xb) + 1);
-                else
-                    lo = std::max(lo, std::floor(xa)), hi = std::min(hi, std::ceil(xb) + 1);
-            };
-            narrow(f.sx, srow, a0, a1);
-            narrow(f.tx, trow, b0, b1);
-        };
-        float lo, hi, ilo, ihi;
-        span(slo, shi, tlo, thi, false, lo, hi);
+        float lo = float(x0), hi = float(x1), ilo = float(x0), ihi = float(x1);
+        if (!upright || y == y0) {
+            narrow(f.sx, srow, slo, shi, false, lo, hi);
+            narrow(f.sx, srow, silo, sihi, true, ilo, ihi);
+            sLo = lo, sHi = hi, siLo = ilo, siHi = ihi;
+        } else {
+            lo = sLo, hi = sHi, ilo = siLo, ihi = siHi;
+        }
+        narrow(f.tx, trow, tlo, thi, false, lo, hi);
         if (lo >= hi) continue;
-        span(silo, sihi, tilo, tihi, true, ilo, ihi);
+        narrow(f.tx, trow, tilo, tihi, true, ilo, ihi);
         int xs = int(lo), xe = int(hi);
         int xi0 = xs, xi1 = xs;
         if (ilo < ihi && !radial.on) xi0 = std::clamp(int(ilo), xs, xe), xi1 = std::clamp(int(ihi), xi0, xe);
 
+        // An upright row: its t edges' coverage and its picture rows, for every pixel of it.
+        float rowC = 1, rowD = 1;
+        const uint8_t *row0 = nullptr, *row1 = nullptr;
+        unsigned rowFy = 0;
+        if (upright) {
+            const float xc = float(x0) + 0.5f, t = f.tx * xc + trow;
+            if (sm2)
+                rowC = Sat((t - r.t0) * f.kt + 0.5f);
+            else if (t < r.t0)
+                continue;
+            if (sm3)
+                rowD = Sat((r.t1 - t) * f.kt + 0.5f);
+            else if (t >= r.t1)
+                continue;
+            if (texPx) {
+                const Axis uy = axis(bx * xc + by * yc + bc - 0.5f, tyLo, tyHi, tyMax);
+                row0 = texRow(uy.i), row1 = texRow(uy.i1), rowFy = uy.f;
+            }
+        }
+
         auto edge = [&](int x) {
             float xc = float(x) + 0.5f;
-            float s = f.sx * xc + srow, t = f.tx * xc + trow;
             float cov = 1;
-            if (sm0)
-                cov *= Sat((s - r.s0) * f.ks + 0.5f);
-            else if (s < r.s0)
-                return;
-            if (sm1)
-                cov *= Sat((r.s1 - s) * f.ks + 0.5f);
-            else if (s >= r.s1)
-                return;
-            if (sm2)
-                cov *= Sat((t - r.t0) * f.kt + 0.5f);
-            else if (t < r.t0)
-                return;
-            if (sm3)
-                cov *= Sat((r.t1 - t) * f.kt + 0.5f);
-            else if (t >= r.t1)
-                return;
+            if (upright) {
+                const Column& c = columns[size_t(x - x0)];
+                if (!c.in) return;
+                cov = c.cov;
+                if (sm2) cov *= rowC;
+                if (sm3) cov *= rowD;
+            } else {
+                float s = f.sx * xc + srow, t = f.tx * xc + trow;
+                if (sm0)
+                    cov *= Sat((s - r.s0) * f.ks + 0.5f);
+                else if (s < r.s0)
+                    return;
+                if (sm1)
+                    cov *= Sat((r.s1 - s) * f.ks + 0.5f);
+                else if (s >= r.s1)
+                    return;
+                if (sm2)
+                    cov *= Sat((t - r.t0) * f.kt + 0.5f);
+                else if (t < r.t0)
+                    return;
+                if (sm3)
+                    cov *= Sat((r.t1 - t) * f.kt + 0.5f);
+                else if (t >= r.t1)
+                    return;
+            }
             if (radial.on) cov *= radial.Coverage(xc, yc);
             int c256 = Clamp256(cov);
-            if (c256 > 0) shade(dst.at(x, y), xc, yc, unsigned(c256));
+            if (c256 <= 0) return;
+            if (upright) {
+                const Column& c = columns[size_t(x - x0)];
+                shadeTexels(dst.at(x, y), row0, row1, c.ix, c.ix1, c.fx, rowFy, unsigned(c256));
+            } else {
+                shade(dst.at(x, y), xc, yc, unsigned(c256));
+            }
         };
         for (int x = xs; x < xi0; ++x) edge(x);
         if (fastInner && xi1 > xi0) {
@@ -431,12 +610,17 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                     const uint32_t* r0 = tex32 + size_t(iy) * size_t(tw);
                     const uint32_t* r1 = tex32 + size_t(std::min(iy + 1, tyMax)) * size_t(tw);
                     // Along the row in 16.16 fixed point, from the pixel's own x (whole numbers
-                    // only: no conversions between float and int in the loop).
-                    const int64_t axF = std::llround(double(ax) * 65536.0);
-                    const int64_t x0F =
-                        std::llround((double(ay) * yc + ac - 0.5 + double(ax) * 0.5) * 65536.0);
-                    const int64_t loF = int64_t(std::ceil(double(txLo) * 65536.0));
-                    const int64_t hiF = std::max(loF, int64_t(std::floor(double(txHi) * 65536.0)));
+                    // only: no conversions between float and int in the loop). An upright
+                    // region's rows all start alike: worked out on its first row.
+                    if (!upright || !plan.ready) {
+                        plan.axF = std::llround(double(ax) * 65536.0);
+                        plan.x0F = std::llround((double(ay) * yc + ac - 0.5 + double(ax) * 0.5) * 65536.0);
+                        plan.loF = int64_t(std::ceil(double(txLo) * 65536.0));
+                        plan.hiF = std::max(plan.loF, int64_t(std::floor(double(txHi) * 65536.0)));
+                        plan.ready = true;
+                        plan.one = plan.step = false;
+                    }
+                    const int64_t axF = plan.axF, x0F = plan.x0F, loF = plan.loF, hiF = plan.hiF;
                     // One pixel by itself, its texels clamped to the picture: the span's ends and
                     // whatever the vector loops leave.
                     auto onePixel = [&](int px, uint32_t* at) {
@@ -461,9 +645,13 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                         auto floorDiv = [](int64_t v) {
                             return v >= 0 ? v / 65536 : -((-v + 65535) / 65536);
                         };
-                        const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
-                        const int xa = int(std::clamp<int64_t>(-floorDiv(x0F - loF), xi0, xi1));
-                        const int xb = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, xa, xi1));
+                        if (!plan.one) {
+                            plan.one = true;
+                            const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
+                            plan.xa1 = int(std::clamp<int64_t>(-floorDiv(x0F - loF), xi0, xi1));
+                            plan.xb1 = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, plan.xa1, xi1));
+                        }
+                        const int xa = plan.xa1, xb = plan.xb1;
                         if (xb - xa >= 4) {
                             for (; x < xa; ++x, ++d) onePixel(x, d);
                             const unsigned fxc = unsigned(x0F >> 8) & 255u;
@@ -518,9 +706,13 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                         auto floorDiv = [axF](int64_t v) {
                             return v >= 0 ? v / axF : -((-v + axF - 1) / axF);
                         };
-                        const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
-                        const int xa = int(std::clamp<int64_t>(-floorDiv(x0F - loF), x, xi1));
-                        const int xb = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, xa, xi1));
+                        if (!plan.step) {
+                            plan.step = true;
+                            const int64_t topF = std::min(hiF, int64_t(txMax - 1) * 65536 + 65535);
+                            plan.xa2 = int(std::clamp<int64_t>(-floorDiv(x0F - loF), x, xi1));
+                            plan.xb2 = int(std::clamp<int64_t>(floorDiv(topF - x0F) + 1, plan.xa2, xi1));
+                        }
+                        const int xa = plan.xa2, xb = plan.xb2;
                         if (xb - xa >= 4) {
                             for (; x < xa; ++x, ++d) onePixel(x, d);
                             const __m128i k256 = _mm_set1_epi16(256);
@@ -582,7 +774,67 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                     for (; x < xi1; ++x, ++d) onePixel(x, d);
                 } else {
                     const float rowX = ay * yc + ac - 0.5f, rowY = by * yc + bc - 0.5f;
-                    for (int x = xi0; x < xi1; ++x, ++d) {
+                    int x = xi0;
+#if defined(__SSE2__)
+                    // Turned: four pixels at a time, their positions worked out in the vector lanes
+                    // exactly as the scalar loop below does, the texels gathered one by one.
+                    const __m128 ax4 = _mm_set1_ps(ax), bx4 = _mm_set1_ps(bx), rowX4 = _mm_set1_ps(rowX),
+                                 rowY4 = _mm_set1_ps(rowY), half4 = _mm_set1_ps(0.5f),
+                                 k256f = _mm_set1_ps(256.f);
+                    const __m128 xLo4 = _mm_set1_ps(txLo), xHi4 = _mm_set1_ps(txHi), yLo4 = _mm_set1_ps(tyLo),
+                                 yHi4 = _mm_set1_ps(tyHi);
+                    const __m128i txMax4 = _mm_set1_epi32(txMax), tyMax4 = _mm_set1_epi32(tyMax),
+                                  lanes = _mm_set_epi32(3, 2, 1, 0), one = _mm_set1_epi32(1);
+                    const __m128i zero = _mm_setzero_si128();
+                    const __m128i tint16 = _mm_set1_epi16(short(std::min(256u, evenTint)));
+                    // min(v, most) lane by lane (SSE2 has no 32-bit min).
+                    auto upTo = [](__m128i v, __m128i most) {
+                        __m128i over = _mm_cmpgt_epi32(v, most);
+                        return _mm_or_si128(_mm_and_si128(over, most), _mm_andnot_si128(over, v));
+                    };
+                    for (; x + 4 <= xi1; x += 4, d += 4) {
+                        const __m128 xc =
+                            _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), lanes)), half4);
+                        const __m128 cx =
+                            _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(ax4, xc), rowX4), xLo4), xHi4);
+                        const __m128 cy =
+                            _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(bx4, xc), rowY4), yLo4), yHi4);
+                        const __m128i ix = _mm_cvttps_epi32(cx), iy = _mm_cvttps_epi32(cy);
+                        alignas(16) int ixs[4], ix1s[4], iys[4], iy1s[4], fxs[4], fys[4];
+                        _mm_store_si128(reinterpret_cast<__m128i*>(ixs), ix);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(iys), iy);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(ix1s),
+                                        upTo(_mm_add_epi32(ix, one), txMax4));
+                        _mm_store_si128(reinterpret_cast<__m128i*>(iy1s),
+                                        upTo(_mm_add_epi32(iy, one), tyMax4));
+                        _mm_store_si128(
+                            reinterpret_cast<__m128i*>(fxs),
+                            _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(cx, _mm_cvtepi32_ps(ix)), k256f)));
+                        _mm_store_si128(
+                            reinterpret_cast<__m128i*>(fys),
+                            _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(cy, _mm_cvtepi32_ps(iy)), k256f)));
+                        alignas(16) uint32_t p00[4], p10[4], p01[4], p11[4];
+                        for (int j = 0; j < 4; ++j) {
+                            const uint32_t* r0 = tex32 + size_t(iys[j]) * size_t(tw);
+                            const uint32_t* r1 = tex32 + size_t(iy1s[j]) * size_t(tw);
+                            p00[j] = r0[ixs[j]], p10[j] = r0[ix1s[j]], p01[j] = r1[ixs[j]],
+                            p11[j] = r1[ix1s[j]];
+                        }
+                        auto halfOf = [&](int j, auto unpack) {
+                            auto ld = [&](const uint32_t* v) {
+                                return unpack(_mm_load_si128(reinterpret_cast<const __m128i*>(v)), zero);
+                            };
+                            const __m128i fx = Weights2(unsigned(fxs[j]), unsigned(fxs[j + 1]));
+                            __m128i top = Lerp16(ld(p00), ld(p10), fx), bottom = Lerp16(ld(p01), ld(p11), fx);
+                            __m128i c = Lerp16(top, bottom, Weights2(unsigned(fys[j]), unsigned(fys[j + 1])));
+                            return _mm_srli_epi16(_mm_mullo_epi16(c, tint16), 8);
+                        };
+                        __m128i lo = halfOf(0, [](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); });
+                        __m128i hi = halfOf(2, [](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); });
+                        StoreOver(d, _mm_packus_epi16(lo, hi));
+                    }
+#endif
+                    for (; x < xi1; ++x, ++d) {
                         float xc = float(x) + 0.5f;
                         float cx = std::clamp(ax * xc + rowX, txLo, txHi),
                               cy = std::clamp(bx * xc + rowY, tyLo, tyHi);
@@ -600,9 +852,19 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
             }
         } else {
             uint8_t* d = dst.at(xi0, y);
-            for (int x = xi0; x < xi1; ++x, d += 4) shade(d, float(x) + 0.5f, yc, 256);
+            if (upright) {
+                for (int x = xi0; x < xi1; ++x, d += 4) {
+                    const Column& c = columns[size_t(x - x0)];
+                    shadeTexels(d, row0, row1, c.ix, c.ix1, c.fx, rowFy, 256);
+                }
+            } else {
+                for (int x = xi0; x < xi1; ++x, d += 4) shade(d, float(x) + 0.5f, yc, 256);
+            }
         }
-        for (int x = std::max(xi1, xi0); x < xe; ++x) edge(x);
+        int ex0 = std::max(xi1, xi0), ex1 = xe;
+        if (radial.on) radial.Narrow(yc, ex0, ex1);
+        for (int x = ex0; x < ex1; ++x) edge(x);
+        ShadeAll(pending, npending, sh), npending = 0;
     }
 }
 

@@ -156,6 +156,7 @@ Layer LayerField(const json& o, const std::string& where) {
     }
     L.cut = BoolField(o, "cut", false, where);
     L.text = StringField(o, "text", std::string(), where);
+    L.key = StringField(o, "key", std::string(), where);
     L.fontSize = NumberField(o, "fontSize", 0, where);
     L.bold = BoolField(o, "bold", true, where);
     return L;
@@ -176,6 +177,7 @@ SpriteSpec SpecField(const json& o, const std::string& where) {
         s.color = ColorField(o["color"], where, "color");
     if (o.contains("color2")) s.color2 = ColorField(o["color2"], where, "color2"), s.hasColor2 = true;
     s.label = StringField(o, "label", std::string(), where);
+    s.labelKey = StringField(o, "labelKey", std::string(), where);
     s.glyph = StringField(o, "glyph", std::string(), where);
     s.count = int(NumberField(o, "count", 1, where));
     s.radius = NumberField(o, "radius", -1, where);
@@ -282,10 +284,18 @@ void SpriteLibrary::EnsureManifest() {
     if (!manifestLoaded_) LoadDefaultManifest();
 }
 
+void SpriteLibrary::Localize(SpriteSpec& spec) {
+    if (!textLookup_) return;
+    if (!spec.labelKey.empty()) spec.label = textLookup_(spec.labelKey, spec.label);
+    for (Layer& L : spec.layers)
+        if (!L.key.empty()) L.text = textLookup_(L.key, L.text);
+}
+
 bool SpriteLibrary::FindSpec(const std::string& path, SpriteSpec& out) {
     EnsureManifest();
     if (auto it = exact_.find(path); it != exact_.end()) {
         out = it->second;
+        Localize(out);
         out.label = Substitute(out.label, {});
         return true;
     }
@@ -293,6 +303,7 @@ bool SpriteLibrary::FindSpec(const std::string& path, SpriteSpec& out) {
         std::vector<std::string> caps;
         if (!MatchPattern(e.pattern, path, &caps)) continue;
         out = e.spec;
+        Localize(out);
         out.label = Substitute(out.label, caps);
         out.glyph = Substitute(out.glyph, caps);
         if (autoColour_.count(e.pattern)) {

@@ -19,7 +19,9 @@ struct SpriteSpec {
     Color color{0.55f, 0.6f, 0.68f, 1};
     Color color2{1, 1, 1, 1};
     bool hasColor2 = false;
-    std::string label;   // text on the sprite
+    std::string label;  // text on the sprite
+    // A language key for the label (SpriteLibrary::SetTextLookup); empty: the label as written.
+    std::string labelKey;
     std::string glyph;   // a symbol (one character or a short word)
     int count = 1;       // coins or notes in a pile
     float radius = -1;   // corner radius; < 0: the kind's own
@@ -86,6 +88,12 @@ public:
     // keeps what it drew last frame starts afresh then.
     unsigned generation() const { return generation_; }
 
+    // Where the language keys of picture texts (a label's "labelKey", a text layer's "key") are
+    // looked up: key and the text to keep when the key is unknown -> the text. The game's
+    // localisation sets it, and clears the cache on a change of language so pictures are made again.
+    using TextLookup = std::string (*)(const std::string& key, const std::string& fallback);
+    static void SetTextLookup(TextLookup fn) { textLookup_ = fn; }
+
     // Pixels per canvas unit at which recipes are painted.
     float recipeScale = 1;
     // Paints recipes for a window showing the canvas at this scale: at the nearest halving at or above
@@ -94,6 +102,8 @@ public:
     void FitRecipesTo(float scale);
 
 private:
+    static inline TextLookup textLookup_ = nullptr;
+    static void Localize(SpriteSpec& spec);
     struct Entry {
         std::string pattern;
         SpriteSpec spec;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/I18NMgr.h"
 #include "engine/render/Shapes.h"
 #include "game/art/Pen.h"
 #include "game/art/PrizeArt.h"
@@ -30,6 +31,13 @@ SpriteSpec Kind(const char* kind, unsigned colour, const std::string& label = {}
     s.label = label;
     s.glyph = glyph;
     return s;
+}
+
+// A word drawn into a picture, in the current language; the English it stands for where no language
+// is loaded (pictures are made when first drawn, and again after a change of language).
+std::string TextKey(const char* key, const char* english) {
+    auto it = I18NMgr::Texts().find(key);
+    return it != I18NMgr::Texts().end() ? it->second : english;
 }
 
 const Color kInk = Rgb(0x4A3A2A);
@@ -99,7 +107,7 @@ void Tap(const Pen& p, float tipX, float tipY, float size = 56) {
 // ---- the home screen's help ----
 
 void HomePlay(const Pen& p) {
-    p.Place(Kind("button", 0x3CCB6B, "PLAY"), 4, 54, 100, 50);
+    p.Place(Kind("button", 0x3CCB6B, TextKey("play", "PLAY")), 4, 54, 100, 50);
     // One, two or four cards.
     MiniCard(p, 112, 20, 30, {});
     for (int i = 0; i < 2; ++i) MiniCard(p, 150 + float(i) * 24, 20, 22, {});
@@ -130,7 +138,7 @@ void HomeLine(const Pen& p) {
         Outline(seven, p.U(1.2f), Rgb(0xFFD43B));
         p.Add(seven);
     }
-    p.Place(Kind("button", 0xF03E3E, "SPIN"), 136, 98, 50, 18);
+    p.Place(Kind("button", 0xF03E3E, TextKey("game.spin", "SPIN")), 136, 98, 50, 18);
     p.Text("BINGO!", 2, 0, 100, 18, 15, Rgb(0x2B8A3E));
 }
 
@@ -150,9 +158,9 @@ void HomeBox(const Pen& p) {
 // ---- the game's help ----
 
 void GameCall(const Pen& p) {
-    p.Place(Kind("button", 0xFF9F1A, "CALL"), 4, 46, 92, 46);
-    p.Text("or", 94, 54, 28, 30, 15, kInk);
-    KeyCap(p, 122, 52, 72, 30, "Space");
+    p.Place(Kind("button", 0xFF9F1A, TextKey("game.call", "CALL")), 4, 46, 92, 46);
+    p.Text(TextKey("game.art.or", "or"), 94, 54, 28, 30, 15, kInk);
+    KeyCap(p, 122, 52, 72, 30, TextKey("game.art.space", "Space"));
     p.Text("30", 4, 104, 60, 30, 22, Rgb(0xB35C00));
     static const unsigned kBalls[] = {0x2F80ED, 0xEB3B4A, 0x27AE60, 0xFF9F1A};
     for (int i = 0; i < 4; ++i) Ball(p, 76 + float(i) * 30, 120, 13, kBalls[i], "");
@@ -231,12 +239,12 @@ void ScratchPays(const Pen& p) {
 }
 
 void ScratchFree(const Pen& p) {
-    SpriteSpec card = Kind("card", 0x4DABF7, "SCRATCH", "?");
+    SpriteSpec card = Kind("card", 0x4DABF7, TextKey("game.art.scratch_card", "SCRATCH"), "?");
     card.color2 = Rgb(0xC0C6D0), card.hasColor2 = true;
     p.Place(card, 30, 22, 140, 112);
     p.Add(p.Shape({{120, 14}, {190, 14}, {190, 44}, {120, 44}, {128, 29}},
                   Paint::Vertical(Rgb(0x69DB7C), Rgb(0x2F9E44))));
-    p.Text("FREE", 124, 14, 66, 30, 20, kWhite);
+    p.Text(TextKey("game.art.free", "FREE"), 124, 14, 66, 30, 20, kWhite);
 }
 
 // ---- the prize center's rules ----
@@ -262,7 +270,7 @@ void PrizeClaim(const Pen& p) {
     p.Place(Kind("bar", 0x3B3F6B), 92, 36, 104, 24);
     p.Place(Kind("bar", 0x3CCB6B), 92, 36, 104, 24);
     p.Text("20/20", 92, 36, 104, 24, 14, kWhite);
-    p.Place(Kind("button", 0xFF9F1A, "CLAIM"), 100, 76, 90, 40);
+    p.Place(Kind("button", 0xFF9F1A, TextKey("prize.claim", "CLAIM")), 100, 76, 90, 40);
     Tap(p, 150, 104, 48);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/EvtCenter.h"
+#include "core/I18NMgr.h"
 #include "core/NumberFormat.h"
 #include "game/home/HomePanel.h"
 #include "services/ADS.h"
@@ -59,11 +60,21 @@ void EndPanel::Awake() {
     if (_gold) _gold->text(std::to_string(GameData::lastGold));
     if (_double) _double->SetActive(getDL > 0);
     if (getDL > 0 && _dlDouble) _dlDouble->text("$" + Utils::NumberFormat(getDL, true, false));
+    language_.Listen([this] { ShowPlayAgain(); });
+}
+
+void EndPanel::OnDestroy() {
+    language_.Stop();
 }
 
 void EndPanel::Init(const Args& args) {
     cardNum = ArgAs<int>(args, 0, 1);
-    if (_playAgainCardTxt) _playAgainCardTxt->text("PLAY AGAIN \n " + std::to_string(cardNum) + " CARDS");
+    ShowPlayAgain();
+}
+
+void EndPanel::ShowPlayAgain() {
+    if (_playAgainCardTxt)
+        _playAgainCardTxt->text(I18NMgr::Format("game.end.play_again", {{"count", std::to_string(cardNum)}}));
 }
 
 void EndPanel::Update() {
@@ -78,7 +89,7 @@ void EndPanel::CloseGame() {
 void EndPanel::PlayAgain() {
     if (GameData::Hp() - cardNum < 0) {
         if (GameData::CheckAdLimit(1))
-            Utils::ShowTips("Go to the shop to get more cards ");
+            Utils::ShowTips(I18NMgr::GetStr("game.end.no_cards"));
         else
             UIManager::Instance()->Show<AddCardPanel>(5);
         return;

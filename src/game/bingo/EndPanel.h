@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/ui/Ui.h"
+#include "game/LanguageWatch.h"
 #include "ui/BaseUI.h"
 
 // The summary at the end of a game: coins, dollars and keys won, play again with the same cards,
@@ -22,15 +23,20 @@ public:
 protected:
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
     void BindFields(FieldBinder& b) override;
 
 private:
+    // "PLAY AGAIN / n CARDS" on the again button, in the current language.
+    void ShowPlayAgain();
+
     engine::Ref<engine::Button> _againBtn, _homeBtn, _closeBtn;
     engine::Ref<engine::Text> _gold, _dl, _key, _playAgainCardTxt;
     engine::Ref<engine::GameObject> _double;
     engine::Ref<engine::Button> _doubleCloseBtn, _doubleBtn;
     engine::Ref<engine::GameObject> _noadDoubtBtn;
     engine::Ref<engine::Text> _dlDouble;
+    LanguageWatch language_;
 };
 
 // Offered when the balls are spent: more balls for a video; closing it ends the game.

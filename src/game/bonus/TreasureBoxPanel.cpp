@@ -5,6 +5,7 @@
 
 #include "core/Analytics.h"
 #include "core/EvtCenter.h"
+#include "core/I18NMgr.h"
 #include "core/NumberFormat.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
@@ -88,9 +89,14 @@ void TreasureBoxPanel::Awake() {
         _itemBtnsImg.emplace_back(img);
         _itemEffect.emplace_back(effect);
         _itemTxt.emplace_back(text);
+        emptyShown_.push_back(false);
         int index = static_cast<int>(i);
         if (btn) btn->onClick += [this, index] { TreasureBoxClick(index); };
     }
+    language_.Listen([this] {
+        for (size_t i = 0; i < _itemTxt.size(); ++i)
+            if (emptyShown_[i] && _itemTxt[i]) _itemTxt[i]->text(I18NMgr::GetStr("game.box.none"));
+    });
 }
 
 engine::GameObject* TreasureBoxPanel::DefaultFocus() const {
@@ -126,6 +132,7 @@ void TreasureBoxPanel::Pick(int index) {
     if (_itemEffect[i]) _itemEffect[i]->SetActive(true);
     engine::Image* img = _itemBtnsImg[i].get();
     engine::Text* txt = _itemTxt[i].get();
+    emptyShown_[i] = !award;
     if (award) {
         if (conf && img && !conf->path().empty() && conf->path()[0]) img->spritePath(*conf->path()[0]);
         if (txt) txt->text("+" + Utils::NumberFormat(award->count, true, false));
@@ -140,7 +147,7 @@ void TreasureBoxPanel::Pick(int index) {
         GameData::CollectAward(award->collectId, award->count, gameObject()->parent(), true);
     } else {
         if (img) img->spritePath("Texture/items/offbox");
-        if (txt) txt->text("None");
+        if (txt) txt->text(I18NMgr::GetStr("game.box.none"));
     }
 }
 
@@ -208,5 +215,6 @@ void TreasureBoxPanel::CloseBtnClick() {
 }
 
 void TreasureBoxPanel::OnDestroy() {
+    language_.Stop();
     EvtCenter::Emit(Evt::finish_turntable, Args{});
 }

@@ -4,6 +4,7 @@
 
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
+#include "game/LanguageWatch.h"
 #include "ui/BaseUI.h"
 
 // The pick-a-box bonus the round opens at three keys: each pick spends a key, opens the box and pays
@@ -53,5 +54,8 @@ private:
     std::vector<engine::Ref<engine::Image>> _itemBtnsImg;
     std::vector<engine::Ref<engine::GameObject>> _itemEffect;
     std::vector<engine::Ref<engine::Text>> _itemTxt;
+    std::vector<bool>
+        emptyShown_;  // the box's text says it held nothing, written again on a change of language
     std::vector<std::string> missingParts_;
+    LanguageWatch language_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Analytics.h"
 #include "core/EvtCenter.h"
+#include "core/I18NMgr.h"
 #include "engine/app/Resources.h"
 #include "game/home/MainGame.h"
 #include "services/ADS.h"
@@ -72,13 +73,23 @@ void HomePanel::Awake() {
     if (auto* audio = AudioManager::Instance()) audio->PlayMusic("bgm");
     RefreshHp();
     if (_cutdown) _cutdown->gameObject()->SetActive(false);
-    if (_cardNum) _cardNum->text(std::to_string(cardNum));
-    if (_cardTips) _cardTips->text(std::to_string(cardNum) + " Cards Played");
+    ShowCardCount();
+    language_.Listen([this] { ShowCardCount(); });
     CheckHelpGuide();
     EvtCenter::On(Evt::skin_change, this, [this](const Payload&) { SkinChange(); });
     SkinChange();
     // Between games, after a good one: the rare rating prompt.
     CommentPanel::PromptIfDue();
+}
+
+void HomePanel::OnDestroy() {
+    language_.Stop();
+}
+
+void HomePanel::ShowCardCount() {
+    if (_cardNum) _cardNum->text(std::to_string(cardNum));
+    if (_cardTips)
+        _cardTips->text(I18NMgr::Format("home.cards_played", {{"count", std::to_string(cardNum)}}));
 }
 
 void HomePanel::SkinChange() {
@@ -98,8 +109,7 @@ engine::Routine HomePanel::AddCardClick(bool, int adNumber) {
         _anim->SetFloat("sp", -1);
     }
     cardNum = adNumber;
-    if (_cardNum) _cardNum->text(std::to_string(adNumber));
-    if (_cardTips) _cardTips->text(std::to_string(adNumber) + " Cards Played");
+    ShowCardCount();
     co_await engine::WaitForSeconds{0.34};
     if (_anim) {
         _anim->Play("Card" + std::to_string(cardNum), 0, 0);
@@ -213,15 +223,21 @@ void AddCardPanel::Awake() {
     // Looked up, never made: a second boot object would start the game over.
     auto* boot = engine::GameObject::FindObjectOfType<MainGame>();
     RefreshNext(boot ? boot->CutDownText() : "");
+    language_.Listen([this] { RefreshNext(lastCountdown_); });
+}
+
+void AddCardPanel::OnDestroy() {
+    language_.Stop();
 }
 
 void AddCardPanel::RefreshNext(const std::string& countdown) {
     lastCountdown_ = countdown;
     if (!_nextTxt) return;
     if (GameData::Hp() >= GameData::StartHp)
-        _nextTxt->text("Your cards are full");
+        _nextTxt->text(I18NMgr::GetStr("home.add_cards.full"));
     else
-        _nextTxt->text(countdown.empty() ? "" : "Next card in " + countdown);
+        _nextTxt->text(countdown.empty() ? ""
+                                         : I18NMgr::Format("home.add_cards.next", {{"time", countdown}}));
 }
 
 void AddCardPanel::Update() {

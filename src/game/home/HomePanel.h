@@ -3,6 +3,7 @@
 
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
+#include "game/LanguageWatch.h"
 #include "ui/BaseUI.h"
 
 // The screen between games: cards held and the refill countdown, the card-count choice and the play
@@ -23,9 +24,12 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
     void BindFields(FieldBinder& b) override;
 
 private:
+    // The chosen card count and its caption ("4 Cards Played"), in the current language.
+    void ShowCardCount();
     void RefreshHp();
     void RefreshHpCutDown(const Payload& p);
     void Play(int n);
@@ -38,6 +42,7 @@ private:
     engine::Ref<engine::Animator> _anim;
     std::vector<engine::Ref<engine::GameObject>> pos;
     engine::Ref<engine::Image> _bgSkin, _cardSkin;
+    LanguageWatch language_;
 };
 
 // The help page; closing it continues the tutorial.
@@ -79,6 +84,7 @@ public:
 protected:
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
     void BindFields(FieldBinder& b) override;
 
 private:
@@ -89,4 +95,5 @@ private:
     engine::Ref<engine::GameObject> _noadBtn;
     engine::Ref<engine::Text> _nextTxt;
     std::string lastCountdown_;
+    LanguageWatch language_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Analytics.h"
 #include "core/EvtCenter.h"
+#include "core/I18NMgr.h"
 #include "data/ConfigMgr.h"
 #include "data/ConfigRecords.h"
 #include "engine/core/Debug.h"
@@ -129,6 +130,7 @@ void SlotGame1::Awake() {
         _testBtn->onClick += [] {
             if (GamePanel* game = GamePanel::Running()) game->DoSpin();
         };
+    language_.Listen([this] { ShowSpins(); });
 }
 
 void SlotGame1::Update() {
@@ -138,5 +140,16 @@ void SlotGame1::Update() {
     if (spins == shownSpins_) return;
     shownSpins_ = spins;
     if (_spinBtn) _spinBtn->ShowSpent(spins <= 0);
-    _spinsTxt->text(spins == 1 ? "1 SPIN LEFT" : std::to_string(spins) + " SPINS LEFT");
+    ShowSpins();
+}
+
+void SlotGame1::ShowSpins() {
+    if (!_spinsTxt || shownSpins_ < 0) return;
+    _spinsTxt->text(shownSpins_ == 1
+                        ? I18NMgr::GetStr("game.slot.one_spin_left")
+                        : I18NMgr::Format("game.slot.spins_left", {{"count", std::to_string(shownSpins_)}}));
+}
+
+void SlotGame1::OnDestroy() {
+    language_.Stop();
 }

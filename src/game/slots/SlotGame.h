@@ -6,6 +6,7 @@
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "game/LanguageWatch.h"
 #include "ui/BaseUI.h"
 
 class SlotsGame1Config;
@@ -74,13 +75,18 @@ public:
 protected:
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
     void BindFields(FieldBinder& b) override;
 
 private:
+    // "n SPINS LEFT" for the count last shown, in the current language.
+    void ShowSpins();
+
     engine::Ref<engine::Button> _testBtn;
     engine::Ref<engine::Text> _spinsTxt;  // spins still to play in this round; optional
     std::vector<std::shared_ptr<const SlotsGame1Config>> _allConfig;
     int shownSpins_ = -1;
+    LanguageWatch language_;
 };
 
 extern template class BaseSlotGame<SlotGame1>;

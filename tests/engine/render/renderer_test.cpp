@@ -238,3 +238,44 @@ TEST_F(RenderFixture, DegenerateQuadsDrawNothing) {
     Image img = Draw(list);
     for (size_t i = 0; i < img.pixels.size(); i += 4) ASSERT_EQ(img.pixels[i], 0) << "pixel " << i / 4;
 }
+
+// A sweep of at most half a turn is painted only along the columns its two rays leave open: every
+// pixel well inside the sweep is painted whole and every one well outside is left, upright or turned.
+TEST_F(RenderFixture, NarrowRadialFillsPaintAllOfTheirSweep) {
+    const float kTwoPi = 6.2831853f;
+    for (float turn : {0.f, 0.3f, 2.f})
+        for (float fill : {0.04f, 0.2f, 0.37f, 0.5f}) {
+            SCOPED_TRACE("turned " + std::to_string(turn) + ", fill " + std::to_string(fill));
+            // A square about (540, 960) of the canvas, 2 canvas units a pixel at 540 x 960.
+            const Vector2 m{540, 960};
+            const float h = 400, co = std::cos(turn) * h, si = std::sin(turn) * h;
+            Quad q;
+            q.color = kRed;
+            q.corners = {m + Vector2{-co + si, -si - co}, m + Vector2{-co - si, -si + co},
+                         m + Vector2{co - si, si + co}, m + Vector2{co + si, si - co}};
+            q.fillMethod = FillMethod::Radial360;
+            q.fillAmount = fill;
+            DrawList list;
+            list.Add(q);
+            Image img = Draw(list, 540, 960);
+            long long wrong = 0;
+            for (int y = 0; y < img.height; ++y)
+                for (int x = 0; x < img.width; ++x) {
+                    // The pixel centre in the square's own frame, in pixels, y up the picture.
+                    const float dx = float(x) + 0.5f - 270, dy = 480 - (float(y) + 0.5f);
+                    const float u = dx * std::cos(turn) + dy * std::sin(turn);
+                    const float v = -dx * std::sin(turn) + dy * std::cos(turn);
+                    const float r = std::hypot(u, v), side = h / 2;
+                    if (r < 3 || std::max(std::fabs(u), std::fabs(v)) > side - 2) continue;
+                    // Clockwise from twelve o'clock, and how far the pixel lies from the nearer ray.
+                    const float angle = std::fmod(std::atan2(u, v) + kTwoPi, kTwoPi), end = fill * kTwoPi;
+                    const bool inside = angle > 0 && angle < end;
+                    const float fromStart = angle < kTwoPi / 2 ? angle : kTwoPi - angle;
+                    const float fromEnd = std::fabs(angle - end);
+                    const float gap = r * std::sin(std::min({fromStart, fromEnd, kTwoPi / 4}));
+                    if (gap < 1.5f) continue;
+                    wrong += At(img, x, y) != (inside ? kRedPx : kBlackPx);
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+}

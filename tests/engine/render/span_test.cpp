@@ -1,9 +1,13 @@
-// The painter's rows go four pixels at a time where it can and one at a time elsewhere: a pixel must
-// come out the same whichever way its row was cut, so a part of a row painted alone (a clip or a
-// damaged box starting at any column) matches the whole row.
+// The painter's rows go four pixels at a time where it can and one at a time elsewhere (edge pixels
+// two at a time, the odd one out alone): a pixel must come out the same whichever way its row was
+// cut, so a part of a row painted alone (a clip or a damaged box starting at any column) matches the
+// whole row.
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/render/RenderFixture.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 using namespace engine::render;
@@ -35,6 +39,57 @@ protected:
             list.Add(Quad::Rect(x + 20, y + 300, s, s, Color{1, 1, 1, 0.55f}, "Texture/t/coin"));
         }
         list.Add(Quad::Rect(5.5f, 200, 480, 300, Color{1, 1, 1, 0.4f}));
+        // Edges and pieces painted pixel by pixel (greyed, filled round, tinted in colour) and turned
+        // ones, all across the clip's first columns: their pixels go in vector lanes or one at a time
+        // depending on where the row starts.
+        auto turned = [](float cx, float cy, float size, float degrees, Color c, const char* sprite) {
+            Quad q = Quad::Rect(cx - size / 2, cy - size / 2, size, size, c, sprite);
+            const float a = degrees * 3.14159265f / 180, h = size / 2;
+            const float co = std::cos(a) * h, si = std::sin(a) * h;
+            q.corners = {Vector2{cx - co + si, cy - si - co}, Vector2{cx - co - si, cy - si + co},
+                         Vector2{cx + co - si, cy + si + co}, Vector2{cx + co + si, cy + si - co}};
+            return q;
+        };
+        // A picture whose every texel differs from its neighbours, up to its edges, some of it see-through.
+        static const auto busy = [] {
+            Image img(64, 48);
+            for (int y = 0; y < img.height; ++y)
+                for (int x = 0; x < img.width; ++x) {
+                    uint8_t* p = img.at(x, y);
+                    const int a = y < 16 ? 255 : 96 + (x * 7 + y * 3) % 160;
+                    p[0] = uint8_t((x * 37 + y * 11) % 256 * a / 255);
+                    p[1] = uint8_t((x * 5 + y * 53) % 256 * a / 255);
+                    p[2] = uint8_t((x * 91 + y * 29) % 256 * a / 255);
+                    p[3] = uint8_t(a);
+                }
+            return std::make_shared<const Texture>(MakeTexture(std::move(img), {64, 48}));
+        }();
+        auto busyQuad = [&](Quad q) {
+            q.sprite.clear();
+            q.texture = busy;
+            return q;
+        };
+        list.Add(busyQuad(turned(2, 140, 170, 23, Color::white(), "")));
+        list.Add(busyQuad(turned(6, 330, 120, 115, Color{1, 1, 1, 0.6f}, "")));
+        Quad busyGrey = busyQuad(Quad::Rect(-50.2f, 400, 110, 90, Color::white(), ""));
+        busyGrey.grey = true;
+        list.Add(busyGrey);
+        Quad busyRound = busyQuad(Quad::Rect(-60.6f, 520, 130, 130, Color{0.8f, 0.9f, 1, 1}, ""));
+        busyRound.fillAmount = 0.7f, busyRound.fillMethod = FillMethod::Radial360;
+        list.Add(busyRound);
+        list.Add(turned(4, 600, 200, 30, Color::white(), "Texture/t/coin"));
+        list.Add(turned(7, 830, 150, 70, Color{1, 1, 1, 0.7f}, "Texture/t/star"));
+        list.Add(turned(3, 960, 90, 200, Color{0.9f, 0.6f, 0.3f, 1}, ""));
+        Quad grey = Quad::Rect(-71.3f, 20, 150, 150, Color::white(), "Texture/t/coin");
+        grey.grey = true;
+        list.Add(grey);
+        for (float fill : {0.35f, 0.8f}) {
+            Quad round = Quad::Rect(fill < 0.5f ? -66.4f : -70, fill < 0.5f ? 180 : 330, 140, 140,
+                                    Color{1, 1, 1, 0.9f}, "Texture/t/coin");
+            round.fillAmount = fill, round.fillMethod = FillMethod::Radial360;
+            list.Add(round);
+        }
+        list.Add(Quad::Rect(-40.7f, 1750, 97, 61, Color{1, 0.5f, 0.25f, 0.85f}, "Texture/t/star"));
         if (clipX0 >= 0) list.PopClipRect();
         return list;
     }

@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <string>
+#include <tuple>
 
 #include "engine/render/RenderFixture.h"
 #include "engine/render/TextLayout.h"
@@ -161,6 +165,51 @@ TEST_F(TextRender, AChineseRunWrapsBetweenCharactersAndNoLineStartsWithClosingPu
         }
         EXPECT_LE(b.width, width) << "every line fits, width " << width;
     }
+}
+
+// A character DejaVu Sans lacks comes from the Chinese face the build cut: a real glyph about an em
+// wide, not the box, on the Latin face's lines; bold thickens it. Latin letters come out the same,
+// to the pixel, with the Chinese face or without it.
+TEST_F(TextRender, ChineseDrawsFromTheFallbackFaceAndLatinLettersStayAsTheyWere) {
+    auto inkOf = [](const Glyph& g) { return std::accumulate(g.alpha.begin(), g.alpha.end(), 0L); };
+    Fonts& fonts = Fonts::Shared();
+    const int px = 40;
+    // U+5F00 and U+59CB: "start", in the game's texts; U+9F98 in none of them, nor in either face.
+    const Glyph& box = fonts.GetGlyph(px, false, U'\u9F98');
+    for (char32_t c : {U'\u5F00', U'\u59CB'}) {
+        const Glyph& g = fonts.GetGlyph(px, false, c);
+        EXPECT_NE(g.alpha, box.alpha) << "U+" << std::hex << unsigned(c) << " draws as the box";
+        EXPECT_NEAR(g.advance, px, 2);
+        // Its ink inside the Latin face's line: above the descent, below the ascent.
+        FontMetrics m = fonts.Metrics(px, false);
+        EXPECT_LE(g.top, m.ascent);
+        EXPECT_LE(g.height - g.top, m.descent);
+        const Glyph& bold = fonts.GetGlyph(px, true, c);
+        EXPECT_GT(inkOf(bold), inkOf(g) * 11 / 10) << "bold is no heavier";
+        EXPECT_EQ(fonts.Kerning(px, false, U'A', c), 0);
+    }
+
+    const char* had = std::getenv("BINGO_FONT_FALLBACK");
+    std::string saved = had ? had : "";
+    setenv("BINGO_FONT_FALLBACK", "/nonexistent/font.ttf", 1);
+    {
+        Fonts latinOnly;
+        for (bool bold : {false, true})
+            for (char32_t c : std::u32string(U"AVWa,.$0189 !\u00E9\u00F1")) {
+                const Glyph &a = fonts.GetGlyph(px, bold, c), &b = latinOnly.GetGlyph(px, bold, c);
+                EXPECT_EQ(a.alpha, b.alpha);
+                EXPECT_EQ(a.advance, b.advance);
+                EXPECT_EQ(std::tie(a.left, a.top, a.width, a.height),
+                          std::tie(b.left, b.top, b.width, b.height));
+            }
+        EXPECT_EQ(fonts.Kerning(px, false, U'A', U'V'), latinOnly.Kerning(px, false, U'A', U'V'));
+        // Without the Chinese face: the box.
+        EXPECT_EQ(latinOnly.GetGlyph(px, false, U'\u5F00').alpha, box.alpha);
+    }
+    if (had)
+        setenv("BINGO_FONT_FALLBACK", saved.c_str(), 1);
+    else
+        unsetenv("BINGO_FONT_FALLBACK");
 }
 
 // A turned label turns about its box's centre, anticlockwise as canvas angles go: a line set at the
