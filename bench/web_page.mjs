@@ -78,8 +78,9 @@ for (let step = 0; step < 400; step++) {
 }
 for (let i = 0; i < 50 && !(await where("HomePanel/PlayBtn3")); i++) await sleep(200);
 await sleep(4000);
-// The home screen after a game, nothing moving: the idle figure.
-const idle = await cpu(10000);
+// The home screen after a game: the first launch's guide may still point there (its finger moves).
+const guided = Boolean(await where("layer:10/GuidePanel"));
+const afterGame = await cpu(10000);
 await tap("HomePanel/PlayBtn3");
 for (let i = 0; i < 50 && !(await where("layer:2/GamePanel/Cards/Group4")); i++) await sleep(100);
 const fourCards = Boolean(await where("layer:2/GamePanel/Cards/Group4"));
@@ -94,6 +95,24 @@ const q = (f) => samples[Math.floor(f * (samples.length - 1))].toFixed(2);
 console.log(`navigation to the loading panel's first frame: ${firstFrame.toFixed(0)} ms`);
 console.log(fourCards ? "four cards in play" : "warning: the four-card game did not show");
 console.log(`four-card game, a painted frame (engine frame, draw list, painting): median ${q(0.5)} ms, 90th percentile ${q(0.9)} ms, most ${q(1)} ms`);
-console.log(`idle home screen: ${idle.toFixed(2)} % of one core; a plain page: ${plain.toFixed(2)} %`);
+console.log(`home screen after the first game${guided ? " (the guide's finger moving)" : ""}: ${afterGame.toFixed(2)} % of one core`);
+// Reloaded, the guides done, the card countdown ticking and nothing else moving: the idle figure.
+await page.reload();
+while (!(await where("HomePanel"))) await sleep(100);
+await sleep(4000);
+const guidedAgain = Boolean(await where("layer:10/GuidePanel"));
+const frames0 = await call("bingo_probe_frames");
+const idle = await cpu(10000);
+const idleFrames = (await call("bingo_probe_frames")) - frames0;
+console.log(`idle home screen${guidedAgain ? " (warning: a guide shows)" : ""}: ${idle.toFixed(2)} % of one core, ${idleFrames} frames in 10 s; a plain page: ${plain.toFixed(2)} %`);
+// The same with the page's sound stopped (the tune is mixed in the page, on its main thread): what
+// the frames cost, beside what the music does.
+const audio = await page.evaluate(() => {
+    const c = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    return c ? c.suspend().then(() => c.state) : "none";
+});
+await sleep(500);
+const silent = await cpu(10000);
+console.log(`idle home screen, the page's audio ${audio}: ${silent.toFixed(2)} % of one core`);
 await browser.close();
 server.close();

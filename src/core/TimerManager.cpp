@@ -6,6 +6,7 @@
 #include "core/Utils.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
 
 BINGO_REGISTER_COMPONENT(TimerManager);
 
@@ -46,13 +47,14 @@ int64_t TimerManager::AddTimerEvent(float interval, std::function<void(int)> fun
     t->Endfunction = std::move(endFunc);
     t->loopnumber = loopCount;
     t->id = Utils::GenerateId();
-    List().push_back(t);
-    return t->id;
+    return AddTimerEvent(std::move(t));
 }
 
 int64_t TimerManager::AddTimerEvent(std::shared_ptr<TimerInfo> info) {
     if (!info) return 0;
     int64_t id = info->id;
+    // Added after this frame's step, it would otherwise wait for input to be stepped.
+    if (!info->stop) engine::Runtime::WakeInGameTime(double(info->interval) - double(info->time));
     List().push_back(std::move(info));
     return id;
 }
@@ -82,7 +84,10 @@ void TimerManager::ResetTimerLoop(int64_t id, int loopnumber) {
 
 void TimerManager::ResetTimerTime(int64_t id, float Time) {
     for (auto& t : List())
-        if (t->id == id) t->time = Time;
+        if (t->id == id) {
+            t->time = Time;
+            engine::Runtime::WakeInGameTime(double(t->interval) - double(Time));
+        }
 }
 
 void TimerManager::Step(float dt) {
@@ -126,6 +131,11 @@ void TimerManager::Step(float dt) {
             list.erase(it);
         }
     }
+    // A sleeping driver wakes for the next firing. What a firing changed, the other behaviours read in
+    // the same frame: the manager is made first, so its Update runs before theirs.
+    for (auto& t : list)
+        if (!t->stop)
+            engine::Runtime::WakeInGameTime(t->release ? 0.0 : double(t->interval) - double(t->time));
 }
 
 void TimerManager::Update() {

@@ -20,6 +20,8 @@ void BuildStartScene(const std::string& forcedLanguage) {
     auto* events = GameObject::Create("EvtCenter");
     events->AddComponent<EvtCenter>();
     EvtCenter::Instance();  // records the center so the first emits reach their listeners
+    // Before every other behaviour: timers fire ahead of the Updates that read what they set, in the
+    // same frame (a sleeping window runs no frame after a firing).
     GameObject::Create("TimerManager")->AddComponent<TimerManager>();
     GameObject::Create("CommonManager");
 

@@ -1,6 +1,9 @@
 #include "ui/ButtonPress.h"
 
+#include <algorithm>
+
 #include "engine/core/Time.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/Props.h"
 
 BINGO_REGISTER_COMPONENT(ButtonPress);
@@ -26,6 +29,8 @@ void ButtonPress::Update() {
         isPress = true;
         onPress.Invoke();
     }
+    // Held long enough, the press repeats every frame; until then it is due when the hold is.
+    engine::Runtime::WakeInGameTime(std::max(0.0f, pressDuringTime - pressTime));
 }
 
 void ButtonPress::ReadProps(const engine::Props& p) {

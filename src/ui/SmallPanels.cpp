@@ -7,6 +7,7 @@
 #include "core/EvtCenter.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/Focus.h"
 #include "engine/ui/Props.h"
 #include "engine/ui/UiTweens.h"
@@ -226,6 +227,7 @@ void LoadingPanel::Awake() {
 }
 
 void LoadingPanel::Update() {
+    engine::Runtime::WakeIn(0);  // the bar fills every frame, and the end of the loading is looked for
     _curTime += engine::Time::deltaTime();
     if (_slider) _slider->fillAmount(_time > 0 ? _curTime / _time : 1);
     if (_time <= _curTime) isFinish = true;

@@ -101,6 +101,43 @@ TEST_F(HomeTest, TheRefillCountdownShowsOnlyBelowTheStartAmount) {
     EXPECT_EQ(TextAt("layer:1/HomePanel/Cards/Cutdown").size(), 5u);  // "mm:ss"
 }
 
+// The window and the page sleep until the game's next change: the card countdown still shows each
+// second on time, with a frame a second instead of a frame rate.
+TEST_F(HomeTest, TheRefillCountdownTicksOnTimeWhileTheDriverSleepsBetween) {
+    SkipGuides();
+    GameData::SetData<int>("Hp", 7);
+    ToHome();
+    driver.RunFor(3);  // the opening's tweens and the loading's leftovers are done
+    const std::string cutdown = "layer:1/HomePanel/Cards/Cutdown";
+    auto seconds = [&] {
+        std::string t = TextAt(cutdown);
+        return t.size() == 5 ? std::stoi(t.substr(0, 2)) * 60 + std::stoi(t.substr(3)) : -1;
+    };
+    ASSERT_TRUE(ActiveAt(cutdown));
+    const int first = seconds();
+    ASSERT_GT(first, 20);
+    const double start = driver.simulatedSeconds();
+    double lastChange = start;
+    int frames = 0, shown = first;
+    while (first - shown < 10) {
+        const double slept = driver.StepAsleep();
+        ASSERT_GT(slept, 0) << "a frame at the frame rate after " << driver.simulatedSeconds() - start
+                            << " s";
+        ASSERT_LT(driver.simulatedSeconds() - start, 11);
+        ++frames;
+        if (seconds() == shown) continue;
+        EXPECT_EQ(seconds(), shown - 1);
+        // A second after the last change, not later than a frame's time.
+        if (shown != first) {
+            EXPECT_NEAR(driver.simulatedSeconds() - lastChange, 1.0, 1.0 / 60);
+        }
+        shown = seconds();
+        lastChange = driver.simulatedSeconds();
+    }
+    EXPECT_LE(driver.simulatedSeconds() - start, 10);
+    EXPECT_LE(frames, 10 + 2);  // one a second, and a spare
+}
+
 TEST_F(HomeTest, TopBarCreditsWhenTheLastFlightLands) {
     SkipGuides();
     ToHome();

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/Props.h"
 
 namespace engine {
@@ -108,6 +109,7 @@ void AudioSource::Update() {
         else
             Ended();
     }
+    if (playing_ && !loop_ && clip_ && clip_->length > 0) Runtime::WakeInGameTime(clip_->length - time_);
 }
 
 void AudioSource::OnDisable() {

@@ -29,11 +29,23 @@ struct StatsPainter {
 }  // namespace
 
 void HeadlessDriver::Step(double dt) {
+    Advance(dt, 0);
+}
+
+double HeadlessDriver::StepAsleep() {
+    double wake = Runtime::NextChangeIn();
+    if (wake < 0) return wake;
+    double dt = wake > 0 ? wake : frameTime_;
+    Advance(dt, dt);
+    return dt;
+}
+
+void HeadlessDriver::Advance(double dt, double slept) {
     const bool stats = FrameStats::enabled();
     // Read only when timed: the bot runs millions of frames.
     const auto start = stats ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     Clock::Advance(dt);
-    Runtime::Frame(dt);
+    Runtime::Frame(dt, slept);
     simulated_ += dt;
     ++frames_;
     if (!stats) return;

@@ -12,6 +12,11 @@ public:
 
     void Step();
     void Step(double dt);
+    // One frame after sleeping as the window and the page do between changes: for as long as the
+    // game asked (Runtime::NextChangeIn), or one frame's time when it asks for the next frame.
+    // Returns the seconds slept; below 0, nothing is due and no frame runs (a driver would wait for
+    // input).
+    double StepAsleep();
     void RunFrames(int frames);
     void RunFor(double seconds);
     // Runs frames until the condition holds (checked after every frame) or the time is up.
@@ -25,6 +30,8 @@ public:
     long frames() const { return frames_; }
 
 private:
+    void Advance(double dt, double slept);
+
     double frameTime_;
     double simulated_ = 0;
     long frames_ = 0;

@@ -165,6 +165,7 @@ void WebRequest::Send(std::function<void(WebRequest&)> onDone) {
     transfer_ = std::make_unique<Transfer>();
     Transfer& t = *transfer_;
     t.sentFrame = Time::frameCount();
+    Runtime::WakeIn(Runtime::kConditionPoll);  // a sleeping driver still looks for the answer
     t.easy = curl_easy_init();
     if (!f.multi || !t.easy) {
         t.ended = true;
@@ -280,6 +281,11 @@ void WebRequest::Poll() {
         }
     }
     Finish(finished);
+    // An answer that came is taken in the next frame; one still out is looked for a few times a second.
+    for (auto& r : f.requests) {
+        bool ended = r->transfer_ && r->transfer_->ended;
+        Runtime::WakeIn(ended ? 0 : Runtime::kConditionPoll);
+    }
 }
 
 size_t WebRequest::InFlight() {

@@ -231,6 +231,8 @@ public:
 
     // Frame phases, called by the runtime.
     void RunStarts();
+    // A behaviour that became active since the last RunStarts waits for its Start in the next frame.
+    bool HasStartsDue() const;
     void RunUpdates();
     void RunFixedUpdates();
     void RunLateUpdates();

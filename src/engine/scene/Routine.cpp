@@ -6,6 +6,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 
@@ -167,6 +168,9 @@ void Routines::Step() {
         auto leaf = c->leaf ? c->leaf : c->root;
         c->until = nullptr;
         Run(c, leaf);
+        // What it changed, behaviours read in their Update, and a routine awaiting it looks from the
+        // next frame on: a sleeping driver gives them that frame.
+        Runtime::WakeIn(0);
     }
     std::erase_if(Chains(),
                   [](const std::shared_ptr<RoutineChain>& c) { return c->done || c->cancelled || !c->root; });
@@ -195,6 +199,7 @@ double Routines::NextWake() {
                 consider(c->resumeAt - Time::unscaledTime());
                 break;
             case WaitKind::Until:
+                consider(Runtime::kConditionPoll);
                 break;
         }
     }

@@ -158,9 +158,9 @@ public:
     // Resumes every routine whose wait is over; the runtime calls it once per frame after Update.
     static void Step();
     static size_t Count();
-    // Real seconds until the earliest timed wait of a running routine ends: 0 when one waits for the
-    // next frame, a negative number when none waits on time (conditions are checked whenever a frame
-    // runs). An idle window sleeps this long at most.
+    // Real seconds until the earliest wait of a running routine may end: 0 when one waits for the next
+    // frame, Runtime::kConditionPoll for a condition (it cannot say when it holds), a negative number
+    // when none waits. A sleeping driver sleeps this long at most.
     static double NextWake();
     static void Clear();
 };

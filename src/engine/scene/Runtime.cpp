@@ -103,14 +103,28 @@ void Runtime::WakeIn(double seconds) {
     g_wake = g_wake < 0 ? seconds : std::min(g_wake, seconds);
 }
 
+void Runtime::WakeInGameTime(double seconds) {
+    if (Time::timeScale() > 0) WakeIn(seconds / Time::timeScale());
+}
+
 double Runtime::NextWake() {
     return g_wake;
 }
 
-void Runtime::Frame(double dt) {
+double Runtime::NextChangeIn() {
+    double wake = g_wake;
+    auto consider = [&](double s) { wake = wake < 0 ? s : std::min(wake, s); };
+    if (wake != 0) {
+        if (double r = Routines::NextWake(); r >= 0) consider(r);
+    }
+    if (wake != 0 && Scene::Active().HasStartsDue()) consider(0);
+    return wake;
+}
+
+void Runtime::Frame(double dt, double slept) {
     g_wake = -1;
     if (dt < 0) dt = 0;
-    if (dt > kMaxDelta) dt = kMaxDelta;
+    if (dt > std::max(kMaxDelta, slept + kMaxDelta)) dt = std::max(kMaxDelta, slept + kMaxDelta);
     Scene& scene = Scene::Active();
     // What the frame sets in the preference store is committed once, at its end.
     struct FrameCommit {

@@ -11,7 +11,9 @@ class Runtime {
 public:
     enum class Phase { Input, PreUpdate, Tweens, PostLate };
 
-    static void Frame(double dt);
+    // slept: how long the driver slept before this frame because the game asked it to (NextChangeIn);
+    // such a sleep counts in full as game time, where an unplanned stall counts at most kMaxDelta.
+    static void Frame(double dt, double slept = 0);
     // Systems that run at a fixed point of every frame (input delivery, tweens, ...).
     static void AddHook(Phase phase, std::function<void()> fn);
     static void ClearHooks();
@@ -28,12 +30,22 @@ public:
     // Called with true when a pause starts and false when it ends; the id removes it.
     static int AddPauseListener(std::function<void(bool paused)> fn);
     static void RemovePauseListener(int id);
-    // A behaviour that changes what is shown only at set times (an animation sampled a few times a
-    // second) says, in a frame's work, how many seconds of real time from now its next change is due;
-    // a driver that waits between frames wakes by the soonest asked for since the frame began (below
-    // 0: nothing asked).
+    // Drivers sleep between frames until the game next changes, so whatever reads the clock (a
+    // countdown, an animation, a timer, a tween) says, in a frame's work, how many seconds of real
+    // time from now its next change is due: 0 for the next frame (it changes every frame), more for
+    // a change at a set time. A frame that asks nothing is followed by no other until input comes.
     static void WakeIn(double seconds);
+    // The same for a change due after this many seconds of game time (at the time scale; stopped
+    // time asks nothing).
+    static void WakeInGameTime(double seconds);
+    // The soonest asked for since the frame began (below 0: nothing asked).
     static double NextWake();
+    // After a frame, in real seconds, when the next one is due unless input comes first: what was
+    // asked (WakeIn), the routines' waits and behaviours still to start. 0: the next frame at the
+    // frame rate; below 0: nothing is due, a driver may sleep until input.
+    static double NextChangeIn();
+    // A routine that waits on a condition cannot say when it will hold; it is checked this often.
+    static constexpr double kConditionPoll = 0.1;
     // Longest frame the simulation takes in one go; a longer pause counts as this long.
     static constexpr double kMaxDelta = 1.0 / 3.0;
     static constexpr int kMaxFixedSteps = 20;

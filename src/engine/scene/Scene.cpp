@@ -4,6 +4,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 
@@ -511,6 +512,11 @@ void Scene::RunStarts() {
     if (dropped) Compact(pendingStart_, [](Behaviour& b) -> size_t& { return b.startIndex_; });
 }
 
+bool Scene::HasStartsDue() const {
+    return std::any_of(pendingStart_.begin(), pendingStart_.end(),
+                       [](const Behaviour* b) { return b && !b->started_ && b->isActiveAndEnabled(); });
+}
+
 void Scene::RunUpdates() {
     ForEachBehaviour(0, [](Behaviour& b) { Guarded("Update", b, [&] { b.Update(); }); });
 }
@@ -525,12 +531,14 @@ void Scene::QueueDestroy(GameObject& go) {
     if (go.destroyPending_) return;
     go.destroyPending_ = true;
     destroyObjects_.emplace_back(&go);
+    Runtime::WakeIn(0);  // what watched it finds it gone in the next frame
 }
 
 void Scene::QueueDestroy(Component& c) {
     if (c.destroyPending_) return;
     c.destroyPending_ = true;
     destroyComponents_.emplace_back(&c);
+    Runtime::WakeIn(0);
 }
 
 void Scene::DestroyTree(GameObject& go) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -16,17 +17,13 @@
 #include "engine/core/FrameStats.h"
 #include "engine/render/Frame.h"
 #include "engine/render/Sprites.h"
-#include "engine/scene/Routine.h"
 #include "engine/scene/Runtime.h"
-#include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine::sdl {
 
 namespace {
 // The ways to run without a window.
-// Longest sleep of an idle window between frames.
-constexpr double kIdleTick = 0.1;
 // Longest wait of a paused window for an event; nothing in the game needs it to wake sooner.
 constexpr int kPausedWaitMs = 5000;
 constexpr const char* kWithoutDisplay =
@@ -504,7 +501,7 @@ int Run(Window& window, const RunOptions& run) {
     using clock = std::chrono::steady_clock;
     auto last = clock::now(), next = last;
     render::DrawList list;
-    double played = 0;
+    double played = 0, slept = 0;
     bool limited = run.maxFrames > 0 || run.maxSeconds > 0, reached = false;
     for (long frame = 0;; ++frame) {
         if (run.maxFrames > 0 && frame >= run.maxFrames) reached = true;
@@ -525,11 +522,10 @@ int Run(Window& window, const RunOptions& run) {
         Runtime::Resume();
         auto now = clock::now();
         const bool stats = FrameStats::enabled();
-        double dt = frame == 0
-                        ? 0.0
-                        : std::min(std::chrono::duration<double>(now - last).count(), Runtime::kMaxDelta);
+        // The runtime cuts a long stall short, but not a sleep it asked for.
+        double dt = frame == 0 ? 0.0 : std::chrono::duration<double>(now - last).count();
         last = now;
-        Runtime::Frame(dt);
+        Runtime::Frame(dt, slept);
         played += dt;
         render::DrawScene(list);
         bool shown = window.Present(list);
@@ -539,17 +535,18 @@ int Run(Window& window, const RunOptions& run) {
             // the window manager maps it are never seen.
             if (shown && window.mapped()) FrameStats::FirstShown();
         }
-        // An idle window sleeps: when the frame showed nothing new, no tween plays and no routine
-        // waits for a frame, it waits for input (or the next routine due) instead of running frames.
-        // It still wakes a few times a second, because behaviours that read the clock in Update (a
-        // countdown) have no other way to say when they change.
-        double wake = Routines::NextWake();
-        if (double asked = Runtime::NextWake(); asked >= 0) wake = wake < 0 ? asked : std::min(wake, asked);
-        bool idle = !shown && DOTween::TotalPlayingTweens() == 0 && wake != 0 && InputQueue::Main().empty();
-        if (idle && !limited) {
-            double wait = kIdleTick;
-            if (wake > 0) wait = std::min(wait, wake);
-            SDL_WaitEventTimeout(nullptr, std::max(1, int(wait * 1000)));
+        // An idle window sleeps: until the game's next change is due (a countdown's next second, an
+        // animation's next sample), or until input when nothing is; a frame that changes something
+        // every frame (a tween, a routine waiting a frame) keeps the frame rate.
+        double wake = Runtime::NextChangeIn();
+        slept = 0;
+        if (wake != 0 && InputQueue::Main().empty() && !limited) {
+            if (wake < 0) {
+                SDL_WaitEventTimeout(nullptr, -1);  // as long as it takes
+            } else {
+                SDL_WaitEventTimeout(nullptr, std::max(1, int(std::ceil(wake * 1000))));
+                slept = wake;  // game time, however soon input ended it (the frame counts what passed)
+            }
             next = clock::now();
             continue;
         }

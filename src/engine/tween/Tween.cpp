@@ -283,7 +283,9 @@ void Tween::Pause() {
     if (core_) core_->paused = true;
 }
 void Tween::Play() {
-    if (core_) core_->paused = false;
+    if (!core_) return;
+    core_->paused = false;
+    Runtime::WakeIn(0);
 }
 bool Tween::IsActive() const {
     return core_ && !core_->Dead();
@@ -364,6 +366,7 @@ Sequence& Sequence::InsertCallback(float at, std::function<void()> f) {
 
 Tween DOTween::Make(std::shared_ptr<TweenCore> core) {
     M().active.push_back(core);
+    Runtime::WakeIn(0);  // stepped from the next frame
     return Tween(std::move(core));
 }
 
@@ -372,6 +375,7 @@ Sequence DOTween::MakeSequence() {
     c->isSequence = true;
     c->ease = Ease::Linear;
     M().active.push_back(c);
+    Runtime::WakeIn(0);
     return Sequence(std::move(c));
 }
 
@@ -407,6 +411,14 @@ void DOTween::Step(float scaled, float unscaled) {
         c->Goto(c->elapsed + (std::isfinite(dt) && dt > 0 ? dt : 0));
     }
     std::erase_if(list, [](const std::shared_ptr<TweenCore>& c) { return c->Dead() || c->inSequence; });
+    // A playing tween changes every frame; one still in its delay first changes when the delay ends.
+    for (auto& c : list) {
+        if (c->Dead() || c->paused) continue;
+        double rate = c->unscaled ? 1.0 : Time::timeScale();
+        if (rate <= 0) continue;  // stopped time: nothing moves until the scale changes
+        Runtime::WakeIn(c->elapsed < c->delay ? (c->delay - c->elapsed) / rate : 0);
+        if (!(c->elapsed < c->delay)) break;  // the soonest possible is asked
+    }
 }
 
 int DOTween::Kill(const void* target, bool complete) {

@@ -192,6 +192,8 @@ void Animation::Update() {
             Runtime::WakeIn(((tick + 1) / rate - Time::timeAsDouble()) / Time::timeScale());
         if (tick == sampledTick_) return;
         sampledTick_ = tick;
+    } else if (c->loop || time_ < c->length) {
+        Runtime::WakeIn(0);
     }
     if (c->loop && c->length > 0) {
         c->Sample(*gameObject(), std::fmod(time_, c->length));
@@ -273,8 +275,11 @@ void Animator::Advance(float dt) {
     if (current_ < 0) return;
     const State& s = states_[current_];
     float len = s.clip ? s.clip->length : 0;
-    time_ += dt * EffectiveSpeed(s);
+    const float speed = EffectiveSpeed(s);
+    time_ += dt * speed;
     if (!(s.clip && s.clip->loop)) time_ = std::clamp(time_, 0.0f, len);
+    // Still moving: the next frame shows the next pose.
+    if (s.clip && speed != 0 && (s.clip->loop || (speed > 0 ? time_ < len : time_ > 0))) Runtime::WakeIn(0);
     SampleCurrent();
 }
 

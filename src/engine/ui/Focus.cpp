@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -411,7 +412,10 @@ void FocusRing::LateUpdate() {
     State& s = S();
     GameObject* target = s.shown ? s.current.get() : nullptr;
     if (!target || !target->activeInHierarchy()) {
-        if (ring->activeSelf()) ring->SetActive(false);
+        if (ring->activeSelf()) {
+            ring->SetActive(false);
+            Runtime::WakeIn(0);
+        }
         return;
     }
     Box b = BoxOf(*target);
@@ -427,6 +431,11 @@ void FocusRing::LateUpdate() {
     Vector3 scale = ring->parent() ? ring->parent()->transform().lossyScale() : Vector3{1, 1, 1};
     float sx = scale.x != 0 ? scale.x : 1, sy = scale.y != 0 ? scale.y : 1;
     Vector2 c = b.centre();
+    // The ring follows its control a frame late (layout settles after this), so a move is looked at
+    // again in the next frame.
+    const std::array<float, 4> box{b.left, b.bottom, b.right, b.top};
+    if (!ring->activeSelf() || box != shownBox_) Runtime::WakeIn(0);
+    shownBox_ = box;
     rt.position({c.x, c.y, 0});
     rt.SetSize({(b.right - b.left) / sx, (b.top - b.bottom) / sy});
     if (!ring->activeSelf()) ring->SetActive(true);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -95,6 +96,7 @@ protected:
 
 private:
     Ref<GameObject> ring_;
+    std::array<float, 4> shownBox_{};  // where the ring was put last (left, bottom, right, top)
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 
@@ -77,6 +78,7 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::Update() {
     Simulate(Time::deltaTime());
+    if (!particles_.empty()) Runtime::WakeIn(0);
     if (destroyWhenDone && emitted_ && particles_.empty()) Destroy(gameObject());
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Props.h"
 
@@ -191,6 +192,7 @@ void ScrollRect::LateUpdate() {
     }
     prevPosition_ = c->transform().anchoredPosition();
     hasPrev_ = true;
+    if (dragging_ || velocity_.x != 0 || velocity_.y != 0) Runtime::WakeIn(0);
 }
 
 void ScrollRect::OnDisable() {

@@ -5,23 +5,14 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/app/Application.h"
 #include "engine/render/Frame.h"
 #include "engine/render/Sprites.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Routine.h"
 #include "engine/scene/Runtime.h"
-#include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
-
-namespace {
-
-// Longest wait of an idle game between frames: behaviours that read the clock in Update (a
-// countdown) have no other way to say when they change. As the window's.
-constexpr double kIdleTick = 0.1;
-
-}  // namespace
 
 // The page's side. Positions are in the canvas's backing pixels (CSS pixels times the device's pixel
 // ratio), which is what the frame is painted in.
@@ -360,26 +351,28 @@ bool Page::Frame(double now) {
         looping_ = false;
         return false;
     }
-    double dt = first_ ? 0.0 : std::min((now - last_) / 1000.0, Runtime::kMaxDelta);
+    // The runtime cuts a long stall short, but not a sleep it asked for.
+    double dt = first_ ? 0.0 : (now - last_) / 1000.0;
     first_ = false;
     last_ = now;
     const double start = emscripten_get_now();
-    Runtime::Frame(dt);
+    Runtime::Frame(dt, slept_);
     render::DrawScene(list_);
     bool shown = Present();
     ++frames_;
     if (shown) paintedMs_ = emscripten_get_now() - start;
     FollowField();
     if (afterFrame_) afterFrame_();
-    // An idle game asks for no more frames until input comes or its next timer is due.
-    double wake = Routines::NextWake();
-    if (double asked = Runtime::NextWake(); asked >= 0) wake = wake < 0 ? asked : std::min(wake, asked);
-    bool idle = !shown && DOTween::TotalPlayingTweens() == 0 && wake != 0 && InputQueue::Main().empty();
-    if (!idle) return true;
+    // An idle game asks for no more frames until input comes or its next change is due (a
+    // countdown's next second, an animation's next sample); with nothing due, until input.
+    double wake = Runtime::NextChangeIn();
+    slept_ = 0;
+    if (wake == 0 || !InputQueue::Main().empty()) return true;
     looping_ = false;  // the time asleep counts as game time, as a sleeping window's does
-    double wait = kIdleTick;
-    if (wake > 0) wait = std::min(wait, wake);
-    wakeTimer_ = int(emscripten_set_timeout(OnWakeTimer, std::max(1.0, wait * 1000), nullptr));
+    if (wake > 0) {
+        slept_ = wake;
+        wakeTimer_ = int(emscripten_set_timeout(OnWakeTimer, std::max(1.0, std::ceil(wake * 1000)), nullptr));
+    }
     return false;
 }
 

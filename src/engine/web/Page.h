@@ -38,8 +38,8 @@ private:
 // The game in a page: a canvas that fills the page's viewport, the reference canvas letterboxed in
 // it at the device's pixel ratio, so it is sharp on a phone. The browser's animation frames drive the
 // frame loop: each one runs one engine frame with the real time since the last and paints what
-// changed into the canvas. An idle game asks for no frames (it wakes on input or its next timer, at
-// most a tenth of a second later), and a hidden tab runs none: the game is paused as a minimised
+// changed into the canvas. An idle game asks for no frames (it wakes on input or when its next change
+// is due, and a still screen only on input), and a hidden tab runs none: the game is paused as a minimised
 // window is, and goes on when the tab shows again.
 class Page {
 public:
@@ -88,7 +88,8 @@ private:
     bool hidden_ = false;
     bool looping_ = false;
     bool first_ = true;
-    double last_ = 0;  // ms, the animation frame's clock
+    double last_ = 0;   // ms, the animation frame's clock
+    double slept_ = 0;  // s, the sleep the last frame asked for
     int wakeTimer_ = 0;
     double paintedMs_ = 0;
     long frames_ = 0;

@@ -143,6 +143,7 @@ void WebRequest::Send(std::function<void(WebRequest&)> onDone) {
     Flight& f = F();
     transfer_->id = f.next++;
     transfer_->sentFrame = Time::frameCount();
+    Runtime::WakeIn(Runtime::kConditionPoll);  // a sleeping driver still looks for the answer
     f.requests[transfer_->id] = shared_from_this();
     if (!WebAddress(url_)) {
         transfer_->ended = true;
@@ -198,6 +199,10 @@ void WebRequest::Poll() {
         }
     }
     Finish(finished);
+    for (auto& [id, r] : f.requests) {
+        bool ended = r->transfer_ && r->transfer_->ended;
+        Runtime::WakeIn(ended ? 0 : Runtime::kConditionPoll);
+    }
 }
 
 size_t WebRequest::InFlight() {

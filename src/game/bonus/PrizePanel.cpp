@@ -13,6 +13,7 @@
 #include "engine/core/DateTime.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
+#include "engine/scene/Runtime.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "services/ADS.h"
 #include "state/GameData.h"
@@ -155,6 +156,7 @@ void PrizePanel::Update() {
         cuttime = 0;
         RefreshTime();
     }
+    engine::Runtime::WakeInGameTime(kCountdownRefresh - cuttime);
 }
 
 void PrizePanel::OnDestroy() {
@@ -425,4 +427,5 @@ void PrizeCenterAnimation::Update() {
         elapsed_ = 0;
         ChangeImg();
     }
+    engine::Runtime::WakeInGameTime(interval_ - elapsed_);
 }

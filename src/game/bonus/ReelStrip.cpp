@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/scene/Runtime.h"
 
 BINGO_REGISTER_COMPONENT(reelstrip::Cell);
 BINGO_REGISTER_COMPONENT(reelstrip::RollCell);
@@ -93,6 +94,7 @@ int RollCell::GetWinNumber() const {
 
 void RollCell::Update() {
     if (!isRolling || cells.empty()) return;
+    engine::Runtime::WakeIn(0);
     const float step = engine::Time::deltaTime() * _speed;
     // Every cell moves each frame, the stopping one included, so the stack keeps its spacing.
     for (size_t i = 0; i < cells.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "core/NumberFormat.h"
 #include "engine/app/Resources.h"
 #include "engine/core/Random.h"
+#include "engine/scene/Runtime.h"
 #include "game/home/Celebration.h"
 #include "state/GameData.h"
 #include "ui/AudioManager.h"
@@ -316,6 +317,7 @@ void Top::PayPending(bool all) {
 
 void Top::Update() {
     if (!pending_.empty()) PayPending(false);
+    if (!pending_.empty()) engine::Runtime::WakeIn(0);      // a flight that lands is destroyed after this
     if (pillsOpen_ == GameData::isOrganic) RefreshPills();  // the player's kind changed
 }
 

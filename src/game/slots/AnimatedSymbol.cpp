@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RectTransform.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/Props.h"
 
 BINGO_REGISTER_COMPONENT(AnimatedSymbol);
@@ -57,6 +58,7 @@ void AnimatedSymbol::OnDisable() {
 void AnimatedSymbol::Update() {
     time_ = std::fmod(time_ + engine::Time::deltaTime(), period_);
     Pose(time_);
+    engine::Runtime::WakeIn(0);  // it moves every frame while shown
 }
 
 void AnimatedSymbol::Pose(float t) {

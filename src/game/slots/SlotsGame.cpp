@@ -10,6 +10,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/scene/Runtime.h"
 #include "game/home/CommonAwardPanel.h"
 #include "game/slots/AnimatedSymbol.h"
 #include "ui/AudioManager.h"
@@ -166,6 +167,7 @@ void SlotsGame::Update() {
 
 void SlotsGame::Roll(float dt) {
     if (!isRoll) return;
+    engine::Runtime::WakeIn(0);
     for (auto& col : _slotsColumn)
         if (col._isRoll) MoveColumn(col, dt);
     bool* played[3] = {&play1Stop, &play2Stop, &play3Stop};
