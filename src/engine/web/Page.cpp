@@ -221,7 +221,7 @@ EM_BOOL OnAnimationFrame(double now, void*) {
 }
 
 void OnWakeTimer(void*) {
-    Page::Main().Wake();
+    Page::Main().Wake(true);
 }
 
 }  // namespace
@@ -234,7 +234,8 @@ void Page::Start(const std::string& canvas) {
     Wake();
 }
 
-void Page::Wake() {
+void Page::Wake(bool byTimer) {
+    sleepRanOut_ = byTimer;
     if (wakeTimer_) {
         emscripten_clear_timeout(wakeTimer_);
         wakeTimer_ = 0;
@@ -277,7 +278,7 @@ void Page::Visibility(bool hidden) {
     }
     Runtime::Resume();
     exposed_ = true;
-    first_ = true;  // the time away is no game time
+    clock_.Restart();  // the time away is no game time
     Wake();
 }
 
@@ -352,9 +353,8 @@ bool Page::Frame(double now) {
         return false;
     }
     // The runtime cuts a long stall short, but not a sleep it asked for.
-    double dt = first_ ? 0.0 : (now - last_) / 1000.0;
-    first_ = false;
-    last_ = now;
+    double dt = clock_.Next(now, slept_, sleepRanOut_);
+    sleepRanOut_ = false;
     const double start = emscripten_get_now();
     Runtime::Frame(dt, slept_);
     render::DrawScene(list_);

@@ -10,6 +10,7 @@
 #include "engine/render/Viewport.h"
 #include "engine/scene/InputEvent.h"
 #include "engine/ui/InputField.h"
+#include "engine/web/FrameClock.h"
 
 namespace engine::web {
 
@@ -47,8 +48,8 @@ public:
 
     // Puts the listeners on the canvas (CSS selector) and starts the frames.
     void Start(const std::string& canvas);
-    // Asks for a frame now (input came, a timer is due).
-    void Wake();
+    // Asks for a frame now (input came; byTimer: the sleep the game asked for ran out).
+    void Wake(bool byTimer = false);
 
     bool hidden() const { return hidden_; }
     const render::Viewport& viewport() const { return viewport_; }
@@ -87,9 +88,9 @@ private:
     bool exposed_ = true;
     bool hidden_ = false;
     bool looping_ = false;
-    bool first_ = true;
-    double last_ = 0;   // ms, the animation frame's clock
+    FrameClock clock_;
     double slept_ = 0;  // s, the sleep the last frame asked for
+    bool sleepRanOut_ = false;
     int wakeTimer_ = 0;
     double paintedMs_ = 0;
     long frames_ = 0;
