@@ -39,7 +39,15 @@ public:
         // The rate and channels of the game's own sounds: the mixer keeps every clip converted to
         // its output format, so a 44.1 kHz stereo output held each call and tune four times over (and
         // mixed four times the samples) for nothing. 512 frames keep the latency of before.
-        if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 512) != 0) {
+#if defined(__EMSCRIPTEN__)
+        // A page mixes on its main thread, one task per buffer of the browser's audio (at its own
+        // rate, 44.1 or 48 kHz): 512 frames were 86 tasks a second, most of an idle tab's CPU with
+        // the tune playing; 2048 are a quarter of that, for 46 ms more latency.
+        constexpr int kFrames = 2048;
+#else
+        constexpr int kFrames = 512;
+#endif
+        if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, kFrames) != 0) {
             error = Mix_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
