@@ -190,6 +190,10 @@ inline void StoreOver(uint32_t* d, __m128i c) {
     else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xFFFF)
         _mm_storeu_si128(dp, Over4x4(c, _mm_loadu_si128(dp)));
 }
+// Vector lanes to keep in a std::vector (which would drop the type's alignment attribute).
+struct Lanes {
+    __m128i v;
+};
 // Two pixels' weights, each spread over its four channels.
 inline __m128i Weights2(unsigned f0, unsigned f1) {
     return _mm_set_epi16(short(f1), short(f1), short(f1), short(f1), short(f0), short(f0), short(f0),
@@ -514,6 +518,17 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
         bool one = false, step = false;  // xa1, xb1 and xa2, xb2 worked out
         int xa1 = 0, xb1 = 0, xa2 = 0, xb2 = 0;
     } plan;
+#if defined(__SSE2__)
+    // An upright region's picture rows blended across its span (see the stepped inner span): the
+    // picture columns and weights of its pixels, and the last two picture rows done.
+    struct {
+        bool ready = false;
+        int x = 0, n = 0;
+        int iy[2] = {-1, -1};
+    } spanRows;
+    thread_local std::vector<int> acrossIx;
+    thread_local std::vector<Lanes> acrossW, acrossRows;
+#endif
     for (int y = y0; y < y1; ++y) {
         float yc = float(y) + 0.5f;
         float srow = f.sy * yc + f.sc, trow = f.ty * yc + f.tc;
@@ -741,6 +756,72 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                                 if (fy) c = Lerp16(c, across(r1), fy16);
                                 return evenTint < 256 ? _mm_srli_epi16(_mm_mullo_epi16(c, tint16), 8) : c;
                             };
+                            if (upright) {
+                                // Every row of an upright region reads the same columns of the
+                                // picture: each picture row is blended across once for the whole
+                                // span and kept, as the next row of pixels mostly reads it again
+                                // (as its upper or its lower row). The same steps as two(), so
+                                // the same bits.
+                                const int n = (xb - x) & ~3;
+                                if (!spanRows.ready || spanRows.x != x || spanRows.n != n) {
+                                    spanRows.ready = true, spanRows.x = x, spanRows.n = n;
+                                    spanRows.iy[0] = spanRows.iy[1] = -1;
+                                    acrossIx.resize(size_t(n));
+                                    acrossW.resize(size_t(n));
+                                    acrossRows.resize(size_t(n));  // two rows of n / 2 pixel pairs
+                                    int64_t XF = x0F + axF * x;
+                                    for (int j = 0; j < n; ++j, XF += axF) {
+                                        const __m128i fj = _mm_set1_epi16(short(unsigned(XF >> 8) & 255u));
+                                        acrossIx[size_t(j)] = int(XF >> 16);
+                                        acrossW[size_t(j)].v =
+                                            _mm_unpacklo_epi64(_mm_sub_epi16(k256, fj), fj);
+                                    }
+                                }
+                                const int pairs = n / 2;
+                                // The slot holding picture row iy blended across, made in the slot
+                                // other than keep when missing.
+                                auto slot = [&](int iyv, int keep) {
+                                    for (int k = 0; k < 2; ++k)
+                                        if (spanRows.iy[k] == iyv) return k;
+                                    const int k = keep == 0 ? 1 : 0;
+                                    spanRows.iy[k] = iyv;
+                                    const uint32_t* row = tex32 + size_t(iyv) * size_t(tw);
+                                    Lanes* out = acrossRows.data() + size_t(k) * size_t(pairs);
+                                    const int* ix = acrossIx.data();
+                                    const Lanes* w = acrossW.data();
+                                    for (int j = 0; j < pairs; ++j) {
+                                        auto pair = [&](int i) {
+                                            return _mm_unpacklo_epi8(
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i)),
+                                                zero);
+                                        };
+                                        __m128i a = _mm_mullo_epi16(pair(ix[2 * j]), w[2 * j].v),
+                                                b = _mm_mullo_epi16(pair(ix[2 * j + 1]), w[2 * j + 1].v);
+                                        out[j].v = _mm_srli_epi16(
+                                            _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)),
+                                            8);
+                                    }
+                                    return k;
+                                };
+                                const int iy1 = std::min(iy + 1, tyMax);
+                                int k1 = -1;
+                                if (fy)
+                                    for (int k = 0; k < 2; ++k)
+                                        if (spanRows.iy[k] == iy1) k1 = k;
+                                const int k0 = slot(iy, k1);
+                                if (fy) k1 = slot(iy1, k0);
+                                const Lanes* h0 = acrossRows.data() + size_t(k0) * size_t(pairs);
+                                const Lanes* h1 = fy ? acrossRows.data() + size_t(k1) * size_t(pairs) : h0;
+                                for (int j = 0; j < pairs; j += 2, x += 4, d += 4) {
+                                    __m128i lo = h0[j].v, hi = h0[j + 1].v;
+                                    if (fy)
+                                        lo = Lerp16(lo, h1[j].v, fy16), hi = Lerp16(hi, h1[j + 1].v, fy16);
+                                    if (evenTint < 256)
+                                        lo = _mm_srli_epi16(_mm_mullo_epi16(lo, tint16), 8),
+                                        hi = _mm_srli_epi16(_mm_mullo_epi16(hi, tint16), 8);
+                                    StoreOver(d, _mm_packus_epi16(lo, hi));
+                                }
+                            }
                             for (; x + 4 <= xb; x += 4, d += 4) {
                                 __m128i lo = two();
                                 __m128i hi = two();
