@@ -644,7 +644,24 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                 shade(dst.at(x, y), xc, yc, unsigned(c256));
             }
         };
-        for (int x = xs; x < xi0; ++x) edge(x);
+        // An upright row's edge pixels as edge() paints them, in one loop rather than a call a pixel.
+        auto uprightEdges = [&](int xa, int xb) {
+            for (int x = xa; x < xb; ++x) {
+                const Column& c = columns[size_t(x - x0)];
+                if (!c.in) continue;
+                float cov = c.cov;
+                if (sm2) cov *= rowC;
+                if (sm3) cov *= rowD;
+                if (radial.on) cov *= radial.Coverage(float(x) + 0.5f, yc);
+                const int c256 = Clamp256(cov);
+                if (c256 <= 0) continue;
+                shadeTexels(dst.at(x, y), row0, row1, c.ix, c.ix1, c.fx, rowFy, unsigned(c256));
+            }
+        };
+        if (upright)
+            uprightEdges(xs, xi0);
+        else
+            for (int x = xs; x < xi0; ++x) edge(x);
         if (fastInner && xi1 > xi0) {
             // The inside of the span, untinted or tinted evenly: whole pixels at a time.
             uint32_t* d = reinterpret_cast<uint32_t*>(dst.at(xi0, y));
@@ -982,7 +999,10 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
         }
         int ex0 = std::max(xi1, xi0), ex1 = xe;
         if (radial.on) radial.Narrow(yc, ex0, ex1);
-        for (int x = ex0; x < ex1; ++x) edge(x);
+        if (upright)
+            uprightEdges(ex0, ex1);
+        else
+            for (int x = ex0; x < ex1; ++x) edge(x);
         ShadeAll(pending, sh);
     }
 }
