@@ -190,6 +190,10 @@ inline void StoreOver(uint32_t* d, __m128i c) {
     else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xFFFF)
         _mm_storeu_si128(dp, Over4x4(c, _mm_loadu_si128(dp)));
 }
+// Vector lanes to keep in a std::vector (which would drop the type's alignment attribute).
+struct Lanes {
+    __m128i v;
+};
 // Two pixels' weights, each spread over its four channels.
 inline __m128i Weights2(unsigned f0, unsigned f1) {
     return _mm_set_epi16(short(f1), short(f1), short(f1), short(f1), short(f0), short(f0), short(f0),
@@ -299,6 +303,33 @@ struct EdgePixel {
     unsigned fx, fy, c256;
 };
 
+// A row's worth of edge pixels, field by field, so that two neighbours' texels and weights load as
+// one vector each: the weights come spread over four 16-bit lanes (one a channel).
+struct EdgeBatch {
+    static constexpr int kMost = 64;
+    alignas(16) uint32_t p00[kMost], p10[kMost], p01[kMost], p11[kMost];
+    alignas(16) uint64_t fx[kMost], fy[kMost], c256[kMost];
+    uint32_t* d[kMost];
+    int n = 0;
+    static uint64_t Spread(unsigned w) { return uint64_t(w) * 0x0001000100010001ull; }
+    void Add(uint32_t* at, uint32_t q00, uint32_t q10, uint32_t q01, uint32_t q11, unsigned wx, unsigned wy,
+             unsigned c) {
+        d[n] = at, p00[n] = q00, p10[n] = q10, p01[n] = q01, p11[n] = q11;
+        fx[n] = Spread(wx), fy[n] = Spread(wy), c256[n] = Spread(c);
+        ++n;
+    }
+    EdgePixel At(int i) const {
+        return {d[i],
+                p00[i],
+                p10[i],
+                p01[i],
+                p11[i],
+                unsigned(fx[i] & 0xFFFF),
+                unsigned(fy[i] & 0xFFFF),
+                unsigned(c256[i] & 0xFFFF)};
+    }
+};
+
 // The picture's colour there (rounded), tinted, times coverage, over the target.
 inline void ShadeOne(const EdgePixel& e, const Tint& sh) {
     auto ch = [](uint32_t p, int k) { return (p >> (8 * k)) & 255u; };
@@ -328,17 +359,18 @@ inline void ShadeOne(const EdgePixel& e, const Tint& sh) {
 // ShadeOne for two pixels side by side in 16-bit lanes, to the same bits: the blend across fits 16
 // bits, the one down is done in 32; a pixel that comes out clear leaves the target as it was, as
 // ShadeOne does.
-inline void ShadeTwo(const EdgePixel& a, const EdgePixel& b, const Tint& sh) {
+inline void ShadeTwo(const EdgeBatch& e, int i, const Tint& sh, __m128i tint) {
     const __m128i zero = _mm_setzero_si128();
-    auto lanes = [&](uint32_t pa, uint32_t pb) {
-        return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(pb), int(pa)), zero);
+    auto lanes = [&](const uint32_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)), zero);
     };
-    const __m128i fx = Weights2(a.fx, b.fx), wx = _mm_sub_epi16(_mm_set1_epi16(256), fx);
-    const __m128i fy = Weights2(a.fy, b.fy), wy = _mm_sub_epi16(_mm_set1_epi16(256), fy);
-    const __m128i top =
-        _mm_add_epi16(_mm_mullo_epi16(lanes(a.p00, b.p00), wx), _mm_mullo_epi16(lanes(a.p10, b.p10), fx));
-    const __m128i bot =
-        _mm_add_epi16(_mm_mullo_epi16(lanes(a.p01, b.p01), wx), _mm_mullo_epi16(lanes(a.p11, b.p11), fx));
+    auto weights = [&](const uint64_t* w) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+    };
+    const __m128i fx = weights(e.fx), wx = _mm_sub_epi16(_mm_set1_epi16(256), fx);
+    const __m128i fy = weights(e.fy), wy = _mm_sub_epi16(_mm_set1_epi16(256), fy);
+    const __m128i top = _mm_add_epi16(_mm_mullo_epi16(lanes(e.p00), wx), _mm_mullo_epi16(lanes(e.p10), fx));
+    const __m128i bot = _mm_add_epi16(_mm_mullo_epi16(lanes(e.p01), wx), _mm_mullo_epi16(lanes(e.p11), fx));
     const __m128i tl = _mm_mullo_epi16(top, wy), th = _mm_mulhi_epu16(top, wy);
     const __m128i bl = _mm_mullo_epi16(bot, fy), bh = _mm_mulhi_epu16(bot, fy);
     const __m128i half = _mm_set1_epi32(32768);
@@ -347,8 +379,6 @@ inline void ShadeTwo(const EdgePixel& a, const EdgePixel& b, const Tint& sh) {
     const __m128i sb = _mm_srli_epi32(
         _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(tl, th), _mm_unpackhi_epi16(bl, bh)), half), 16);
     __m128i v = _mm_packs_epi32(sa, sb);
-    const __m128i tint = _mm_set_epi16(short(sh.a), short(sh.b), short(sh.g), short(sh.r), short(sh.a),
-                                       short(sh.b), short(sh.g), short(sh.r));
     v = _mm_srli_epi16(_mm_mullo_epi16(v, tint), 8);
     if (sh.grey) {
         __m128i g = _mm_madd_epi16(v, _mm_set_epi16(0, 29, 150, 77, 0, 29, 150, 77));
@@ -358,25 +388,37 @@ inline void ShadeTwo(const EdgePixel& a, const EdgePixel& b, const Tint& sh) {
         const __m128i alpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
         v = _mm_or_si128(_mm_and_si128(alpha, v), _mm_andnot_si128(alpha, g));
     }
-    v = _mm_srli_epi16(_mm_mullo_epi16(v, Weights2(a.c256, b.c256)), 8);
+    v = _mm_srli_epi16(_mm_mullo_epi16(v, weights(e.c256)), 8);
     v = _mm_min_epi16(
         v, _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)));
-    const __m128i d = lanes(*a.d, *b.d);
+    uint32_t* const da = e.d[i];
+    uint32_t* const db = e.d[i + 1];
+    // Neighbours in the target (most are) go as one load and one store.
+    if (db == da + 1) {
+        const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(da)), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(da), _mm_packus_epi16(Over16(v, d), zero));
+        return;
+    }
+    const __m128i d = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(*db), int(*da)), zero);
     const __m128i out = _mm_packus_epi16(Over16(v, d), zero);
-    *a.d = uint32_t(_mm_cvtsi128_si32(out));
-    *b.d = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+    *da = uint32_t(_mm_cvtsi128_si32(out));
+    *db = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
 }
 #endif
 
 // Paints a row's worth of edge pixels and empties the list.
-inline void ShadeAll(EdgePixel* px, int n, const Tint& sh) {
+inline void ShadeAll(EdgeBatch& px, const Tint& sh) {
+    const int n = px.n;
     int i = 0;
 #if defined(__SSE2__)
-    for (; i + 2 <= n; i += 2) ShadeTwo(px[i], px[i + 1], sh);
+    const __m128i tint = _mm_set_epi16(short(sh.a), short(sh.b), short(sh.g), short(sh.r), short(sh.a),
+                                       short(sh.b), short(sh.g), short(sh.r));
+    for (; i + 2 <= n; i += 2) ShadeTwo(px, i, sh, tint);
 #endif
     // An odd one out goes the scalar way: which pixel that is depends on where the row was cut, so
     // the two ways are held to the same bits by painting parts of rows.
-    for (; i < n; ++i) ShadeOne(px[i], sh);
+    for (; i < n; ++i) ShadeOne(px.At(i), sh);
+    px.n = 0;
 }
 
 void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const QuadFrame& f, const Region& r,
@@ -422,19 +464,19 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
 
     // One pixel: texels ix and ix1 of picture rows row0 and row1 blended by fx and fy (or white when
     // there is no picture), tinted, times coverage, over the target; painted when the row is done.
-    EdgePixel pending[64];
-    int npending = 0;
+    thread_local EdgeBatch pending;
+    pending.n = 0;
     auto shadeTexels = [&](uint8_t* d, const uint8_t* row0, const uint8_t* row1, int ix, int ix1, unsigned fx,
                            unsigned fy, unsigned c256) {
-        EdgePixel e{
-            reinterpret_cast<uint32_t*>(d), 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, fx, fy, c256};
+        uint32_t* at = reinterpret_cast<uint32_t*>(d);
         if (texPx) {
             const uint32_t* r0 = reinterpret_cast<const uint32_t*>(row0);
             const uint32_t* r1 = reinterpret_cast<const uint32_t*>(row1);
-            e.p00 = r0[ix], e.p10 = r0[ix1], e.p01 = r1[ix], e.p11 = r1[ix1];
+            pending.Add(at, r0[ix], r0[ix1], r1[ix], r1[ix1], fx, fy, c256);
+        } else {
+            pending.Add(at, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, fx, fy, c256);
         }
-        pending[npending++] = e;
-        if (npending == 64) ShadeAll(pending, npending, sh), npending = 0;
+        if (pending.n == EdgeBatch::kMost) ShadeAll(pending, sh);
     };
     // The texel a picture coordinate falls on along one axis, the next one and the blend between.
     struct Axis {
@@ -514,6 +556,17 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
         bool one = false, step = false;  // xa1, xb1 and xa2, xb2 worked out
         int xa1 = 0, xb1 = 0, xa2 = 0, xb2 = 0;
     } plan;
+#if defined(__SSE2__)
+    // An upright region's picture rows blended across its span (see the stepped inner span): the
+    // picture columns and weights of its pixels, and the last two picture rows done.
+    struct {
+        bool ready = false;
+        int x = 0, n = 0;
+        int iy[2] = {-1, -1};
+    } spanRows;
+    thread_local std::vector<int> acrossIx;
+    thread_local std::vector<Lanes> acrossW, acrossRows;
+#endif
     for (int y = y0; y < y1; ++y) {
         float yc = float(y) + 0.5f;
         float srow = f.sy * yc + f.sc, trow = f.ty * yc + f.tc;
@@ -591,7 +644,24 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                 shade(dst.at(x, y), xc, yc, unsigned(c256));
             }
         };
-        for (int x = xs; x < xi0; ++x) edge(x);
+        // An upright row's edge pixels as edge() paints them, in one loop rather than a call a pixel.
+        auto uprightEdges = [&](int xa, int xb) {
+            for (int x = xa; x < xb; ++x) {
+                const Column& c = columns[size_t(x - x0)];
+                if (!c.in) continue;
+                float cov = c.cov;
+                if (sm2) cov *= rowC;
+                if (sm3) cov *= rowD;
+                if (radial.on) cov *= radial.Coverage(float(x) + 0.5f, yc);
+                const int c256 = Clamp256(cov);
+                if (c256 <= 0) continue;
+                shadeTexels(dst.at(x, y), row0, row1, c.ix, c.ix1, c.fx, rowFy, unsigned(c256));
+            }
+        };
+        if (upright)
+            uprightEdges(xs, xi0);
+        else
+            for (int x = xs; x < xi0; ++x) edge(x);
         if (fastInner && xi1 > xi0) {
             // The inside of the span, untinted or tinted evenly: whole pixels at a time.
             uint32_t* d = reinterpret_cast<uint32_t*>(dst.at(xi0, y));
@@ -741,6 +811,72 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
                                 if (fy) c = Lerp16(c, across(r1), fy16);
                                 return evenTint < 256 ? _mm_srli_epi16(_mm_mullo_epi16(c, tint16), 8) : c;
                             };
+                            if (upright) {
+                                // Every row of an upright region reads the same columns of the
+                                // picture: each picture row is blended across once for the whole
+                                // span and kept, as the next row of pixels mostly reads it again
+                                // (as its upper or its lower row). The same steps as two(), so
+                                // the same bits.
+                                const int n = (xb - x) & ~3;
+                                if (!spanRows.ready || spanRows.x != x || spanRows.n != n) {
+                                    spanRows.ready = true, spanRows.x = x, spanRows.n = n;
+                                    spanRows.iy[0] = spanRows.iy[1] = -1;
+                                    acrossIx.resize(size_t(n));
+                                    acrossW.resize(size_t(n));
+                                    acrossRows.resize(size_t(n));  // two rows of n / 2 pixel pairs
+                                    int64_t XF = x0F + axF * x;
+                                    for (int j = 0; j < n; ++j, XF += axF) {
+                                        const __m128i fj = _mm_set1_epi16(short(unsigned(XF >> 8) & 255u));
+                                        acrossIx[size_t(j)] = int(XF >> 16);
+                                        acrossW[size_t(j)].v =
+                                            _mm_unpacklo_epi64(_mm_sub_epi16(k256, fj), fj);
+                                    }
+                                }
+                                const int pairs = n / 2;
+                                // The slot holding picture row iy blended across, made in the slot
+                                // other than keep when missing.
+                                auto slot = [&](int iyv, int keep) {
+                                    for (int k = 0; k < 2; ++k)
+                                        if (spanRows.iy[k] == iyv) return k;
+                                    const int k = keep == 0 ? 1 : 0;
+                                    spanRows.iy[k] = iyv;
+                                    const uint32_t* row = tex32 + size_t(iyv) * size_t(tw);
+                                    Lanes* out = acrossRows.data() + size_t(k) * size_t(pairs);
+                                    const int* ix = acrossIx.data();
+                                    const Lanes* w = acrossW.data();
+                                    for (int j = 0; j < pairs; ++j) {
+                                        auto pair = [&](int i) {
+                                            return _mm_unpacklo_epi8(
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i)),
+                                                zero);
+                                        };
+                                        __m128i a = _mm_mullo_epi16(pair(ix[2 * j]), w[2 * j].v),
+                                                b = _mm_mullo_epi16(pair(ix[2 * j + 1]), w[2 * j + 1].v);
+                                        out[j].v = _mm_srli_epi16(
+                                            _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)),
+                                            8);
+                                    }
+                                    return k;
+                                };
+                                const int iy1 = std::min(iy + 1, tyMax);
+                                int k1 = -1;
+                                if (fy)
+                                    for (int k = 0; k < 2; ++k)
+                                        if (spanRows.iy[k] == iy1) k1 = k;
+                                const int k0 = slot(iy, k1);
+                                if (fy) k1 = slot(iy1, k0);
+                                const Lanes* h0 = acrossRows.data() + size_t(k0) * size_t(pairs);
+                                const Lanes* h1 = fy ? acrossRows.data() + size_t(k1) * size_t(pairs) : h0;
+                                for (int j = 0; j < pairs; j += 2, x += 4, d += 4) {
+                                    __m128i lo = h0[j].v, hi = h0[j + 1].v;
+                                    if (fy)
+                                        lo = Lerp16(lo, h1[j].v, fy16), hi = Lerp16(hi, h1[j + 1].v, fy16);
+                                    if (evenTint < 256)
+                                        lo = _mm_srli_epi16(_mm_mullo_epi16(lo, tint16), 8),
+                                        hi = _mm_srli_epi16(_mm_mullo_epi16(hi, tint16), 8);
+                                    StoreOver(d, _mm_packus_epi16(lo, hi));
+                                }
+                            }
                             for (; x + 4 <= xb; x += 4, d += 4) {
                                 __m128i lo = two();
                                 __m128i hi = two();
@@ -863,8 +999,11 @@ void RasterRegion(const Surface& dst, int cx0, int cy0, int cx1, int cy1, const 
         }
         int ex0 = std::max(xi1, xi0), ex1 = xe;
         if (radial.on) radial.Narrow(yc, ex0, ex1);
-        for (int x = ex0; x < ex1; ++x) edge(x);
-        ShadeAll(pending, npending, sh), npending = 0;
+        if (upright)
+            uprightEdges(ex0, ex1);
+        else
+            for (int x = ex0; x < ex1; ++x) edge(x);
+        ShadeAll(pending, sh);
     }
 }
 

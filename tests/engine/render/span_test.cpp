@@ -115,4 +115,64 @@ TEST_F(SpanTest, APartOfARowPaintedAloneMatchesTheWholeRow) {
     }
 }
 
+// An upright picture's rows share their picture columns, and a row of pixels mostly reads the
+// picture rows the one above it read: each row painted alone (its own clip) must match the picture
+// painted whole, at every kind of step down and across.
+TEST_F(SpanTest, EachRowOfAnUprightPicturePaintedAloneMatchesThePicturePaintedWhole) {
+    static const auto busy = [] {
+        Image img(64, 48);
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                uint8_t* p = img.at(x, y);
+                const int a = x < 20 ? 255 : (x * 13 + y * 7) % 256;
+                p[0] = uint8_t((x * 37 + y * 11) % 256 * a / 255);
+                p[1] = uint8_t((x * 5 + y * 53) % 256 * a / 255);
+                p[2] = uint8_t((x * 91 + y * 29) % 256 * a / 255);
+                p[3] = uint8_t(a);
+            }
+        return std::make_shared<const Texture>(MakeTexture(std::move(img), {64, 48}));
+    }();
+    struct Case {
+        float x, w, h, alpha;
+        const char* what;
+    };
+    const Case cases[] = {
+        {10.25f, 53, 41, 1, "shrunk a little both ways"},
+        {80.5f, 101, 70.5f, 1, "enlarged both ways"},
+        {200.75f, 37, 29, 1, "shrunk by more than half"},
+        {250, 150, 48, 1, "stretched across only"},
+        {420, 128, 96, 1, "twice its size"},
+        {560.5f, 64, 107, 1, "stretched down only"},
+        {640.3f, 90, 66, 0.6f, "enlarged and faded"},
+        {750, 173, 131, 1, "enlarged to a part texel"},
+    };
+    constexpr float kTop = 600, kRows = 140;  // every case lies inside these canvas rows
+    auto scene = [&](bool rowByRow) {
+        DrawList list;
+        list.Add(Quad::Rect(0, 0, kW, kH, Color{0.2f, 0.3f, 0.5f, 1}));
+        for (float y = kTop - 2; y < kTop + kRows + 2; ++y) {
+            if (rowByRow) list.PushClipRect({0, y, float(kW), 1});
+            for (const Case& c : cases) {
+                Quad q = Quad::Rect(c.x, kTop + 0.4f, c.w, c.h, Color{1, 1, 1, c.alpha}, "");
+                q.texture = busy;
+                list.Add(q);
+            }
+            if (rowByRow) list.PopClipRect();
+            if (!rowByRow) break;
+        }
+        return list;
+    };
+    const Image whole = Paint(scene(false)), rows = Paint(scene(true));
+    for (const Case& c : cases) {
+        long long differing = 0, painted = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = int(c.x) - 2; x < int(c.x + c.w) + 2; ++x) {
+                differing += At(rows, x, y) != At(whole, x, y);
+                painted += At(whole, x, y) != At(whole, 1070, y);
+            }
+        EXPECT_EQ(differing, 0) << c.what;
+        EXPECT_GT(painted, c.w * c.h / 2) << c.what;
+    }
+}
+
 }  // namespace
