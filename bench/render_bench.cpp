@@ -212,6 +212,49 @@ BENCHMARK(BM_RenderFourCardGame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The called numbers of a four-card game pulsing, nothing else moving: two turns of the pulse's
+// ticks (every 50 ms), painted over and over at 540 x 960 on one thread. "boxes kept" copies a
+// tick's boxes once they came round before; "painted" paints them every time.
+void BM_RenderPulseTick(benchmark::State& state) {
+    static std::vector<DrawList> frames = [] {
+        std::vector<DrawList> out;
+        BenchGame bench("render", 4);
+        GamePanel* game = bench.game;
+        game->ballCount = 1000000;
+        for (int i = 0; i < 12; ++i) {
+            game->CallBallClick();
+            for (int s = 0; s < 150; ++s) bench.driver.Step();
+        }
+        for (int tick = 0; tick < 32; ++tick) {
+            for (int s = 0; s < 3; ++s) bench.driver.Step();
+            DrawList list;
+            BuildDrawList(list);
+            out.push_back(std::move(list));
+        }
+        return out;
+    }();
+    Image target(540, 960);
+    SpriteLibrary::Shared().FitRecipesTo(0.5f);
+    SoftwareRenderer renderer;
+    renderer.threads = 1;
+    renderer.keptBoxBytes = state.range(0) ? -1 : 0;
+    for (int turn = 0; turn < 3; ++turn)
+        for (auto& f : frames) renderer.Render(f, target);  // kept as a running game would have
+    size_t k = 0;
+    long long pixels = 0, copied = 0;
+    for (auto _ : state) {
+        renderer.Render(frames[k], target);
+        pixels += renderer.damagedPixels();
+        copied += renderer.boxesCopied();
+        k = (k + 1) % frames.size();
+        benchmark::DoNotOptimize(target.pixels.data());
+    }
+    state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+    state.counters["copied"] = benchmark::Counter(double(copied), benchmark::Counter::kAvgIterations);
+    state.SetLabel(state.range(0) ? "boxes kept" : "painted");
+}
+BENCHMARK(BM_RenderPulseTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // One number daubed on a still four-card game: a daub mark appears over one card number, and goes
 // again; each frame differs from the one before by that mark alone.
 void BM_RenderDaubFrame(benchmark::State& state) {

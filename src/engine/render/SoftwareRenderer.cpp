@@ -1421,6 +1421,138 @@ SoftwareRenderer::SoftwareRenderer(SpriteLibrary& sprites, Fonts& fonts) : sprit
 SoftwareRenderer::SoftwareRenderer() : SoftwareRenderer(SpriteLibrary::Shared(), Fonts::Shared()) {}
 SoftwareRenderer::~SoftwareRenderer() = default;
 
+namespace {
+void HashIn(uint64_t& h, const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+}
+template <class T>
+void HashIn(uint64_t& h, const T& v) {
+    HashIn(h, &v, sizeof v);
+}
+}  // namespace
+
+// Whole repainted boxes as finished pixels, by what was drawn in them. A box is painted from its
+// clear colours and the commands that reach into it alone (each pixel from its own position), so
+// the same box with the same commands, clips and pictures comes out the same: it is copied. A box is
+// kept the second time it is seen, so what changes for good costs nothing but a look-up.
+class SoftwareRenderer::Boxes {
+public:
+    struct Key {
+        uint64_t hash = 0;
+        PixelRect box;
+        std::vector<Command> cmds;
+        std::vector<PixelRect> clips;
+        bool operator==(const Key& o) const {
+            return hash == o.hash && box == o.box && clips == o.clips && cmds == o.cmds;
+        }
+    };
+    // The key of what is drawn in box, or false when something in it may change under the same
+    // command (a picture made while drawing).
+    static bool MakeKey(const std::vector<Command>& cmds, const std::vector<Prepared>& prep,
+                        const PixelRect& box, Key& key) {
+        key.box = box;
+        key.cmds.clear(), key.clips.clear();
+        uint64_t h = 1469598103934665603ull;
+        HashIn(h, box);
+        for (size_t k = 0; k < cmds.size(); ++k) {
+            if (Intersect(prep[k].bounds, box).empty()) continue;
+            if (auto* q = std::get_if<Quad>(&cmds[k])) {
+                if (q->texture) return false;
+                HashIn(h, q->sprite.data(), q->sprite.size());
+                HashIn(h, q->corners), HashIn(h, q->color), HashIn(h, q->fillAmount);
+                HashIn(h, q->fillMethod), HashIn(h, q->grey);
+            } else if (auto* t = std::get_if<Text>(&cmds[k])) {
+                HashIn(h, t->text.data(), t->text.size());
+                HashIn(h, t->rect), HashIn(h, t->fontSize), HashIn(h, t->color), HashIn(h, t->rotation);
+            }
+            HashIn(h, prep[k].clip);
+            key.cmds.push_back(cmds[k]);
+            key.clips.push_back(prep[k].clip);
+        }
+        key.hash = h;
+        return true;
+    }
+    // Lays the kept pixels of key into target; false when none are kept.
+    bool Copy(const Key& key, Image& target) {
+        auto it = entries_.find(key.hash);
+        for (; it != entries_.end() && it->first == key.hash; ++it) {
+            Entry& e = it->second;
+            if (!(e.key == key)) continue;
+            const PixelRect& b = key.box;
+            const size_t w = size_t(b.x1 - b.x0);
+            for (int y = b.y0; y < b.y1; ++y)
+                std::memcpy(target.at(b.x0, y), e.px.data() + size_t(y - b.y0) * w, w * 4);
+            e.used = frame_;
+            return true;
+        }
+        return false;
+    }
+    // Whether the key was seen before (the box is then worth keeping once painted).
+    bool Seen(const Key& key) {
+        auto [it, added] = seen_.try_emplace(key.hash, frame_);
+        it->second = frame_;
+        return !added;
+    }
+    void Keep(Key key, const Image& target) {
+        const PixelRect& b = key.box;
+        const size_t w = size_t(b.x1 - b.x0);
+        Entry e;
+        e.px.resize(w * size_t(b.y1 - b.y0));
+        for (int y = b.y0; y < b.y1; ++y)
+            std::memcpy(e.px.data() + size_t(y - b.y0) * w, target.at(b.x0, y), w * 4);
+        e.used = frame_;
+        total_ += Bytes(e);
+        const uint64_t h = key.hash;
+        e.key = std::move(key);
+        entries_.emplace(h, std::move(e));
+    }
+    // After a frame: what went unused for a few turns of a loop is dropped, and over the allowance
+    // what went unused longest.
+    void EndFrame(long long budget) {
+        ++frame_;
+        if (frame_ % 32 == 0 || total_ > budget) {
+            for (auto it = entries_.begin(); it != entries_.end();)
+                if (it->second.used + kUnused <= frame_ ||
+                    (total_ > budget && it->second.used + 1 < frame_)) {
+                    total_ -= Bytes(it->second);
+                    it = entries_.erase(it);
+                } else {
+                    ++it;
+                }
+            for (auto it = seen_.begin(); it != seen_.end();)
+                it = it->second + kUnused <= frame_ ? seen_.erase(it) : std::next(it);
+        }
+    }
+    void Clear() {
+        entries_.clear();
+        seen_.clear();
+        total_ = 0;
+    }
+    // What the boxes were painted for: a change of any of it paints them anew.
+    bool SameContext(const std::array<long long, 8>& c) {
+        if (c == context_) return true;
+        context_ = c;
+        return false;
+    }
+
+private:
+    struct Entry {
+        Key key;
+        std::vector<uint32_t> px;
+        unsigned long long used = 0;
+    };
+    static long long Bytes(const Entry& e) {
+        return (long long)(e.px.size() * 4 + sizeof(Entry) + e.key.cmds.size() * sizeof(Command));
+    }
+    static constexpr unsigned long long kUnused = 64;
+    std::unordered_multimap<uint64_t, Entry> entries_;
+    std::unordered_map<uint64_t, unsigned long long> seen_;
+    long long total_ = 0;
+    unsigned long long frame_ = 0;
+    std::array<long long, 8> context_{};
+};
+
 long long SoftwareRenderer::keptNow() const {
     return kept_ ? kept_->bytes() : 0;
 }
@@ -1545,6 +1677,7 @@ void SoftwareRenderer::Render(const DrawList& list, Image& target) {
                 std::min(target.height, int(std::lround(vp.offsetY + kCanvasHeight * vp.scale)))};
 
     fonts_.Trim();
+    boxesCopied_ = 0;
     // What was drawn last is only worth comparing against when it is still what the picture holds
     // and every picture and character it used is still there.
     // What was worked out for the last list (pictures found, labels laid out and kept) serves the
@@ -1568,7 +1701,33 @@ void SoftwareRenderer::Render(const DrawList& list, Image& target) {
         if (!kept_) kept_ = std::make_unique<Kept>();
         if (keptGeneration_ != sprites_.generation() || keptScale_ != sprites_.recipeScale) kept_->Clear();
         keptGeneration_ = sprites_.generation(), keptScale_ = sprites_.recipeScale;
-        Paint(list, target, vp, canvas, rects);
+        const long long boxBudget = keptBoxBytes >= 0 ? keptBoxBytes : 2ll * target.width * target.height * 4;
+        std::vector<PixelRect> paint = rects;
+        std::vector<Boxes::Key> keep;
+        if (reuse && boxBudget > 0) {
+            if (!boxes_) boxes_ = std::make_unique<Boxes>();
+            uint64_t colours = 1469598103934665603ull;
+            HashIn(colours, barColor), HashIn(colours, canvasColor), HashIn(colours, sprites_.recipeScale);
+            if (!boxes_->SameContext({target.width, target.height, (long long)sprites_.generation(),
+                                      (long long)fonts_.generation(), (long long)colours, 0, 0, 0}))
+                boxes_->Clear();
+            paint.clear();
+            Boxes::Key key;
+            for (const PixelRect& r : rects) {
+                // Big boxes are a screen changing, not an animation looping.
+                if (r.area() * 4 > whole.area() || !Boxes::MakeKey(list.commands(), prep_, r, key)) {
+                    paint.push_back(r);
+                } else if (boxes_->Copy(key, target)) {
+                    ++boxesCopied_;
+                } else {
+                    paint.push_back(r);
+                    if (boxes_->Seen(key)) keep.push_back(key);
+                }
+            }
+        }
+        if (!paint.empty()) Paint(list, target, vp, canvas, paint);
+        for (Boxes::Key& k : keep) boxes_->Keep(std::move(k), target);
+        if (boxes_) boxes_->EndFrame(boxBudget);
         long long budget = keptBytes >= 0 ? keptBytes : 8ll * target.width * target.height * 4;
         kept_->EndFrame(budget);
         ++frame_;

@@ -59,6 +59,12 @@ public:
     long long keptBytes = -1;
     // What is kept now, in bytes.
     long long keptNow() const;
+    // Whole repainted boxes are kept too, by what is drawn in them: a box that comes back with the
+    // same commands (a looping animation's few frames) is copied instead of painted. Up to this many
+    // bytes; below 0: two pictures the size of the target; 0: none.
+    long long keptBoxBytes = -1;
+    // Boxes of the last Render copied from what was kept.
+    int boxesCopied() const { return boxesCopied_; }
     // What lies under an upright opaque piece (or an opaque stretch of a picture) is not painted: it
     // could not show. Off paints everything, for comparison; the pixels are the same either way.
     bool cull = true;
@@ -89,6 +95,7 @@ private:
     };
     class Pool;
     class Kept;
+    class Boxes;
     std::vector<PixelRect> Diff(const DrawList& list, const Viewport& vp, const Clip& canvas, bool reuse);
     void Paint(const DrawList& list, Image& target, const Viewport& vp, const Clip& canvas,
                const std::vector<PixelRect>& rects);
@@ -112,6 +119,8 @@ private:
     Fonts& fonts_;
     std::unique_ptr<Pool> pool_;
     std::unique_ptr<Kept> kept_;
+    std::unique_ptr<Boxes> boxes_;
+    int boxesCopied_ = 0;
 
     // The last frame: its commands, what was worked out for them, and the picture it went into.
     std::vector<Command> last_;

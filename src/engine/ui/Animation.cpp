@@ -165,6 +165,8 @@ bool Animation::Play(const std::string& name) {
     time_ = 0;
     // Started on the tick now running: the next change comes with the next tick, with the others'.
     sampledTick_ = c->sampleRate > 0 ? std::floor(Time::timeAsDouble() * double(c->sampleRate)) : -1;
+    playTick_ = sampledTick_;
+    playLag_ = c->sampleRate > 0 ? Time::timeAsDouble() - sampledTick_ / double(c->sampleRate) : 0;
     if (gameObject()) c->Sample(*gameObject(), 0);
     return true;
 }
@@ -192,6 +194,16 @@ void Animation::Update() {
             Runtime::WakeIn(((tick + 1) / rate - Time::timeAsDouble()) / Time::timeScale());
         if (tick == sampledTick_) return;
         sampledTick_ = tick;
+        // A loop of whole ticks: sampled at the tick's start, its place in the turn from whole ticks.
+        // (A length like 0.8 is not exact in a float: near enough to whole ticks counts.)
+        const double ticks = std::round(double(c->length) * rate);
+        if (c->loop && c->length > 0 && ticks >= 1 && std::abs(double(c->length) * rate - ticks) < 1e-4) {
+            double k = std::fmod(tick - playTick_, ticks);
+            if (k < 0) k += ticks;  // the clock set back
+            const double t = std::fmod(k / rate - playLag_ + double(c->length), double(c->length));
+            c->Sample(*gameObject(), float(t));
+            return;
+        }
     } else if (c->loop || time_ < c->length) {
         Runtime::WakeIn(0);
     }

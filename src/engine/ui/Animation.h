@@ -68,6 +68,10 @@ private:
     const AnimationClip* current_ = nullptr;
     float time_ = 0;
     double sampledTick_ = -1;  // the clock's tick last sampled at, for clips with a sample rate
+    // A sampled clip's tick at Play and how far into it Play came: a loop of whole ticks is sampled
+    // at times counted from these, so each turn repeats the same few frames exactly (and the painter
+    // can keep them).
+    double playTick_ = 0, playLag_ = 0;
 };
 
 struct AnimatorStateInfo {

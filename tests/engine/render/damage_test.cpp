@@ -1,11 +1,14 @@
 // Repainting only what changed: a frame painted over the last one must come out exactly as the same
 // frame painted whole, while touching nothing when nothing changed and little when little did.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/render/RenderFixture.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 using namespace engine::render;
@@ -302,6 +305,59 @@ TEST_F(DamageTest, KeptPiecesPaintTheSamePixelsAsPaintingStraight) {
     sprites.ClearCache();
     r.Render(Scene(), img);
     EXPECT_EQ(Differing(img, Whole(Scene())), 0);
+}
+
+// A looping animation's few frames come back with the same commands: their boxes are copied from
+// what was kept, and each copy must be exactly the frame painted afresh, in bands too. A box with a
+// picture made while drawing is never copied: its pixels may change under the same pointer.
+TEST_F(DamageTest, KeptBoxesOfALoopingPulseEqualAFreshPaint) {
+    auto made = std::make_shared<Texture>(MakeTexture(Image(40, 40), {80, 80}));
+    auto pulse = [&](int phase) {
+        DrawList list = Scene();
+        // A called number: its overlay's alpha and its label's size step with the phase.
+        const float k = float(phase % 4);
+        list.Add(Quad::Rect(700, 1500, 160, 160, Color{1, 0.8f, 0.1f, 0.2f + 0.15f * k}, "Texture/t/ball"));
+        Text n;
+        n.text = "42";
+        n.rect = {700, 1500, 160, 160};
+        n.fontSize = 60 + 6 * k;
+        n.color = Color::black();
+        list.Add(n);
+        // A second cell drawing a made picture, pulsing alike.
+        list.Add(Quad::Rect(150, 1500, 160, 160, Color{1, 1, 1, 0.4f + 0.15f * k}));
+        Quad erased = Quad::Rect(150, 1500, 80, 80);
+        erased.texture = made;
+        list.Add(erased);
+        return list;
+    };
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        SoftwareRenderer r(sprites);
+        r.threads = threads;
+        Image img(kW, kH);
+        int copied = 0;
+        for (int frame = 0; frame < 16; ++frame) {
+            // The made picture changes under the same pointer.
+            for (Image& level : made->levels)
+                std::fill(level.pixels.begin(), level.pixels.end(), uint8_t(frame * 13));
+            DrawList list = pulse(frame);
+            r.Render(list, img);
+            copied += r.boxesCopied();
+            EXPECT_EQ(Differing(img, Whole(list)), 0) << "frame " << frame;
+        }
+        // From the third turn on, the label's box is copied every frame; the made picture's never.
+        EXPECT_GE(copied, 7);
+        EXPECT_LE(copied, 12);
+    }
+
+    // None kept when the allowance is none.
+    SoftwareRenderer none(sprites);
+    none.keptBoxBytes = 0;
+    Image img(kW, kH);
+    for (int frame = 0; frame < 12; ++frame) {
+        none.Render(pulse(frame), img);
+        EXPECT_EQ(none.boxesCopied(), 0);
+    }
 }
 
 // What lies under an opaque piece is not painted: the frame must come out exactly as with everything

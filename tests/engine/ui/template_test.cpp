@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "engine/app/Application.h"
@@ -362,4 +363,41 @@ TEST_F(TemplateTest, EveryShippedTemplateLoads) {
     }
 }
 
+// A loop of whole ticks comes round to exactly the same values each turn, however uneven the frames
+// that reach its ticks (the painter keeps a tick's pixels only when they come back unchanged).
+TEST_F(TemplateTest, SampledLoopRepeatsItsTicksExactlyEachTurn) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = "pulse";
+    clip->length = 0.8f;  // 16 ticks of 20 a second, not exact in a float
+    clip->loop = true;
+    clip->sampleRate = 20;
+    clip->curves.push_back({"", AnimationClip::Property::Scale, {{0, 1}, {0.4f, 1.18f}, {0.8f, 1}}});
+    auto* go = GameObject::Create("A");
+    auto* anim = go->AddComponent<Animation>();
+    anim->AddClip(clip);
+    driver.frameTime(1.0 / 61);
+    driver.RunFrames(5);
+    anim->Play("pulse");
+    const double start = std::floor(Time::timeAsDouble() * 20);
+    std::map<long, float> byTick;  // the value first seen at each tick
+    int compared = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        const double times[] = {1.0 / 60, 1.0 / 47, 1.0 / 133, 1.0 / 71};
+        driver.frameTime(times[frame % 4]);
+        driver.RunFrames(1);
+        const long tick = long(std::floor(Time::timeAsDouble() * 20) - start);
+        if (byTick.count(tick)) continue;
+        const float v = go->transform().localScale().x;
+        byTick[tick] = v;
+        // (Tick 0 shows the start itself, sampled when Play came.)
+        if (tick >= 17) {
+            ASSERT_TRUE(byTick.count(tick - 16)) << "tick " << tick;
+            EXPECT_EQ(v, byTick[tick - 16]) << "tick " << tick;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 60);
+    // The values still follow the curve: a tick halfway through a turn is near the top.
+    EXPECT_NEAR(byTick[8], 1.18f, 0.03f);
+}
 }  // namespace
