@@ -25,9 +25,9 @@ void I18NMgr::RefreshLanguageListInfo() {
     }
 }
 
-std::string I18NMgr::GetStr(const std::string& key) {
+std::string I18NMgr::GetStrOr(const std::string& key, const std::string& fallback) {
     auto it = strKey.find(key);
-    return it != strKey.end() ? it->second : key;
+    return it != strKey.end() ? it->second : fallback;
 }
 
 std::string I18NMgr::Format(const std::string& key,
@@ -75,18 +75,10 @@ const I18NMgr::LanguageInfo* I18NMgr::FindLanguage(const std::string& name) {
     return found;
 }
 
-namespace {
-std::string LookUpLabel(const std::string& key, const std::string& fallback) {
-    auto it = I18NMgr::Texts().find(key);
-    return it != I18NMgr::Texts().end() ? it->second : fallback;
-}
-}  // namespace
-
 void I18NMgr::ChangeLanguage(const LanguageInfo& li) {
     LoadLanguage(li);
     // Every keyed label of the scene, shown or not, takes the new text before any screen hears of
     // the change, so a screen that composes texts reads labels already in the new language.
-    engine::Text::SetLookup(LookUpLabel);
     for (engine::Text* t : engine::GameObject::FindObjectsOfType<engine::Text>(true)) t->Localize();
     EventMgr::Instance()->Send(EventList::ChangeLangEvent, Payload(std::vector<Value>{}));
 }
@@ -110,9 +102,9 @@ void I18NMgr::LoadLanguage(const LanguageInfo& li) {
         if (auto text = e.Attribute("text")) texts.emplace(std::move(*key), std::move(*text));
     }
     for (auto& [key, text] : texts) strKey[key] = std::move(text);
-    engine::Text::SetLookup(LookUpLabel);
+    engine::Text::SetLookup(GetStrOr);
     // Pictures with words in them are made again, in the new language, when next drawn.
-    engine::render::SpriteLibrary::SetTextLookup(LookUpLabel);
+    engine::render::SpriteLibrary::SetTextLookup(GetStrOr);
     if (another) engine::render::SpriteLibrary::Shared().ClearCache();
 }
 

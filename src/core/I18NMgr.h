@@ -32,7 +32,9 @@ public:
     static std::vector<LanguageInfo> LanguageListInfo() { return confList; }
     static const LanguageInfo& CurrentLanguage() { return _currentLanguage; }
     // The text stored under key, or the key itself.
-    static std::string GetStr(const std::string& key);
+    static std::string GetStr(const std::string& key) { return GetStrOr(key, key); }
+    // The text stored under key, or fallback (a template's or a table's own text).
+    static std::string GetStrOr(const std::string& key, const std::string& fallback);
     // The text under key with each "{name}" replaced by its value ("{count} Cards Played"). A
     // placeholder without a value stays as written, so a missing argument shows rather than hides.
     static std::string Format(const std::string& key,

@@ -41,8 +41,7 @@ std::string Key(std::string_view table, int id, std::string_view field) {
 }
 
 std::string Get(std::string_view table, int id, std::string_view field, const ConfigString& own) {
-    auto it = I18NMgr::Texts().find(Key(table, id, field));
-    return it != I18NMgr::Texts().end() ? it->second : own.value_or("");
+    return I18NMgr::GetStrOr(Key(table, id, field), own.value_or(""));
 }
 
 std::string Name(const ShopConfig& row) {

@@ -20,15 +20,12 @@ namespace {
 constexpr int kCoinThreshold = 10000000;
 constexpr int kDiamondThreshold = 5000000;
 
-// Writes the small print into label now and at every change of language; the listener is the
-// panel's to remove when it goes.
-EventListener FollowPlatformTips(engine::Ref<engine::Text> label) {
+// Writes the small print into label now and at every change of language, while watch listens.
+void FollowPlatformTips(LanguageWatch& watch, engine::Ref<engine::Text> label) {
     if (label) label->text(PlatformTips());
-    EventListener listener([label](const Payload&) {
+    watch.Listen([label] {
         if (label) label->text(PlatformTips());
     });
-    EventMgr::Instance()->Add(EventList::ChangeLangEvent, listener);
-    return listener;
 }
 }  // namespace
 
@@ -52,7 +49,7 @@ void Redeem6Panel::BindFields(FieldBinder& b) {
 
 void Redeem6Panel::Awake() {
     MonoSingleton<Redeem6Panel>::Awake();
-    _langListener = FollowPlatformTips(_platforTips);
+    FollowPlatformTips(_language, _platforTips);
     // The click sound comes from each button's SoundButton, which runs before these.
     if (_closeBtn) _closeBtn->onClick += [this] { DestorySelf(); };
     if (_rulesBtn)
@@ -69,7 +66,7 @@ void Redeem6Panel::Awake() {
 }
 
 void Redeem6Panel::OnDestroy() {
-    EventMgr::Instance()->Remove(EventList::ChangeLangEvent, _langListener);
+    _language.Stop();
 }
 
 engine::Button* Redeem6Panel::EscapeButton() const {
@@ -110,7 +107,7 @@ void ExchangePanel::BindFields(FieldBinder& b) {
 
 void ExchangePanel::Awake() {
     MonoSingleton<ExchangePanel>::Awake();
-    _langListener = FollowPlatformTips(_platforTips);
+    FollowPlatformTips(_language, _platforTips);
     if (_ymxBtn) _ymxBtn->onClick += [this] { Ymx(); };
     if (_zsBtn) _zsBtn->onClick += [this] { Zs(); };
     if (_closeBtn)
@@ -123,7 +120,7 @@ void ExchangePanel::Awake() {
 }
 
 void ExchangePanel::OnDestroy() {
-    EventMgr::Instance()->Remove(EventList::ChangeLangEvent, _langListener);
+    _language.Stop();
 }
 
 void ExchangePanel::Refresh() {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/EventMgr.h"
+#include "core/LanguageWatch.h"
 #include "engine/ui/Ui.h"
 #include "ui/BaseUI.h"
 
@@ -31,7 +32,7 @@ private:
     engine::Ref<engine::Text> _myDL;
     engine::Ref<engine::GameObject> _rules;
     engine::Ref<engine::Text> _platforTips;
-    EventListener _langListener;  // writes the small print again in another language
+    LanguageWatch _language;  // writes the small print again in another language
 };
 
 // A redeem screen for the gift-card balance "YMX" and the diamond balance "ZS".
@@ -53,5 +54,5 @@ protected:
 private:
     engine::Ref<engine::Button> _closeBtn, _ymxBtn, _zsBtn;
     engine::Ref<engine::Text> _platforTips, _selfYmx, _selfZs;
-    EventListener _langListener;  // writes the small print again in another language
+    LanguageWatch _language;  // writes the small print again in another language
 };

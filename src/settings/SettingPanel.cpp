@@ -75,8 +75,7 @@ void SettingPanel::Awake() {
     for (const LanguageChoice& choice : _languages)
         if (choice.btn) choice.btn->onClick += [name = choice.name] { language::Choose(name); };
     // Whoever changes the language, the row shows the one in use.
-    _onLanguage = EventListener([this](const Payload&) { RefreshLanguage(); });
-    EventMgr::Instance()->Add(EventList::ChangeLangEvent, _onLanguage);
+    _language.Listen([this] { RefreshLanguage(); });
     // The balances may change under the panel (a flight from the top bar landing).
     EvtCenter::On(Evt::currency_change, this, [this](const Payload&) { RefreshBalance(); });
     RefreshBalance();
@@ -85,8 +84,7 @@ void SettingPanel::Awake() {
 }
 
 void SettingPanel::OnDestroy() {
-    if (_onLanguage) EventMgr::Instance()->Remove(EventList::ChangeLangEvent, _onLanguage);
-    _onLanguage = {};
+    _language.Stop();
 }
 
 void SettingPanel::Flip(const keys::Key<int>& key) {

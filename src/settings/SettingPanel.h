@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/EventMgr.h"
+#include "core/LanguageWatch.h"
 #include "engine/ui/Ui.h"
 #include "state/SaveKeys.h"
 #include "ui/BaseUI.h"
@@ -56,5 +57,5 @@ private:
     LanguageChoice _languages[2] = {{"en", {}, {}, {}}, {"cn", {}, {}, {}}};
     std::shared_ptr<engine::Sprite> _langSelect[2];
     engine::Color _langColors[2] = {engine::Color::white(), engine::Color::white()};
-    EventListener _onLanguage;  // relabels the row when the language changes, from here or elsewhere
+    LanguageWatch _language;  // relabels the row when the language changes, from here or elsewhere
 };

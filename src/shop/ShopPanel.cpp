@@ -110,14 +110,13 @@ void ShopPanel::Awake() {
     EvtCenter::On(Evt::currency_change, this, [this](const Payload&) { RefreshBalance(); });
     RefreshBalance();
     engine::Ref<ShopPanel> self(this);
-    _langListener = EventListener([self](const Payload&) {
+    _language.Listen([self] {
         if (self) self->RefreshTexts();
     });
-    EventMgr::Instance()->Add(EventList::ChangeLangEvent, _langListener);
 }
 
 void ShopPanel::OnDestroy() {
-    EventMgr::Instance()->Remove(EventList::ChangeLangEvent, _langListener);
+    _language.Stop();
 }
 
 void ShopPanel::RefreshTexts() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/EventMgr.h"
+#include "core/LanguageWatch.h"
 #include "engine/ui/Ui.h"
 #include "ui/BaseUI.h"
 
@@ -51,5 +52,5 @@ private:
     engine::Ref<engine::GameObject> _bagEmpty;
     // The balances prices are paid from.
     engine::Ref<engine::Text> _dlTxt, _goldTxt;
-    EventListener _langListener;
+    LanguageWatch _language;
 };

@@ -36,8 +36,7 @@ SpriteSpec Kind(const char* kind, unsigned colour, const std::string& label = {}
 // A word drawn into a picture, in the current language; the English it stands for where no language
 // is loaded (pictures are made when first drawn, and again after a change of language).
 std::string TextKey(const char* key, const char* english) {
-    auto it = I18NMgr::Texts().find(key);
-    return it != I18NMgr::Texts().end() ? it->second : english;
+    return I18NMgr::GetStrOr(key, english);
 }
 
 const Color kInk = Rgb(0x4A3A2A);

@@ -1,6 +1,6 @@
 #pragma once
+#include "core/LanguageWatch.h"
 #include "engine/ui/Ui.h"
-#include "game/LanguageWatch.h"
 #include "ui/BaseUI.h"
 
 // The summary at the end of a game: coins, dollars and keys won, play again with the same cards,

@@ -128,10 +128,9 @@ void PrizePanel::Awake() {
     }
     RefreshTime();
     engine::Ref<PrizePanel> self(this);
-    _langListener = EventListener([self](const Payload&) {
+    _language.Listen([self] {
         if (self) self->RefreshTexts();
     });
-    EventMgr::Instance()->Add(EventList::ChangeLangEvent, _langListener);
 }
 
 void PrizePanel::RefreshTexts() {
@@ -160,7 +159,7 @@ void PrizePanel::Update() {
 }
 
 void PrizePanel::OnDestroy() {
-    EventMgr::Instance()->Remove(EventList::ChangeLangEvent, _langListener);
+    _language.Stop();
     // A visit without a video for a piece ends on an interstitial.
     if (adTimes <= 0)
         if (ADS* ads = ADS::Instance()) ads->ShowAD(AdPosition::Show_inters, 9, nullptr);

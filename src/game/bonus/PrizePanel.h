@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/EventMgr.h"
+#include "core/LanguageWatch.h"
 #include "core/Value.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
@@ -92,7 +93,7 @@ private:
     // What the piece-won dialog shows, to write it again in another language.
     int _finishPrize = 0;
     std::string _finishCount;
-    EventListener _langListener;
+    LanguageWatch _language;
     int _drawIndex = -1;
     bool _drawing = false;
 };

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "core/LanguageWatch.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
-#include "game/LanguageWatch.h"
 #include "ui/BaseUI.h"
 
 // The pick-a-box bonus the round opens at three keys: each pick spends a key, opens the box and pays

@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
+#include "core/LanguageWatch.h"
 #include "engine/scene/Routine.h"
 #include "engine/ui/Ui.h"
-#include "game/LanguageWatch.h"
 #include "ui/BaseUI.h"
 
 // The screen between games: cards held and the refill countdown, the card-count choice and the play

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/LanguageWatch.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "game/LanguageWatch.h"
 #include "ui/BaseUI.h"
 
 class SlotsGame1Config;
